@@ -5,6 +5,7 @@
 //   BM_RawSqliteToText_Stock     baseline: the same SELECT, stepped with sqlite3
 //   BM_FilterGridRefresh_Items   商品信息 with 100,000 items
 //   BM_RawSqliteToText_Items     baseline
+//   BM_RefreshVsRaw_*            both in turn in every iteration; "ratio" is what the figure is
 //   BM_EngineOpen_*              where the time goes: the engine opening the same SELECT alone
 //
 // Two databases are generated once into the temporary folder and kept for later runs (delete them
@@ -25,6 +26,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -179,31 +182,53 @@ Library &library()
 }
 
 // A list screen: the host's SELECT with the quick-filter addition, the grid in shadow mode.
+class FilterGridScreen {
+public:
+    FilterGridScreen(const Shape &shape, const QString &select, const QString &order)
+        : m_db((library(), kovra::openDatabase(benchDatabase(shape))))
+        , m_select(select)
+        , m_order(order)
+    {
+        m_pub.setCdb(m_db.get());
+        m_fmc.resize(900, 600);
+        QObject::connect(
+            &m_fmc, qOverload<>(&kovra::FilterMC::Load), &m_fmc, [this] { m_fmc.MC()->SetShadowMode(true); });
+        QObject::connect(
+            &m_fmc, &kovra::FilterMC::GetMCTitleAndTpye, &m_fmc,
+            [this](QString &Openstr, int &) { Openstr = m_select + QStringLiteral(" and 1=2"); }, Qt::DirectConnection);
+        QObject::connect(
+            &m_fmc, qOverload<QString &>(&kovra::FilterMC::RefreshMC), &m_fmc,
+            [this](QString &Openstr) {
+                Openstr = m_select + kovra::ClsKovraCellExt().MakeOpenstr(m_fmc, m_fmc.MC()->GetCols()) + m_order;
+            },
+            Qt::DirectConnection);
+        m_fmc.Load(false);
+    }
+    ~FilterGridScreen() { m_pub.setCdb(nullptr); }
+
+    int refresh()
+    {
+        m_fmc.RefreshMC();
+        return m_fmc.MC()->GetRows();
+    }
+
+private:
+    std::unique_ptr<kovra::Connection> m_db;
+    QString m_select;
+    QString m_order;
+    CPublic m_pub;
+    kovra::FilterMC m_fmc;
+};
+
 void runFilterGrid(benchmark::State &state, const Shape &shape, const QString &select, const QString &order)
 {
-    library();
-    auto db = kovra::openDatabase(benchDatabase(shape));
-    CPublic pub;
-    pub.setCdb(db.get());
-    kovra::FilterMC fmc;
-    fmc.resize(900, 600);
-    QObject::connect(&fmc, qOverload<>(&kovra::FilterMC::Load), &fmc, [&] { fmc.MC()->SetShadowMode(true); });
-    QObject::connect(
-        &fmc, &kovra::FilterMC::GetMCTitleAndTpye, &fmc,
-        [&](QString &Openstr, int &) { Openstr = select + QStringLiteral(" and 1=2"); }, Qt::DirectConnection);
-    QObject::connect(
-        &fmc, qOverload<QString &>(&kovra::FilterMC::RefreshMC), &fmc,
-        [&](QString &Openstr) {
-            Openstr = select + kovra::ClsKovraCellExt().MakeOpenstr(fmc, fmc.MC()->GetCols()) + order;
-        },
-        Qt::DirectConnection);
-    fmc.Load(false);
+    FilterGridScreen screen(shape, select, order);
+    int rows = 0;
     for (auto _ : state) {
-        fmc.RefreshMC();
-        benchmark::DoNotOptimize(fmc.MC()->GetRows());
+        rows = screen.refresh();
+        benchmark::DoNotOptimize(rows);
     }
-    state.counters["rows"] = double(fmc.MC()->GetRows());
-    pub.setCdb(nullptr);
+    state.counters["rows"] = double(rows);
 }
 
 // The engine's exact sum, as a plain sum of doubles: enough for the baseline to run the view.
@@ -220,32 +245,78 @@ void plainSumFinal(sqlite3_context *ctx)
     sqlite3_result_double(ctx, sum ? *sum : 0.0);
 }
 
-void runRaw(benchmark::State &state, const Shape &shape, const QString &select, const QString &order)
-{
-    library();
-    const QByteArray sql = kovra::translateJet(select + order).toUtf8();
-    sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(QFile::encodeName(benchDatabase(shape)).constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
-        "open");
-    sqlite3_create_function(db, "jet_sum", 1, SQLITE_UTF8, nullptr, nullptr, plainSumStep, plainSumFinal);
-    std::vector<QString> texts;
-    for (auto _ : state) {
-        texts.clear();
+// The baseline: the same SELECT through the raw sqlite3 C API, every value copied to text.
+class RawQuery {
+public:
+    RawQuery(const Shape &shape, const QString &select, const QString &order)
+        : m_sql((library(), kovra::translateJet(select + order).toUtf8()))
+    {
+        check(
+            sqlite3_open_v2(QFile::encodeName(benchDatabase(shape)).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr),
+            m_db, "open");
+        sqlite3_create_function(m_db, "jet_sum", 1, SQLITE_UTF8, nullptr, nullptr, plainSumStep, plainSumFinal);
+    }
+    ~RawQuery() { sqlite3_close(m_db); }
+
+    std::size_t run()
+    {
+        m_texts.clear();
         sqlite3_stmt *stmt = nullptr;
-        check(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr), db, "prepare");
+        check(sqlite3_prepare_v2(m_db, m_sql.constData(), int(m_sql.size()), &stmt, nullptr), m_db, "prepare");
         const int cols = sqlite3_column_count(stmt);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             for (int c = 0; c < cols; ++c)
-                texts.push_back(QString::fromUtf8(
+                m_texts.push_back(QString::fromUtf8(
                     reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
         }
-        check(rc, db, "step");
+        check(rc, m_db, "step");
         sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(texts.data());
+        benchmark::DoNotOptimize(m_texts.data());
+        return m_texts.size();
     }
-    state.counters["cells"] = double(texts.size());
-    sqlite3_close(db);
+
+private:
+    QByteArray m_sql;
+    sqlite3 *m_db = nullptr;
+    std::vector<QString> m_texts;
+};
+
+void runRaw(benchmark::State &state, const Shape &shape, const QString &select, const QString &order)
+{
+    RawQuery raw(shape, select, order);
+    std::size_t cells = 0;
+    for (auto _ : state)
+        cells = raw.run();
+    state.counters["cells"] = double(cells);
+}
+
+// Refresh and baseline one after the other in every iteration, so that both meet the same machine
+// load; "ratio" is the median of the per-iteration ratios.
+void runPaired(benchmark::State &state, const Shape &shape, const QString &select, const QString &order)
+{
+    FilterGridScreen screen(shape, select, order);
+    RawQuery raw(shape, select, order);
+    std::vector<double> ratios;
+    double refreshSeconds = 0;
+    double rawSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(screen.refresh());
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(raw.run());
+        const auto t2 = std::chrono::steady_clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        const double b = std::chrono::duration<double>(t2 - t1).count();
+        refreshSeconds += a;
+        rawSeconds += b;
+        ratios.push_back(a / b);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double n = double(ratios.size());
+    state.counters["refresh_ms"] = 1000 * refreshSeconds / n;
+    state.counters["raw_ms"] = 1000 * rawSeconds / n;
+    state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 
 void runEngineOpen(benchmark::State &state, const Shape &shape, const QString &select, const QString &order)
@@ -275,6 +346,14 @@ void BM_RawSqliteToText_Stock(benchmark::State &state)
 {
     runRaw(state, LedgerShape, StockSelect, StockOrder);
 }
+void BM_RefreshVsRaw_Stock(benchmark::State &state)
+{
+    runPaired(state, LedgerShape, StockSelect, StockOrder);
+}
+void BM_RefreshVsRaw_Items(benchmark::State &state)
+{
+    runPaired(state, ItemsShape, ItemsSelect, ItemsOrder);
+}
 void BM_FilterGridRefresh_Items(benchmark::State &state)
 {
     runFilterGrid(state, ItemsShape, ItemsSelect, ItemsOrder);
@@ -288,6 +367,8 @@ BENCHMARK(BM_FilterGridRefresh_Stock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteToText_Stock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterGridRefresh_Items)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteToText_Items)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshVsRaw_Stock)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_RefreshVsRaw_Items)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_EngineOpen_Stock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOpen_Items)->Unit(benchmark::kMillisecond);
 

@@ -120,6 +120,9 @@ public:
     // As Recordset::value and Recordset::text give them.
     virtual QVariant value(int index) const = 0;
     virtual QString text(int index) const = 0;
+    // text(index) written into out. A reader may write into out's own storage when it is large
+    // enough and not shared, so that a load of many rows into kept texts allocates little.
+    virtual void textInto(int index, QString &out) const { out = text(index); }
     // How the database holds the value; Unknown when the reader cannot tell.
     enum class Stored { Unknown, Null, Integer, Real, Text, Blob };
     virtual Stored stored(int index) const = 0;

@@ -5,9 +5,11 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -519,6 +521,11 @@ QVariant readValue(sqlite3_value *value)
 
 namespace {
 
+bool textTypeOrUnknown(std::optional<FieldType> type)
+{
+    return !type || *type == adVarWChar || *type == adLongVarWChar;
+}
+
 QString storedTextColumn(sqlite3_stmt *stmt, int column, std::optional<FieldType> type)
 {
     const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
@@ -535,7 +542,7 @@ QString storedTextColumn(sqlite3_stmt *stmt, int column, std::optional<FieldType
         k += 19 - from;
         return QString::fromLatin1(buf, k);
     }
-    if (!type || *type == adVarWChar || *type == adLongVarWChar)
+    if (textTypeOrUnknown(type))
         return QString::fromUtf8(p, n);
     return storageText(*type, QVariant(QString::fromUtf8(p, n)));
 }
@@ -558,8 +565,7 @@ QString columnText(sqlite3_stmt *stmt, int column, int storageClass, std::option
         const qint64 v = sqlite3_column_int64(stmt, column);
         if (type == adBoolean)
             return v != 0 ? trueText : falseText;
-        if (!type || *type == adInteger || *type == adCurrency || *type == adDouble || *type == adVarWChar
-            || *type == adLongVarWChar)
+        if (textTypeOrUnknown(type) || *type == adInteger || *type == adCurrency || *type == adDouble)
             return QString::number(v);
         return storageText(*type, QVariant(v));
     }
@@ -569,7 +575,7 @@ QString columnText(sqlite3_stmt *stmt, int column, int storageClass, std::option
             if (auto c = currencyFromStored(d))
                 return c->toString();
         }
-        if (!type || *type == adDouble || *type == adVarWChar || *type == adLongVarWChar)
+        if (textTypeOrUnknown(type) || *type == adDouble)
             return numberToText(d);
         return storageText(*type, QVariant(d));
     }
@@ -577,6 +583,44 @@ QString columnText(sqlite3_stmt *stmt, int column, int storageClass, std::option
         return storedTextColumn(stmt, column, type);
     default:
         return storageText(type.value_or(adVarWChar), readColumn(stmt, column));
+    }
+}
+
+namespace {
+
+// QString::fromUtf8 into out: every UTF-8 byte gives at most one UTF-16 unit, so out is sized to
+// the byte count first (resize reallocates only when out is shared or too small).
+void assignUtf8(QString &out, const char *p, qsizetype n)
+{
+    out.resize(n);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QChar *end = decoder.appendToBuffer(out.data(), QByteArrayView(p, n));
+    out.resize(end - out.constData());
+}
+
+void assignInteger(QString &out, qint64 v)
+{
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    const qsizetype n = end - buf;
+    out.resize(n);
+    QChar *to = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        to[i] = QLatin1Char(buf[i]);
+}
+
+} // namespace
+
+void columnTextInto(sqlite3_stmt *stmt, int column, int storageClass, std::optional<FieldType> type, QString &out)
+{
+    if (storageClass == SQLITE_TEXT && textTypeOrUnknown(type)) {
+        assignUtf8(
+            out, reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+    } else if (storageClass == SQLITE_INTEGER
+        && (textTypeOrUnknown(type) || *type == adInteger || *type == adCurrency || *type == adDouble)) {
+        assignInteger(out, sqlite3_column_int64(stmt, column));
+    } else {
+        out = columnText(stmt, column, storageClass, type);
     }
 }
 

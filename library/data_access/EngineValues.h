@@ -46,6 +46,9 @@ QVariant readValue(sqlite3_value *value);
 QString columnText(sqlite3_stmt *stmt, int column, std::optional<FieldType> type);
 // The same when the column's storage class (SQLITE_INTEGER …) is already known.
 QString columnText(sqlite3_stmt *stmt, int column, int storageClass, std::optional<FieldType> type);
+// The same text written into out, using out's storage again for texts and whole numbers (see
+// RowReader::textInto).
+void columnTextInto(sqlite3_stmt *stmt, int column, int storageClass, std::optional<FieldType> type, QString &out);
 // Binds a stored value (1-based index). Returns the SQLite result code.
 int bindStored(sqlite3_stmt *stmt, int index, const QVariant &stored);
 

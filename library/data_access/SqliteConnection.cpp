@@ -338,6 +338,11 @@ public:
         const size_t c = check(index);
         return columnText(m_stmt, index, m_classes[c], m_types[c]);
     }
+    void textInto(int index, QString &out) const override
+    {
+        const size_t c = check(index);
+        columnTextInto(m_stmt, index, m_classes[c], m_types[c], out);
+    }
     Stored stored(int index) const override
     {
         switch (m_classes[check(index)]) {

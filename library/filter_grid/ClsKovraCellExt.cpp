@@ -117,7 +117,9 @@ void KovraTextMatrix::assign(int lastRow, int lastCol, std::vector<QString> text
     m_lastRow = lastRow;
     m_lastCol = lastCol;
     std::swap(m_texts, texts);
-    texts.clear();
+    // The next load is likely about as large; more kept texts than that would only hold memory.
+    if (texts.size() > m_texts.size())
+        texts.resize(m_texts.size());
     m_spare = std::move(texts);
 }
 
@@ -143,13 +145,30 @@ QString ClsKovraCellExt::displayText(const Recordset &rs, int i, bool quantityCo
 
 QString ClsKovraCellExt::displayText(const RowReader &rs, FieldType type, int i, bool quantityColumn) const
 {
+    QString text;
+    displayTextInto(rs, type, i, quantityColumn, text);
+    return text;
+}
+
+void ClsKovraCellExt::displayTextInto(
+    const RowReader &rs, FieldType type, int i, bool quantityColumn, QString &out) const
+{
     // Texts in text columns and whole numbers in number columns read as they are held.
     const RowReader::Stored stored = rs.stored(i);
-    if (stored == RowReader::Stored::Null)
-        return type == adBoolean ? m_strFalse : QString();
+    if (stored == RowReader::Stored::Null) {
+        out = type == adBoolean ? m_strFalse : QString();
+        return;
+    }
     if ((stored == RowReader::Stored::Text && (type == adVarWChar || type == adLongVarWChar))
-        || (stored == RowReader::Stored::Integer && type == adInteger))
-        return rs.text(i);
+        || (stored == RowReader::Stored::Integer && type == adInteger)) {
+        rs.textInto(i, out);
+        return;
+    }
+    out = convertedText(rs, type, i, quantityColumn);
+}
+
+QString ClsKovraCellExt::convertedText(const RowReader &rs, FieldType type, int i, bool quantityColumn) const
+{
     const QVariant v = rs.value(i);
     if (type == adBoolean)
         return v.isValid() && !v.isNull() && v.toBool() ? m_strTrue : m_strFalse;
@@ -313,11 +332,11 @@ void ClsKovraCellExt::LoadDBRecordsetToMC2(FilterHost *Frm, KovraCell &MC, const
 namespace {
 
 // The display texts of a shadow-mode load, gathered row after row as the database hands them over;
-// row 0 is left for the titles.
+// row 0 is left for the titles. The texts of an earlier load are written over where they fit.
 class ShadowRows final : public RowSink {
 public:
     // expectedRows: how many rows the last load brought, a good guess at this one's.
-    // storage: an emptied vector whose room is used again.
+    // storage: texts the grid no longer refers to.
     ShadowRows(
         const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows, std::vector<QString> storage)
         : m_ext(ext)
@@ -325,7 +344,6 @@ public:
         , m_strNum(strNum)
         , m_texts(std::move(storage))
     {
-        m_texts.clear();
         m_texts.reserve(std::size_t(std::max(expectedRows, 0) + 1) * std::size_t(cols + 1));
     }
 
@@ -339,27 +357,40 @@ public:
             m_types.push_back(*types[std::size_t(i)]);
             m_quantity.push_back(isQuantityField(names[i], m_strNum));
         }
-        m_texts.resize(std::size_t(m_cols) + 1);
+        for (int i = 0; i <= m_cols; ++i)
+            next() = QString();
         return true;
     }
 
     void row(const RowReader &row) override
     {
         for (int i = 0; i <= m_cols; ++i)
-            m_texts.push_back(m_ext.displayText(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)]));
+            m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], next());
         ++m_rows;
     }
 
     int rows() const { return m_rows; }
-    std::vector<QString> takeTexts() { return std::move(m_texts); }
+    std::vector<QString> takeTexts()
+    {
+        m_texts.resize(m_used);
+        return std::move(m_texts);
+    }
 
 private:
+    QString &next()
+    {
+        if (m_used == m_texts.size())
+            m_texts.emplace_back();
+        return m_texts[m_used++];
+    }
+
     const ClsKovraCellExt &m_ext;
     const int m_cols;
     const QString &m_strNum;
     std::vector<FieldType> m_types;
     std::vector<char> m_quantity;
     std::vector<QString> m_texts;
+    std::size_t m_used = 0;
     int m_rows = 0;
 };
 

@@ -26,8 +26,9 @@ public:
     void resize(int lastRow, int lastCol);
     // Takes texts row by row, (lastRow + 1) * (lastCol + 1) of them.
     void assign(int lastRow, int lastCol, std::vector<QString> texts);
-    // The texts given up by the last assign, emptied, keeping their storage for the next load
-    // (a load of a hundred thousand rows should not map and fault in its table anew every time).
+    // The texts given up by the last assign, for the next load to write into: a load of a hundred
+    // thousand rows should neither fault in its table nor allocate every text anew each time.
+    // The grid no longer refers to them once it shows the assigned texts.
     std::vector<QString> takeSpareStorage() { return std::move(m_spare); }
     int lastRow() const { return m_lastRow; }
     int lastCol() const { return m_lastCol; }
@@ -78,6 +79,9 @@ public:
     QString displayText(const Recordset &rs, int i, bool quantityColumn) const;
     // The same for field i, of the given type, of a row read by Connection::readRows.
     QString displayText(const RowReader &rs, FieldType type, int i, bool quantityColumn) const;
+    // The same written into out, whose storage is used again where the reader can (a load into
+    // kept texts).
+    void displayTextInto(const RowReader &rs, FieldType type, int i, bool quantityColumn, QString &out) const;
     // The width text SaveMCColsWidth stores: each visible column's width followed by ",".
     static QString colsWidthText(const KovraCell &MC);
 
@@ -85,6 +89,8 @@ private:
     void setUpColumns(FilterHost *Frm, KovraCell &MC, const QString &Openstr, int &HideCols, const QString &HideTiTWord,
         KovraTextMatrix &CellTitleTexts, KovraTextRefTable &CellTitleTextsPtr, bool companions);
     void colour(FilterHost *Frm, KovraCell &MC, bool SetColor);
+    // The display text of a value that is not shown as the database holds it.
+    QString convertedText(const RowReader &rs, FieldType type, int i, bool quantityColumn) const;
 
     QString m_strTrue;
     QString m_strFalse;

@@ -283,6 +283,44 @@ TEST(EngineValues, ReadRowsHandsOverTheRecordsetsValuesAndTexts)
     EXPECT_EQ(errorCode([&] { db->readRows(QStringLiteral("select 没有这列 from 流水清单"), declining); }), ErrSyntax);
 }
 
+// A row's texts written into kept strings: the same texts whatever the string held before, and a
+// string that another holder shares is never written through.
+TEST(EngineValues, TextIntoGivesTheTextAndNeverWritesIntoASharedString)
+{
+    struct IntoSink : RowSink {
+        bool columns(const QStringList &names, const std::vector<std::optional<FieldType>> &) override
+        {
+            count = int(names.size());
+            return true;
+        }
+        void row(const RowReader &row) override
+        {
+            for (int c = 0; c < count; ++c) {
+                const QString expected = row.text(c);
+                QString empty, shortOwned(1, u'y'), longOwned(64, u'x');
+                const QString sharer = longOwned;
+                for (QString *target : {&empty, &shortOwned, &longOwned}) {
+                    row.textInto(c, *target);
+                    EXPECT_EQ(*target, expected) << "column " << c;
+                }
+                EXPECT_EQ(sharer, QString(64, u'x')) << "column " << c;
+                ++checked;
+            }
+        }
+        int count = 0;
+        int checked = 0;
+    };
+    TestDatabase db;
+    IntoSink sink;
+    // Texts (ASCII, Chinese, empty, a cut-off UTF-8 sequence), whole numbers at the limits, a
+    // fraction, Null and a date.
+    ASSERT_TRUE(db->readRows(QStringLiteral("select 'A' AS a, '甲乙丙' AS b, '' AS c, CAST(x'41E794' AS TEXT) AS d, "
+                                            "-9223372036854775807-1 AS e, 0 AS f, 9223372036854775807 AS g, "
+                                            "12.5 AS h, Null AS i, #2024-3-1 9:05:07# AS j"),
+        sink));
+    EXPECT_EQ(sink.checked, 10);
+}
+
 TEST(EngineValues, CurrencySumsAreExact)
 {
     TestDatabase db;

@@ -172,6 +172,47 @@ TEST_F(CellExtTest, ShadowModeShowsTheOwningModesTexts)
     }
 }
 
+// A shadow-mode load writes over the texts of an earlier load: every load must show its own texts,
+// whatever lengths and row counts came before, and a text copied out of the grid keeps its value.
+TEST_F(CellExtTest, RepeatedShadowLoadsShowEachLoadsOwnTexts)
+{
+    const QString sql = QStringLiteral("select 流水号, 单据编号, 数量 from 流水清单 where 1=1 ");
+    KovraCell owning, shadow;
+    shadow.SetShadowMode(true);
+    KovraTextMatrix titleTexts, texts;
+    KovraTextRefTable titleRefs, refs;
+    ClsKovraCellExt ext;
+    for (KovraCell *mc : {&owning, &shadow}) {
+        int hideCols = 2;
+        ext.GetMCTitleAndTpye(
+            nullptr, *mc, sql + QStringLiteral("and 1=2"), hideCols, QString(), titleTexts, titleRefs);
+    }
+    ext.LoadDBRecordsetToMC(nullptr, shadow, sql, texts, refs);
+    const QString held = shadow.GetTextByCell(1, 1);
+    ASSERT_EQ(held, QStringLiteral("A1"));
+
+    const struct {
+        const char *change;
+        const char *where;
+    } loads[] = {
+        {"UPDATE 流水清单 SET 单据编号 = '很长的单据编号文本ABCDEFGHIJ' WHERE 流水号 <= 3", "order by 编号 desc"},
+        {"UPDATE 流水清单 SET 单据编号 = 'x' WHERE 流水号 > 1", "and 流水号 > 4 order by 编号"},
+        {"UPDATE 流水清单 SET 单据编号 = Null, 数量 = 123456.789 WHERE 流水号 = 2", "order by 编号"},
+        {"UPDATE 流水清单 SET 单据编号 = '' WHERE 流水号 = 6", "and 1=2"},
+        {"UPDATE 流水清单 SET 单据编号 = '乙' WHERE 流水号 = 5", "order by 单据编号, 编号"},
+    };
+    for (const auto &load : loads) {
+        db->execute(QString::fromUtf8(load.change));
+        const QString query = sql + QString::fromUtf8(load.where);
+        ext.LoadDBRecordsetToMC(nullptr, owning, query, texts, refs);
+        ext.LoadDBRecordsetToMC(nullptr, shadow, query, texts, refs);
+        ASSERT_EQ(shadow.GetRows(), owning.GetRows()) << load.where;
+        for (int r = 1; r <= owning.GetRows(); ++r)
+            EXPECT_EQ(rowTexts(shadow, r), rowTexts(owning, r)) << "row " << r << " after " << load.change;
+    }
+    EXPECT_EQ(held, QStringLiteral("A1"));
+}
+
 TEST_F(CellExtTest, EmptyResultAndFailedOpen)
 {
     KovraCell mc;
