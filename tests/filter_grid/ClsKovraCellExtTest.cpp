@@ -30,6 +30,34 @@ QStringList rowTexts(const KovraCell &mc, int row)
     return out;
 }
 
+// The same query in a grid of each storage mode; the shadow grid's texts must be the owning one's.
+struct OwningAndShadow {
+    OwningAndShadow() { shadow.SetShadowMode(true); }
+    void setUp(const QString &query, int hideCols)
+    {
+        for (KovraCell *mc : {&owning, &shadow}) {
+            int cols = hideCols;
+            ext.GetMCTitleAndTpye(nullptr, *mc, query, cols, QString(), titleTexts, titleRefs);
+        }
+    }
+    void load(const QString &query)
+    {
+        for (KovraCell *mc : {&owning, &shadow})
+            ext.LoadDBRecordsetToMC(nullptr, *mc, query, texts, refs);
+    }
+    void expectSameTexts(const std::string &what) const
+    {
+        ASSERT_EQ(shadow.GetRows(), owning.GetRows()) << what;
+        for (int r = 1; r <= owning.GetRows(); ++r)
+            EXPECT_EQ(rowTexts(shadow, r), rowTexts(owning, r)) << "row " << r << ": " << what;
+    }
+
+    KovraCell owning, shadow;
+    KovraTextMatrix titleTexts, texts;
+    KovraTextRefTable titleRefs, refs;
+    ClsKovraCellExt ext;
+};
+
 QStringList tags(const TestHost &host, int count)
 {
     QStringList out;
@@ -152,23 +180,15 @@ TEST_F(CellExtTest, ShadowModeShowsTheOwningModesTexts)
     // Null AS n has no type but what its values show: the recordset works it out.
     const QString untyped = QStringLiteral("select 编号, Null AS n from 流水清单 where 1=1 ");
     for (const QString &query : {sql, untyped}) {
-        KovraCell owning, shadow;
-        shadow.SetShadowMode(true);
-        KovraTextMatrix titleTexts, texts;
-        KovraTextRefTable titleRefs, refs;
-        ClsKovraCellExt ext;
-        for (KovraCell *mc : {&owning, &shadow}) {
-            int hideCols = 1;
-            ext.GetMCTitleAndTpye(nullptr, *mc, query, hideCols, QString(), titleTexts, titleRefs);
-            ext.LoadDBRecordsetToMC(nullptr, *mc, query, texts, refs);
-        }
-        ASSERT_EQ(shadow.GetRows(), owning.GetRows()) << query.toStdString();
-        ASSERT_GE(owning.GetRows(), 8);
-        for (int r = 1; r <= owning.GetRows(); ++r) {
-            EXPECT_EQ(rowTexts(shadow, r), rowTexts(owning, r)) << "row " << r << " of " << query.toStdString();
-            for (int c = 0; c <= owning.GetCols(); ++c)
-                EXPECT_EQ(shadow.GetBackColorByCell(r, c), owning.GetBackColorByCell(r, c)) << r << "," << c;
-        }
+        OwningAndShadow grids;
+        grids.setUp(query, 1);
+        grids.load(query);
+        ASSERT_GE(grids.owning.GetRows(), 8);
+        grids.expectSameTexts(query.toStdString());
+        for (int r = 1; r <= grids.owning.GetRows(); ++r)
+            for (int c = 0; c <= grids.owning.GetCols(); ++c)
+                EXPECT_EQ(grids.shadow.GetBackColorByCell(r, c), grids.owning.GetBackColorByCell(r, c))
+                    << r << "," << c;
     }
 }
 
@@ -177,18 +197,10 @@ TEST_F(CellExtTest, ShadowModeShowsTheOwningModesTexts)
 TEST_F(CellExtTest, RepeatedShadowLoadsShowEachLoadsOwnTexts)
 {
     const QString sql = QStringLiteral("select 流水号, 单据编号, 数量 from 流水清单 where 1=1 ");
-    KovraCell owning, shadow;
-    shadow.SetShadowMode(true);
-    KovraTextMatrix titleTexts, texts;
-    KovraTextRefTable titleRefs, refs;
-    ClsKovraCellExt ext;
-    for (KovraCell *mc : {&owning, &shadow}) {
-        int hideCols = 2;
-        ext.GetMCTitleAndTpye(
-            nullptr, *mc, sql + QStringLiteral("and 1=2"), hideCols, QString(), titleTexts, titleRefs);
-    }
-    ext.LoadDBRecordsetToMC(nullptr, shadow, sql, texts, refs);
-    const QString held = shadow.GetTextByCell(1, 1);
+    OwningAndShadow grids;
+    grids.setUp(sql + QStringLiteral("and 1=2"), 2);
+    grids.ext.LoadDBRecordsetToMC(nullptr, grids.shadow, sql, grids.texts, grids.refs);
+    const QString held = grids.shadow.GetTextByCell(1, 1);
     ASSERT_EQ(held, QStringLiteral("A1"));
 
     const struct {
@@ -203,12 +215,8 @@ TEST_F(CellExtTest, RepeatedShadowLoadsShowEachLoadsOwnTexts)
     };
     for (const auto &load : loads) {
         db->execute(QString::fromUtf8(load.change));
-        const QString query = sql + QString::fromUtf8(load.where);
-        ext.LoadDBRecordsetToMC(nullptr, owning, query, texts, refs);
-        ext.LoadDBRecordsetToMC(nullptr, shadow, query, texts, refs);
-        ASSERT_EQ(shadow.GetRows(), owning.GetRows()) << load.where;
-        for (int r = 1; r <= owning.GetRows(); ++r)
-            EXPECT_EQ(rowTexts(shadow, r), rowTexts(owning, r)) << "row " << r << " after " << load.change;
+        grids.load(sql + QString::fromUtf8(load.where));
+        grids.expectSameTexts(load.change);
     }
     EXPECT_EQ(held, QStringLiteral("A1"));
 }
