@@ -40,12 +40,6 @@ bool isDigit(QChar c)
     throw EngineError(ErrSyntax, what);
 }
 
-bool wordIs(QStringView sql, const Token &t, QLatin1StringView word)
-{
-    return t.kind == TokenKind::Word && t.length == word.size()
-        && sql.mid(t.begin, t.length).compare(word, Qt::CaseInsensitive) == 0;
-}
-
 bool punctIs(QStringView sql, const Token &t, char c)
 {
     return t.kind == TokenKind::Punct && t.length == 1 && sql[t.begin] == QLatin1Char(c);
@@ -135,48 +129,6 @@ QString doubleQuotedContent(QStringView token)
     QString s = token.mid(1, token.size() - 2).toString();
     s.replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return s;
-}
-
-bool isClauseEnd(QStringView sql, const Token &t)
-{
-    static const QLatin1StringView words[] = {
-        QLatin1StringView("where"),
-        QLatin1StringView("group"),
-        QLatin1StringView("having"),
-        QLatin1StringView("order"),
-        QLatin1StringView("limit"),
-        QLatin1StringView("union"),
-        QLatin1StringView("except"),
-        QLatin1StringView("intersect"),
-        QLatin1StringView("window"),
-    };
-    if (t.kind != TokenKind::Word)
-        return false;
-    for (auto w : words)
-        if (wordIs(sql, t, w))
-            return true;
-    return false;
-}
-
-bool isJoinWord(QStringView sql, const Token &t)
-{
-    static const QLatin1StringView words[] = {
-        QLatin1StringView("on"),
-        QLatin1StringView("left"),
-        QLatin1StringView("right"),
-        QLatin1StringView("inner"),
-        QLatin1StringView("outer"),
-        QLatin1StringView("join"),
-        QLatin1StringView("cross"),
-        QLatin1StringView("natural"),
-        QLatin1StringView("full"),
-        QLatin1StringView("using"),
-        QLatin1StringView("as"),
-    };
-    for (auto w : words)
-        if (wordIs(sql, t, w))
-            return true;
-    return isClauseEnd(sql, t);
 }
 
 bool isAggregateName(QStringView name)
@@ -277,6 +229,54 @@ QString substituteAliases(const QString &sql)
 }
 
 } // namespace
+
+bool wordIs(QStringView sql, const Token &t, QLatin1StringView word)
+{
+    return t.kind == TokenKind::Word && t.length == word.size()
+        && sql.mid(t.begin, t.length).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool isClauseEnd(QStringView sql, const Token &t)
+{
+    static const QLatin1StringView words[] = {
+        QLatin1StringView("where"),
+        QLatin1StringView("group"),
+        QLatin1StringView("having"),
+        QLatin1StringView("order"),
+        QLatin1StringView("limit"),
+        QLatin1StringView("union"),
+        QLatin1StringView("except"),
+        QLatin1StringView("intersect"),
+        QLatin1StringView("window"),
+    };
+    if (t.kind != TokenKind::Word)
+        return false;
+    for (auto w : words)
+        if (wordIs(sql, t, w))
+            return true;
+    return false;
+}
+
+bool isJoinWord(QStringView sql, const Token &t)
+{
+    static const QLatin1StringView words[] = {
+        QLatin1StringView("on"),
+        QLatin1StringView("left"),
+        QLatin1StringView("right"),
+        QLatin1StringView("inner"),
+        QLatin1StringView("outer"),
+        QLatin1StringView("join"),
+        QLatin1StringView("cross"),
+        QLatin1StringView("natural"),
+        QLatin1StringView("full"),
+        QLatin1StringView("using"),
+        QLatin1StringView("as"),
+    };
+    for (auto w : words)
+        if (wordIs(sql, t, w))
+            return true;
+    return isClauseEnd(sql, t);
+}
 
 int nextSignificant(const std::vector<Token> &tokens, int i)
 {

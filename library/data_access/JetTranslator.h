@@ -34,6 +34,13 @@ std::vector<Token> tokenize(QStringView sql);
 // The identifier a Word or Bracket token names (brackets removed).
 QString tokenName(QStringView sql, const Token &t);
 
+// Whether t is the word (any case).
+bool wordIs(QStringView sql, const Token &t, QLatin1StringView word);
+// A word that ends a FROM clause: WHERE, GROUP, HAVING, ORDER, LIMIT, UNION, EXCEPT, INTERSECT, WINDOW.
+bool isClauseEnd(QStringView sql, const Token &t);
+// A word of a join (ON, LEFT, … AS) or one that ends the FROM clause: never a source's alias.
+bool isJoinWord(QStringView sql, const Token &t);
+
 enum class RightJoins {
     TurnAround, // as LEFT JOINs with the operands swapped
     Keep, // as written (what SQLite would run without the translator; for comparisons)

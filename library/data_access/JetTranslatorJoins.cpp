@@ -43,11 +43,7 @@ public:
 private:
     bool isWord(int token, QLatin1StringView w) const
     {
-        if (token < 0)
-            return false;
-        const Token &t = m_tokens[size_t(token)];
-        return t.kind == TokenKind::Word && t.length == w.size()
-            && m_sql.mid(t.begin, t.length).compare(w, Qt::CaseInsensitive) == 0;
+        return token >= 0 && wordIs(m_sql, m_tokens[size_t(token)], w);
     }
     bool isPunct(int token, char c) const
     {
@@ -77,47 +73,18 @@ private:
 
 bool JoinRewriter::endsFrom(int token) const
 {
-    static const QLatin1StringView words[] = {
-        QLatin1StringView("where"),
-        QLatin1StringView("group"),
-        QLatin1StringView("having"),
-        QLatin1StringView("order"),
-        QLatin1StringView("limit"),
-        QLatin1StringView("union"),
-        QLatin1StringView("except"),
-        QLatin1StringView("intersect"),
-        QLatin1StringView("window"),
-        QLatin1StringView("select"),
-        QLatin1StringView("set"),
-        QLatin1StringView("values"),
-    };
-    for (auto w : words)
-        if (isWord(token, w))
-            return true;
-    return isPunct(token, ';');
+    if (token < 0)
+        return false;
+    return isClauseEnd(m_sql, m_tokens[size_t(token)]) || isWord(token, QLatin1StringView("select"))
+        || isWord(token, QLatin1StringView("set")) || isWord(token, QLatin1StringView("values")) || isPunct(token, ';');
 }
 
 // Words that end a source name instead of being its alias.
 bool JoinRewriter::isKeyword(int token) const
 {
-    static const QLatin1StringView words[] = {
-        QLatin1StringView("on"),
-        QLatin1StringView("left"),
-        QLatin1StringView("right"),
-        QLatin1StringView("inner"),
-        QLatin1StringView("outer"),
-        QLatin1StringView("join"),
-        QLatin1StringView("cross"),
-        QLatin1StringView("natural"),
-        QLatin1StringView("full"),
-        QLatin1StringView("using"),
-        QLatin1StringView("as"),
-        QLatin1StringView("from"),
-    };
-    for (auto w : words)
-        if (isWord(token, w))
-            return true;
-    return endsFrom(token);
+    if (token < 0)
+        return false;
+    return isJoinWord(m_sql, m_tokens[size_t(token)]) || isWord(token, QLatin1StringView("from")) || endsFrom(token);
 }
 
 // Whether the select list that starts at this SELECT holds "*" on its own (not "Q.*").
