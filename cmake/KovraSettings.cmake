@@ -6,6 +6,40 @@ target_compile_definitions(kovra_settings INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   KOVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
+# kovra_add_part(name SOURCES... [PUBLIC_DIRS dirs...] [PRIVATE_DIRS dirs...] LINKS parts-and-libs...):
+# one part of libKovraFrame, an object library. Its public include folder is its own folder (or
+# PUBLIC_DIRS); it sees only the include folders of the parts it links, so a part cannot include a
+# header of a part above it or beside it. KovraFrame is made of every part's objects.
+function(kovra_add_part name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DIRS;PRIVATE_DIRS;LINKS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  # moc runs as an ordinary build step here: automoc's objects of an object library do not reach
+  # the library made from it.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  set(moc_headers)
+  foreach(src ${ARG_SOURCES})
+    if(src MATCHES "\\.h$")
+      file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${src} qobject REGEX "Q_OBJECT")
+      if(qobject)
+        list(APPEND moc_headers ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+      endif()
+    endif()
+  endforeach()
+  if(moc_headers)
+    qt_wrap_cpp(mocs ${moc_headers} TARGET ${name})
+    target_sources(${name} PRIVATE ${mocs})
+  endif()
+  if(NOT ARG_PUBLIC_DIRS)
+    set(ARG_PUBLIC_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  target_include_directories(${name} PUBLIC ${ARG_PUBLIC_DIRS})
+  if(ARG_PRIVATE_DIRS)
+    target_include_directories(${name} PRIVATE ${ARG_PRIVATE_DIRS})
+  endif()
+  target_link_libraries(${name} PUBLIC kovra_settings ${ARG_LINKS})
+  set_property(GLOBAL APPEND PROPERTY KOVRA_FRAME_PARTS ${name})
+endfunction()
+
 # kovra_add_gtest(name SOURCES... LIBS ...): one GoogleTest binary, discovered by CTest,
 # run on Qt's offscreen platform.
 function(kovra_add_gtest name)

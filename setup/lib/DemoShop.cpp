@@ -3,7 +3,7 @@
 #include "CPublic.h"
 #include "Engine.h"
 #include "Mnemonic.h"
-#include "PasswordHash.h"
+#include "users/PasswordHash.h"
 #include "TextRules.h"
 
 #include <QRandomGenerator>

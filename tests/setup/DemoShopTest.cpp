@@ -1,6 +1,6 @@
 // The demo shop through the views, against figures worked out by hand from its documents.
 #include "DemoShop.h"
-#include "PasswordHash.h"
+#include "users/PasswordHash.h"
 #include "ShopFixture.h"
 
 using namespace kovra;
