@@ -1,3 +1,4 @@
+#include "KovraCellModel.h"
 #include "QtPlatform.h"
 #include "RecordingPlatform.h"
 
@@ -31,4 +32,16 @@ TEST(PlatformTest, RecordingDoubleAnswersFromItsScript)
     EXPECT_EQ(p.messages.back().title, QStringLiteral("Application Error"));
     EXPECT_EQ(p.messages.back().icon, MsgIcon::Exclamation);
     EXPECT_EQ(twipsToPixels(4560), 304);
+}
+
+// libKovraFrame binds its calls to its own functions (-Bsymbolic-functions): a test double
+// installed by the binary must still be the one that a refusal inside the library meets, which
+// holds only while the binary carries no second copy of the platform seam.
+TEST(PlatformTest, ARefusalInsideTheLibraryReachesTheInstalledDouble)
+{
+    ScopedRecordingPlatform p;
+    KovraCellModel grid;
+    grid.SetShadowMode(true);
+    grid.AddRow(0);
+    EXPECT_EQ(p.messageTexts(), QStringList {QStringLiteral("error: Can't AddRow in ShadowMode!")});
 }
