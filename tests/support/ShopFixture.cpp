@@ -1,0 +1,95 @@
+#include "ShopFixture.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace kovra::test {
+
+QString ShopFixture::templateDatabase()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("template.mdb"));
+        setup::createShopDatabase(p);
+        return p;
+    }();
+    return path;
+}
+
+void ShopFixture::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    path = m_dir.filePath(QStringLiteral("kovraDB.mdb"));
+    ASSERT_TRUE(QFile::copy(templateDatabase(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    db = openDatabase(path);
+    pub.setCdb(db.get());
+}
+
+void ShopFixture::TearDown()
+{
+    pub.setCdb(nullptr);
+    if (db) {
+        db->close();
+    }
+}
+
+std::vector<QStringList> ShopFixture::rows(const QString &sql, const QVariantList &params)
+{
+    auto rs = db->openRecordset(sql, params);
+    std::vector<QStringList> result;
+    while (!rs->EOF()) {
+        QStringList row;
+        for (int c = 0; c < rs->fieldCount(); ++c) {
+            row << rs->text(c);
+        }
+        result.push_back(row);
+        rs->MoveNext();
+    }
+    rs->Close();
+    return result;
+}
+
+std::vector<QStringList> ShopFixture::pick(const QString &sql, const QStringList &names)
+{
+    auto rs = db->openRecordset(sql);
+    std::vector<QStringList> result;
+    while (!rs->EOF()) {
+        QStringList row;
+        for (const QString &name : names) {
+            const int index = rs->fieldIndex(name);
+            row << (index < 0 ? QStringLiteral("<no column %1>").arg(name) : rs->text(index));
+        }
+        result.push_back(row);
+        rs->MoveNext();
+    }
+    rs->Close();
+    std::stable_sort(result.begin(), result.end(),
+        [](const QStringList &a, const QStringList &b) { return a.value(0).toDouble() < b.value(0).toDouble(); });
+    return result;
+}
+
+QString ShopFixture::scalar(const QString &sql, const QVariantList &params)
+{
+    const auto r = rows(sql, params);
+    return r.empty() ? QStringLiteral("<no row>") : r.front().value(0);
+}
+
+QStringList ShopFixture::columns(const QString &source)
+{
+    auto rs = db->openRecordset(QStringLiteral("select * from ") + source + QStringLiteral(" where 1=2"));
+    QStringList names;
+    for (int c = 0; c < rs->fieldCount(); ++c) {
+        names << rs->fieldName(c);
+    }
+    rs->Close();
+    return names;
+}
+
+std::vector<QStringList> ShopFixture::viewDefinitions()
+{
+    return rows(QStringLiteral("select name, sql from sqlite_master where type='view' order by name"));
+}
+
+} // namespace kovra::test
