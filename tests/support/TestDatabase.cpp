@@ -1,9 +1,9 @@
 #include "TestDatabase.h"
 
+#include "ShopDatabase.h"
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QStringList>
 
 #include <stdexcept>
 
@@ -48,21 +48,7 @@ std::unique_ptr<Connection> TestDatabase::openAnother() const
 
 void TestDatabase::runScript(const QString &script)
 {
-    QString statement;
-    const QStringList lines = script.split(QLatin1Char('\n'));
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1StringView("--")))
-            continue;
-        if (!statement.isEmpty())
-            statement += QLatin1Char('\n');
-        statement += raw;
-        if (line.endsWith(QLatin1Char(';'))) {
-            m_connection->execute(statement);
-            statement.clear();
-        }
-    }
-    if (!statement.trimmed().isEmpty())
+    for (const QString &statement : setup::splitStatements(script))
         m_connection->execute(statement);
 }
 

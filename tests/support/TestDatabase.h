@@ -25,8 +25,7 @@ public:
     // A second connection to the same file, as another copy of the program would open it.
     std::unique_ptr<Connection> openAnother() const;
 
-    // Runs a script of Jet statements, each ending with ";" at the end of a line (as the files
-    // of data/ are written); lines starting with "--" are comments.
+    // Runs a script of Jet statements split as the set-up tools split the files of data/.
     void runScript(const QString &script);
     void runScriptFile(const QString &relativeToSource);
 
