@@ -3,7 +3,6 @@
 
 #include "Currency.h"
 #include "Engine.h"
-#include "EngineTenViews.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +22,7 @@ protected:
     QuotedTexts()
     {
         db.runScriptFile(QStringLiteral("data/code_tables.sql"));
-        db.runScript(QString::fromUtf8(kovra::test::TenViews));
+        db.runScriptFile(kovra::test::TenViewsScript);
         db.runScriptFile(QStringLiteral("data/saved_queries.sql"));
         db.runScript(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称) VALUES ('螺丝', '个', '丝');\n"
                                     "INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('螺母', '只');\n"

@@ -3,7 +3,6 @@
 // views of a demo shop made by KovraNewDB.
 
 #include "Engine.h"
-#include "EngineTenViews.h"
 #include "JetTranslator.h"
 #include "SqliteConnection.h"
 #include "TestDatabase.h"
@@ -146,7 +145,7 @@ TEST(RightJoinRows, DemoShopViewsGiveTheRowsOfTheRightJoinsAsWritten)
     ASSERT_TRUE(QFile::copy(demo, kept));
 
     // The same views made again with SQLite running the right joins as written.
-    QStringList creates = QString::fromUtf8(test::TenViews).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList creates = test::scriptStatements(test::TenViewsScript);
     ASSERT_EQ(creates.size(), 10);
     {
         RawHandle raw(kept);

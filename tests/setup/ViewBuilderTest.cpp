@@ -1,5 +1,8 @@
 #include "ViewBuilder.h"
 
+#include "ShopFixture.h"
+#include "TestDatabase.h"
+
 #include <gtest/gtest.h>
 
 using namespace kovra::setup;
@@ -140,4 +143,18 @@ TEST(ViewTexts, NamesThatAreNotPlainIdentifiersAreBracketedOrRefused)
             "商品信息.Size"}));
     EXPECT_THROW(qualified({"a]) FROM x --"}, "商品信息"), UnusableColumnName);
     EXPECT_THROW(qualified({"   "}, "商品信息"), UnusableColumnName);
+}
+
+// The engine's tests run the ten views from the golden file, so it must stay what the builder makes
+// for the tables of a new shop.
+class NewShopViews : public kovra::test::ShopFixture { };
+
+TEST_F(NewShopViews, BuilderMakesTheGoldenFileStatementForStatement)
+{
+    const auto views = buildViews(formExtraColumnLists(columns("商品信息"), columns("流水清单")));
+    const QStringList golden = kovra::test::scriptStatements(kovra::test::TenViewsScript);
+    ASSERT_EQ(views.size(), std::size_t(golden.size()));
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(views[i].createStatement().toStdString(), golden[qsizetype(i)].toStdString()) << "view " << i;
+    }
 }

@@ -21,6 +21,11 @@ QString readText(const QString &path)
 
 } // namespace
 
+QStringList scriptStatements(const QString &relativeToSource)
+{
+    return setup::splitStatements(readText(sourcePath(relativeToSource)));
+}
+
 QString TestDatabase::schemaSql()
 {
     return readText(sourcePath(QStringLiteral("data/schema.sql")));

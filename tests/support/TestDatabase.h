@@ -5,11 +5,18 @@
 #include "Engine.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace kovra::test {
+
+// The statements of a script in the source tree (data/, tests/fixtures/), split as runScript does.
+QStringList scriptStatements(const QString &relativeToSource);
+
+// The ten views of a new shop, as tests/fixtures/ten_views.sql holds them.
+inline const QString TenViewsScript = QStringLiteral("tests/fixtures/ten_views.sql");
 
 class TestDatabase {
 public:
