@@ -8,84 +8,30 @@
 #include "CPublic.h"
 #include "ClsDBFunction.h"
 #include "Engine.h"
+#include "LedgerGenerator.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
-constexpr int LedgerRows = 100000;
+constexpr kovra::bench::LedgerShape Ledger {"kovra_bench_ledger_100k_v1.mdb", 700, 33334, 100000};
+constexpr int LedgerRows = Ledger.ledgerRows;
 const char *const LedgerSelect = "select * from 流水清单";
 
-QString schemaSql()
-{
-    QFile file(QDir(QStringLiteral(KOVRA_SOURCE_DIR)).filePath(QStringLiteral("data/schema.sql")));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read data/schema.sql");
-    return QString::fromUtf8(file.readAll());
-}
-
-// One ledger database for the whole run.
-struct LedgerDatabase {
-    QTemporaryDir dir;
-    QString path;
-
-    LedgerDatabase()
-    {
-        path = dir.filePath(QStringLiteral("kovraDB.mdb"));
-        kovra::createDatabase(path, schemaSql());
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *ins = nullptr;
-        sqlite3_prepare_v2(db,
-            "INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, 单据属性, 商品编号, "
-            "数量, 单价, 作为单价参考, 制单人) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
-            -1, &ins, nullptr);
-        for (int i = 0; i < LedgerRows; ++i) {
-            const int kind = i % 4 + 1;
-            const QByteArray doc = QStringLiteral("销售2024-%1-%2-%3")
-                                       .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
-                                       .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
-                                       .arg(i / 4 % 1000, 4, 10, QLatin1Char('0'))
-                                       .toUtf8();
-            const QByteArray date = QStringLiteral("2024-%1-%2 %3:15:00")
-                                        .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
-                                        .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
-                                        .arg(i % 24, 2, 10, QLatin1Char('0'))
-                                        .toUtf8();
-            sqlite3_bind_int(ins, 1, i / 3 + 1);
-            sqlite3_bind_int(ins, 2, i % 5 ? -1 : 0);
-            sqlite3_bind_text(ins, 3, doc.constData(), int(doc.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 4, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(ins, 5, i % 50 + 1);
-            sqlite3_bind_int(ins, 6, kind);
-            sqlite3_bind_int(ins, 7, i % 700 + 1);
-            sqlite3_bind_double(ins, 8, (kind == 1 || kind == 4 ? 1 : -1) * ((i % 40) + 0.25));
-            sqlite3_bind_double(ins, 9, (i % 997) / 10.0 + 0.0125);
-            sqlite3_bind_int(ins, 10, i % 2 ? -1 : 0);
-            sqlite3_bind_int(ins, 11, i % 3 + 1);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+struct LedgerFile {
+    QString path = kovra::bench::ledgerDatabase(Ledger);
 };
 
-LedgerDatabase &ledger()
+LedgerFile &ledger()
 {
-    static LedgerDatabase db;
-    return db;
+    static LedgerFile file;
+    return file;
 }
 
 void BM_GetDBByOpenstr3(benchmark::State &state)

@@ -9,19 +9,18 @@
 //   BM_EngineOpen_*              where the time goes: the engine opening the same SELECT alone
 //
 // Two databases are generated once into the temporary folder and kept for later runs (delete them
-// to make them anew): the ledger one with 20,000 items, 100,000 lots and 1,000,000 ledger rows, and
-// the items one with 100,000 items.
+// to make them anew): the ledger one with 20,000 items, 100,000 lots and 1,000,000 ledger rows (the
+// views benchmark uses it too), and the items one with 100,000 items.
 #include "CPublic.h"
 #include "ClsKovraCellExt.h"
 #include "Engine.h"
 #include "FilterMC.h"
+#include "LedgerGenerator.h"
 #include "LibStrings.h"
 #include "QtPlatform.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -30,38 +29,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
-struct Shape {
-    const char *file;
-    int items;
-    int lots;
-    int ledgerRows;
-};
-constexpr Shape LedgerShape {"kovra_bench_filter_grid_ledger_v3.mdb", 20000, 100000, 1000000};
-constexpr Shape ItemsShape {"kovra_bench_filter_grid_items_v2.mdb", 100000, 0, 0};
+using kovra::bench::LedgerShape;
+constexpr LedgerShape StockShape {"kovra_bench_ledger_1m_v1.mdb", 20000, 100000, 1000000};
+constexpr LedgerShape ItemsShape {"kovra_bench_items_100k_v1.mdb", 100000, 0, 0};
 
 const QString StockSelect = QStringLiteral("select * from 库存数量_商品信息 where 1=1 ");
 const QString StockOrder = QStringLiteral(" ORDER BY 商品编号 ");
 const QString ItemsSelect = QStringLiteral("select * from 商品信息 where 1=1 ");
 const QString ItemsOrder = QStringLiteral(" ORDER BY 商品编号 ");
-
-// The three stock views as the view set-up tool writes them for tables without extra columns.
-const char *const StockViews[] = {
-    "CREATE VIEW 库存数量_辅助 AS SELECT 流水清单.流水号 AS [流水号], 流水清单.商品编号 AS [商品编号], "
-    "Sum(流水清单.数量) AS 库存数量 FROM 流水清单 WHERE 流水清单.是否上账=True GROUP BY 流水清单.流水号, "
-    "流水清单.商品编号",
-    "CREATE VIEW 库存数量 AS SELECT 库存数量_辅助.流水号 AS [流水号], 商品信息.商品编号 AS [商品编号], "
-    "库存数量_辅助.库存数量 AS [库存数量] FROM 库存数量_辅助 RIGHT JOIN 商品信息 ON 库存数量_辅助.商品编号 = "
-    "商品信息.商品编号",
-    "CREATE VIEW 库存数量_商品信息 AS SELECT 库存数量.流水号 AS [流水号], 库存数量.商品编号 AS [商品编号], "
-    "商品信息.商品名称 AS [商品名称], 商品信息.计量单位 AS [计量单位], 库存数量.库存数量 AS [库存数量] FROM "
-    "商品信息 RIGHT JOIN 库存数量 ON 商品信息.商品编号 = 库存数量.商品编号",
-};
 
 // No message may interrupt a measured refresh: one that comes up ends the run with its text.
 class BenchPlatform : public kovra::QtPlatform {
@@ -80,90 +60,9 @@ void check(int rc, sqlite3 *db, const char *what)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-QString dataFile(const char *name)
+QString benchDatabase(const LedgerShape &shape)
 {
-    QFile file(QDir(QStringLiteral(KOVRA_SOURCE_DIR)).filePath(QStringLiteral("data/") + QString::fromUtf8(name)));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("cannot read data/") + name);
-    return QString::fromUtf8(file.readAll());
-}
-
-void generate(const QString &path, const Shape &shape)
-{
-    kovra::createDatabase(path, dataFile("schema.sql"));
-    sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    check(sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db,
-        "begin");
-    sqlite3_stmt *item = nullptr;
-    check(
-        sqlite3_prepare_v2(db, "INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) VALUES (?, '件', ?, ?)",
-            -1, &item, nullptr),
-        db, "item");
-    for (int i = 1; i <= shape.items; ++i) {
-        const QByteArray name = QStringLiteral("商品%1号螺丝").arg(i).toUtf8();
-        const QByteArray shortName = QStringLiteral("螺丝%1").arg(i % 977).toUtf8();
-        const QByteArray code = QByteArray("nsd") + QByteArray::number(i);
-        sqlite3_bind_text(item, 1, name.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(item, 2, shortName.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(item, 3, code.constData(), -1, SQLITE_TRANSIENT);
-        check(sqlite3_step(item), db, "item");
-        sqlite3_reset(item);
-    }
-    sqlite3_finalize(item);
-    sqlite3_stmt *row = nullptr;
-    check(sqlite3_prepare_v2(db,
-              "INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, "
-              "单价, 作为单价参考, 制单人) VALUES (?, ?, 0, ?, '2024-03-01 10:00:00', 1, ?, ?, ?, 2.5, 0, 1)",
-              -1, &row, nullptr),
-        db, "ledger");
-    QRandomGenerator random(20240301);
-    for (int r = 0; r < shape.ledgerRows; ++r) {
-        const bool receipt = r < shape.lots;
-        const int lot = receipt ? r + 1 : int(random.bounded(shape.lots)) + 1;
-        const int kind = receipt ? 1 : int(random.bounded(2, 5));
-        const double quantity = receipt ? 1000 : (kind == 4 ? 1 : -double(random.bounded(1, 6)));
-        const QByteArray doc = QByteArray("D") + QByteArray::number(r / 10);
-        sqlite3_bind_int(row, 1, lot);
-        sqlite3_bind_int(row, 2, receipt || random.bounded(10) != 0 ? -1 : 0);
-        sqlite3_bind_text(row, 3, doc.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(row, 4, kind);
-        sqlite3_bind_int(row, 5, (lot - 1) % shape.items + 1);
-        sqlite3_bind_double(row, 6, quantity);
-        check(sqlite3_step(row), db, "ledger");
-        sqlite3_reset(row);
-    }
-    sqlite3_finalize(row);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    // The indexes a shipped database has.
-    const QByteArray indexes = dataFile("indexes.sql").toUtf8();
-    check(sqlite3_exec(db, indexes.constData(), nullptr, nullptr, nullptr), db, "indexes");
-    check(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
-    sqlite3_close(db);
-}
-
-// The views are made anew on every run: the engine stores them as it translates them now.
-void createStockViews(const QString &path)
-{
-    auto db = kovra::openDatabase(path);
-    for (const char *name : {"库存数量_商品信息", "库存数量", "库存数量_辅助"})
-        db->execute(QStringLiteral("DROP VIEW IF EXISTS ") + QString::fromUtf8(name));
-    for (const char *view : StockViews)
-        db->execute(QString::fromUtf8(view));
-    db->close();
-}
-
-QString benchDatabase(const Shape &shape)
-{
-    static std::set<QString> ready;
-    const QString p = QDir::temp().filePath(QString::fromUtf8(shape.file));
-    if (ready.count(p))
-        return p;
-    if (!QFile::exists(p))
-        generate(p, shape);
-    createStockViews(p);
-    ready.insert(p);
-    return p;
+    return kovra::bench::ledgerDatabase(shape);
 }
 
 struct Library {
@@ -184,7 +83,7 @@ Library &library()
 // A list screen: the host's SELECT with the quick-filter addition, the grid in shadow mode.
 class FilterGridScreen {
 public:
-    FilterGridScreen(const Shape &shape, const QString &select, const QString &order)
+    FilterGridScreen(const LedgerShape &shape, const QString &select, const QString &order)
         : m_db((library(), kovra::openDatabase(benchDatabase(shape))))
         , m_select(select)
         , m_order(order)
@@ -220,7 +119,7 @@ private:
     kovra::FilterMC m_fmc;
 };
 
-void runFilterGrid(benchmark::State &state, const Shape &shape, const QString &select, const QString &order)
+void runFilterGrid(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
 {
     FilterGridScreen screen(shape, select, order);
     int rows = 0;
@@ -248,7 +147,7 @@ void plainSumFinal(sqlite3_context *ctx)
 // The baseline: the same SELECT through the raw sqlite3 C API, every value copied to text.
 class RawQuery {
 public:
-    RawQuery(const Shape &shape, const QString &select, const QString &order)
+    RawQuery(const LedgerShape &shape, const QString &select, const QString &order)
         : m_sql((library(), kovra::translateJet(select + order).toUtf8()))
     {
         check(
@@ -282,7 +181,7 @@ private:
     std::vector<QString> m_texts;
 };
 
-void runRaw(benchmark::State &state, const Shape &shape, const QString &select, const QString &order)
+void runRaw(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
 {
     RawQuery raw(shape, select, order);
     std::size_t cells = 0;
@@ -293,7 +192,7 @@ void runRaw(benchmark::State &state, const Shape &shape, const QString &select, 
 
 // Refresh and baseline one after the other in every iteration, so that both meet the same machine
 // load; "ratio" is the median of the per-iteration ratios.
-void runPaired(benchmark::State &state, const Shape &shape, const QString &select, const QString &order)
+void runPaired(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
 {
     FilterGridScreen screen(shape, select, order);
     RawQuery raw(shape, select, order);
@@ -319,7 +218,7 @@ void runPaired(benchmark::State &state, const Shape &shape, const QString &selec
     state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 
-void runEngineOpen(benchmark::State &state, const Shape &shape, const QString &select, const QString &order)
+void runEngineOpen(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
 {
     library();
     auto db = kovra::openDatabase(benchDatabase(shape));
@@ -331,7 +230,7 @@ void runEngineOpen(benchmark::State &state, const Shape &shape, const QString &s
 
 void BM_EngineOpen_Stock(benchmark::State &state)
 {
-    runEngineOpen(state, LedgerShape, StockSelect, StockOrder);
+    runEngineOpen(state, StockShape, StockSelect, StockOrder);
 }
 void BM_EngineOpen_Items(benchmark::State &state)
 {
@@ -340,15 +239,15 @@ void BM_EngineOpen_Items(benchmark::State &state)
 
 void BM_FilterGridRefresh_Stock(benchmark::State &state)
 {
-    runFilterGrid(state, LedgerShape, StockSelect, StockOrder);
+    runFilterGrid(state, StockShape, StockSelect, StockOrder);
 }
 void BM_RawSqliteToText_Stock(benchmark::State &state)
 {
-    runRaw(state, LedgerShape, StockSelect, StockOrder);
+    runRaw(state, StockShape, StockSelect, StockOrder);
 }
 void BM_RefreshVsRaw_Stock(benchmark::State &state)
 {
-    runPaired(state, LedgerShape, StockSelect, StockOrder);
+    runPaired(state, StockShape, StockSelect, StockOrder);
 }
 void BM_RefreshVsRaw_Items(benchmark::State &state)
 {

@@ -1,14 +1,11 @@
 // The stock view and the posting check on a large ledger, each beside the plain GROUP BY that the
 // raw sqlite3 C API runs on the same file.
 //
-// The database (1,000,000 ledger rows over 20,000 items and 100,000 lots) is generated once into
-// the temporary folder and kept there for later runs; delete it to make it anew. Its views are made
-// again at every run, so that they are what the engine's translator now writes.
+// The database (1,000,000 ledger rows over 20,000 items and 100,000 lots) is the one the filter
+// grid's benchmark uses, generated once into the temporary folder.
 #include "Engine.h"
-#include "ShopDatabase.h"
+#include "LedgerGenerator.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QString>
 
@@ -17,13 +14,11 @@
 
 #include <memory>
 #include <stdexcept>
-#include <vector>
+#include <string>
 
 namespace {
 
-constexpr int Items = 20000;
-constexpr int Lots = 100000;
-constexpr int LedgerRows = 1000000;
+constexpr kovra::bench::LedgerShape Ledger {"kovra_bench_ledger_1m_v1.mdb", 20000, 100000, 1000000};
 constexpr int CheckLines = 100;
 
 const char *const StockQuery = "select * from 库存数量_商品信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号";
@@ -70,62 +65,9 @@ struct RawDatabase {
     sqlite3 *db = nullptr;
 };
 
-// Every lot opens with a posted receipt of 1,000; the other rows are sales, returns and purchase
-// returns of small quantities, 90 % of them posted.
-void generate(const QString &path)
-{
-    kovra::setup::createShopDatabase(path);
-    RawDatabase raw(path);
-    raw.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
-    sqlite3_stmt *item = raw.prepare("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES (?, '件')");
-    for (int i = 1; i <= Items; ++i) {
-        const QByteArray name = QStringLiteral("商品%1").arg(i).toUtf8();
-        sqlite3_bind_text(item, 1, name.constData(), -1, SQLITE_TRANSIENT);
-        check(sqlite3_step(item), raw.db, "item");
-        sqlite3_reset(item);
-    }
-    sqlite3_finalize(item);
-    raw.exec("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商, 作为客户) VALUES ('供货商', '供货商', "
-             "-1, 0), "
-             "('客户', '客户', 0, -1)");
-    sqlite3_stmt *row
-        = raw.prepare("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, 单据属性, "
-                      "商品编号, 数量, 单价, 作为单价参考, 制单人) VALUES (?, ?, 0, ?, '2024-03-01 10:00:00', "
-                      "?, ?, ?, ?, 2.5, 0, 1)");
-    QRandomGenerator random(20240301);
-    for (int r = 0; r < LedgerRows; ++r) {
-        const bool receipt = r < Lots;
-        const int lot = receipt ? r + 1 : int(random.bounded(Lots)) + 1;
-        const int kind = receipt ? 1 : int(random.bounded(2, 5));
-        const double quantity = receipt ? 1000 : (kind == 4 ? 1 : -double(random.bounded(1, 6)));
-        const QByteArray doc = QByteArray("D") + QByteArray::number(r / 10);
-        sqlite3_bind_int(row, 1, lot);
-        sqlite3_bind_int(row, 2, receipt || random.bounded(10) != 0 ? -1 : 0);
-        sqlite3_bind_text(row, 3, doc.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(row, 4, kind == 1 || kind == 2 ? 1 : 2);
-        sqlite3_bind_int(row, 5, kind);
-        sqlite3_bind_int(row, 6, (lot - 1) % Items + 1);
-        sqlite3_bind_double(row, 7, quantity);
-        check(sqlite3_step(row), raw.db, "ledger");
-        sqlite3_reset(row);
-    }
-    sqlite3_finalize(row);
-    raw.exec("COMMIT; ANALYZE");
-}
-
 QString benchDatabase()
 {
-    static const QString path = [] {
-        const QString p = QDir::temp().filePath(QStringLiteral("kovra_bench_views_v1.mdb"));
-        if (!QFile::exists(p)) {
-            generate(p);
-        }
-        auto db = kovra::openDatabase(p);
-        kovra::setup::rebuildViews(*db);
-        db->close();
-        return p;
-    }();
-    return path;
+    return kovra::bench::ledgerDatabase(Ledger);
 }
 
 // The 100 lines of a sales issue: distinct random lots, 1 each.
@@ -135,7 +77,7 @@ void fillScratch(kovra::Connection &db)
     QRandomGenerator random(7);
     for (int i = 0; i < CheckLines; ++i) {
         db.execute(
-            QStringLiteral("INSERT INTO 单据临时检查表 (流水号, 数量) VALUES (?, 1)"), {int(random.bounded(Lots)) + 1});
+            QStringLiteral("INSERT INTO 单据临时检查表 (流水号, 数量) VALUES (?, 1)"), {int(random.bounded(Ledger.lots)) + 1});
     }
 }
 
