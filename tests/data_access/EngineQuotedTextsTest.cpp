@@ -4,14 +4,9 @@
 #include "Currency.h"
 #include "Engine.h"
 #include "TestDatabase.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-// Readable failures: QString as UTF-8.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace kovra;
 

@@ -6,6 +6,7 @@
 #include "CPublic.h"
 #include "Engine.h"
 #include "ShopDatabase.h"
+#include "TestSupport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

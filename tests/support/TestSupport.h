@@ -5,6 +5,15 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Readable failures: a QString as UTF-8 text, not as bytes. Beside QString (the global namespace),
+// where the test framework's printer looks for it.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace kovra::test {
 
 // The source tree, for reading committed data (data/, tests/fixtures/).
