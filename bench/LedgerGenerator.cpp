@@ -17,6 +17,13 @@ namespace kovra::bench {
 
 namespace {
 
+QByteArray twoDigits(int n)
+{
+    return QByteArray::number(n).rightJustified(2, '0');
+}
+
+} // namespace
+
 void check(int rc, sqlite3 *db, const char *what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -24,28 +31,40 @@ void check(int rc, sqlite3 *db, const char *what)
     }
 }
 
-struct RawDatabase {
-    explicit RawDatabase(const QString &path)
-    {
-        check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    }
-    ~RawDatabase() { sqlite3_close(db); }
-    void exec(const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, sql);
-        return s;
-    }
-    sqlite3 *db = nullptr;
-};
-
-QByteArray twoDigits(int n)
+RawDatabase::RawDatabase(const QString &path)
 {
-    return QByteArray::number(n).rightJustified(2, '0');
+    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
 }
 
-} // namespace
+RawDatabase::~RawDatabase()
+{
+    sqlite3_close(db);
+}
+
+void RawDatabase::exec(const char *sql)
+{
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+sqlite3_stmt *RawDatabase::prepare(const char *sql)
+{
+    sqlite3_stmt *s = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, sql);
+    return s;
+}
+
+long long RawDatabase::runAll(const char *sql)
+{
+    sqlite3_stmt *s = prepare(sql);
+    long long n = 0;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ++n;
+    }
+    check(rc, db, sql);
+    sqlite3_finalize(s);
+    return n;
+}
 
 void generateLedger(const QString &path, const LedgerShape &shape)
 {

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace kovra::bench {
 
 struct LedgerShape {
@@ -12,6 +15,24 @@ struct LedgerShape {
     int items;
     int lots;       // every lot opens with a posted receipt of 1,000
     int ledgerRows; // the rows after the receipts are sales, returns and purchase returns of random lots
+};
+
+// Throws std::runtime_error with what and SQLite's message unless rc is OK, DONE or ROW.
+void check(int rc, sqlite3 *db, const char *what);
+
+// The file opened with the raw sqlite3 C API, as the baselines and the generator use it.
+struct RawDatabase {
+    explicit RawDatabase(const QString &path);
+    ~RawDatabase();
+    RawDatabase(const RawDatabase &) = delete;
+    RawDatabase &operator=(const RawDatabase &) = delete;
+
+    void exec(const char *sql);
+    sqlite3_stmt *prepare(const char *sql);
+    // Steps through every row; returns the row count.
+    long long runAll(const char *sql);
+
+    sqlite3 *db = nullptr;
 };
 
 // Makes the database at path (which must not exist yet).

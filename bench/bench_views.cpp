@@ -10,11 +10,8 @@
 #include <QString>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 namespace {
 
@@ -29,41 +26,7 @@ const char *const CheckBaseline
     = "SELECT 流水号, sum(数量) FROM 流水清单 WHERE 是否上账=-1 AND 流水号 IN (SELECT 流水号 "
       "FROM 单据临时检查表) GROUP BY 流水号";
 
-void check(int rc, sqlite3 *db, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-    }
-}
-
-struct RawDatabase {
-    explicit RawDatabase(const QString &path)
-    {
-        check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    }
-    ~RawDatabase() { sqlite3_close(db); }
-    void exec(const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, sql);
-        return s;
-    }
-    // Steps through every row; returns the row count.
-    long long runAll(const char *sql)
-    {
-        sqlite3_stmt *s = prepare(sql);
-        long long n = 0;
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            ++n;
-        }
-        check(rc, db, sql);
-        sqlite3_finalize(s);
-        return n;
-    }
-    sqlite3 *db = nullptr;
-};
+using kovra::bench::RawDatabase;
 
 QString benchDatabase()
 {
