@@ -6,9 +6,8 @@
 
 namespace kovra {
 
-struct LibStringTable {
-    QString StrQueryErr;
-    QString StrUnknownType;
+// The texts that programs read through ClsPublicStrings.
+struct PublicStringSet {
     QString StrUnNamed;
     QString StrSaveFromTit;
     QString StrSaveFormatInfo;
@@ -45,6 +44,11 @@ struct LibStringTable {
     QString StrYear;
     QString StrMonth;
     QString StrDonotFill;
+};
+
+struct LibStringTable : PublicStringSet {
+    QString StrQueryErr;
+    QString StrUnknownType;
     QString StrSortAsc;
     QString StrSortDesc;
     QString StrCopyCol;
