@@ -77,20 +77,6 @@ QFont drawingFont(const KovraCellModel &model)
     return font;
 }
 
-int textFlags(int alignment)
-{
-    switch (alignment) {
-    case McColAlignmentLeft:
-        return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    case McColAlignmentCenter:
-        return Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
-    case McColAlignmentRight:
-        return Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
-    default:
-        return -1;
-    }
-}
-
 // The current-cell frame: a 2-pixel outline that lets the mouse through.
 class FrameShape : public QWidget {
 public:
@@ -505,7 +491,7 @@ void KovraCell::paintGrid()
             break;
         const KovraCellData &title = m.cell(0, cols[i]);
         if (!title.text().isEmpty())
-            p.text(l + 1, 1, r - 1, rh - 2, textFlags(McColAlignmentCenter), title.ForeColor, title.text());
+            p.text(l + 1, 1, r - 1, rh - 2, alignmentTextFlags(McColAlignmentCenter), title.ForeColor, title.text());
         if (!m.GetShadowMode() && m.GetEditableByCol(cols[i]) != McColEditableReadOnly) {
             const int b = rh - 1;
             p.diagonal(r, b - 4, r - 4, b, fixedGird);
@@ -525,7 +511,7 @@ void KovraCell::paintGrid()
             const KovraCellData &cell = m.cell(r, 0);
             p.fill(c0.Left, c0.Top, right - 1, std::min(c0.Bottom - 1, Y), cell.BackColor);
             if (!cell.text().isEmpty())
-                p.text(c0.Left + 1, c0.Top + 1, right - 1, c0.Bottom - 1, textFlags(McColAlignmentCenter),
+                p.text(c0.Left + 1, c0.Top + 1, right - 1, c0.Bottom - 1, alignmentTextFlags(McColAlignmentCenter),
                     selected ? Blue : cell.ForeColor, cell.text());
             continue;
         }
@@ -538,7 +524,7 @@ void KovraCell::paintGrid()
             const KovraCellData &cell = m.cell(r, cols[i]);
             if (cell.text().isEmpty())
                 continue;
-            const int flags = textFlags(m.GetAlignmentByCol(cols[i]));
+            const int flags = alignmentTextFlags(m.GetAlignmentByCol(cols[i]));
             if (flags < 0)
                 continue;
             p.text(l + 1, int(cellTop) + 1, rights[i] - 1, int(cellTop) + rh - 2, flags,
@@ -587,9 +573,9 @@ void KovraCell::drawCell(Painter &p, int row, int col, const KovraCellModel::Ext
         p.hline(rc.Left, rc.Right + 1, rc.Bottom, row == m.GetRows() && indicate ? Red : gridColor);
     if (cell.text().isEmpty())
         return;
-    int flags = textFlags(McColAlignmentCenter);
+    int flags = alignmentTextFlags(McColAlignmentCenter);
     if (row > 0 && !merged)
-        flags = textFlags(m.GetAlignmentByCol(col));
+        flags = alignmentTextFlags(m.GetAlignmentByCol(col));
     if (flags < 0)
         return;
     const bool selected = row > 0 && m.GetRowIsSelected(row);

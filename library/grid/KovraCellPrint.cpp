@@ -69,20 +69,6 @@ private:
     int m_style;
 };
 
-int printFlags(int alignment)
-{
-    switch (alignment) {
-    case McColAlignmentLeft:
-        return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    case McColAlignmentCenter:
-        return Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
-    case McColAlignmentRight:
-        return Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
 void KovraCell::PrintGrid(float x, float y, QPainter &PrinterObject, int DrawWidth, bool TRANSPARENT, int DrawStyle)
@@ -201,7 +187,7 @@ void KovraCell::PrintGrid(float x, float y, QPainter &PrinterObject, int DrawWid
         const Printed p = printedCell(m.GetCellRect(0, c));
         if (beyond(p))
             break;
-        drawText(p, printFlags(McColAlignmentCenter), m.cellText(0, c));
+        drawText(p, alignmentTextFlags(McColAlignmentCenter), m.cellText(0, c));
     }
     // 13. data texts
     for (int r = top; r <= rows; ++r) {
@@ -209,7 +195,7 @@ void KovraCell::PrintGrid(float x, float y, QPainter &PrinterObject, int DrawWid
             const Printed p = mergedCell(r);
             if (beyond(p))
                 break;
-            drawText(p, printFlags(McColAlignmentCenter), m.cellText(r, 0));
+            drawText(p, alignmentTextFlags(McColAlignmentCenter), m.cellText(r, 0));
             continue;
         }
         if (beyond(printedCell(m.GetCellRect(r, leftCol))))
@@ -218,7 +204,7 @@ void KovraCell::PrintGrid(float x, float y, QPainter &PrinterObject, int DrawWid
             const Printed p = printedCell(m.GetCellRect(r, c));
             if (beyond(p))
                 break;
-            drawText(p, printFlags(m.GetAlignmentByCol(c)), m.cellText(r, c));
+            drawText(p, alignmentTextFlags(m.GetAlignmentByCol(c)), m.cellText(r, c));
         }
     }
     // 14.

@@ -13,6 +13,20 @@ namespace kovra {
 // Hosts pass these as plain integers; any value may arrive.
 enum McColFormat { McColFormatStr = 0, McColFormatNum = 1, McColFormatDate = 2, McColFormatBool = 3 };
 enum McColAlignment { McColAlignmentLeft = 0, McColAlignmentCenter = 1, McColAlignmentRight = 2 };
+// The drawing flags of a column's alignment, on screen and on paper alike; -1 for a value outside the enum.
+constexpr int alignmentTextFlags(int alignment)
+{
+    switch (alignment) {
+    case McColAlignmentLeft:
+        return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    case McColAlignmentCenter:
+        return Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
+    case McColAlignmentRight:
+        return Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
+    default:
+        return -1;
+    }
+}
 enum McColEditable { McColEditableReadOnly = 0, McColEditableWrite = 1, McColEditableWriteButCanNotSave = 2 };
 // Declared for hosts; no grid member uses it.
 enum En_MiddleButtonModel { DownToClearOrPaste = 0, DownToCopyOrPaste = 1 };
