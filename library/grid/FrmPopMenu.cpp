@@ -39,18 +39,18 @@ constexpr int IconSize = 16;
 constexpr int ControlSizeTwips = 400;
 
 struct MenuItemSpec {
-    const char *design;
+    QString design;
     QString LibStringTable::*caption;
-    const char *icon;
+    QString icon;
 };
 
 const MenuItemSpec MenuItems[] = {
-    {"up", &LibStringTable::StrSortAsc, "2.ico"},
-    {"down", &LibStringTable::StrSortDesc, "4.ico"},
-    {"copycol", &LibStringTable::StrCopyCol, "6.ico"},
-    {"copyall", &LibStringTable::StrCopyAll, "6.ico"},
-    {"autocilwidth", &LibStringTable::StrAutoWidthTight, "9.ico"},
-    {"autocilwidth2", &LibStringTable::StrAutoWidthLoose, "10.ico"},
+    {QStringLiteral("up"), &LibStringTable::StrSortAsc, QStringLiteral("2.ico")},
+    {QStringLiteral("down"), &LibStringTable::StrSortDesc, QStringLiteral("4.ico")},
+    {QStringLiteral("copycol"), &LibStringTable::StrCopyCol, QStringLiteral("6.ico")},
+    {QStringLiteral("copyall"), &LibStringTable::StrCopyAll, QStringLiteral("6.ico")},
+    {QStringLiteral("autocilwidth"), &LibStringTable::StrAutoWidthTight, QStringLiteral("9.ico")},
+    {QStringLiteral("autocilwidth2"), &LibStringTable::StrAutoWidthLoose, QStringLiteral("10.ico")},
 };
 // Separators follow these items.
 constexpr int SeparatorAfter[] = {1, 3};
@@ -249,7 +249,7 @@ FrmPopMenu::FrmPopMenu(QWidget *parent)
     McPopMenu->setTitle(QStringLiteral("McPopMenu"));
     menuBar->addMenu(McPopMenu);
     for (int i = 0; i < int(std::size(MenuItems)); ++i) {
-        QAction *action = McPopMenu->addAction(QString::fromLatin1(MenuItems[i].design));
+        QAction *action = McPopMenu->addAction(MenuItems[i].design);
         action->setObjectName(QStringLiteral("McPopSubMenu_%1").arg(i));
         McPopSubMenu.push_back(action);
         connect(action, &QAction::triggered, this, [this, i] {
@@ -263,7 +263,7 @@ FrmPopMenu::FrmPopMenu(QWidget *parent)
     connect(OwnDrawMenu1, &OwnDrawMenu::SetIcons, this, [this] {
         const QString folder = platform().programFolder() + QStringLiteral("/Resources/");
         for (int i = 0; i < McPopSubMenu.size(); ++i)
-            OwnDrawMenu1->SetIcon(McPopSubMenu[i]->text(), QString::fromLatin1(MenuItems[i].icon), folder);
+            OwnDrawMenu1->SetIcon(McPopSubMenu[i]->text(), MenuItems[i].icon, folder);
     });
 }
 
