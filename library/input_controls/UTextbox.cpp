@@ -272,6 +272,13 @@ void UTextboxEdit::inputMethodEvent(QInputMethodEvent *event)
     QLineEdit::inputMethodEvent(&changed);
 }
 
+void setPaletteColor(QWidget *w, QPalette::ColorRole role, qint32 code)
+{
+    QPalette p = w->palette();
+    p.setColor(role, kovra::colorFromCode(code));
+    w->setPalette(p);
+}
+
 } // namespace
 
 UTextbox::UTextbox(QWidget *parent)
@@ -364,9 +371,7 @@ qint32 UTextbox::ForeColor() const
 
 void UTextbox::setForeColor(qint32 value)
 {
-    QPalette p = TB->palette();
-    p.setColor(QPalette::Text, kovra::colorFromCode(value));
-    TB->setPalette(p);
+    setPaletteColor(TB, QPalette::Text, value);
 }
 
 qint32 UTextbox::BackColor() const
@@ -376,9 +381,7 @@ qint32 UTextbox::BackColor() const
 
 void UTextbox::setBackColor(qint32 value)
 {
-    QPalette p = TB->palette();
-    p.setColor(QPalette::Base, kovra::colorFromCode(value));
-    TB->setPalette(p);
+    setPaletteColor(TB, QPalette::Base, value);
 }
 
 QString UTextbox::PasswordChar() const

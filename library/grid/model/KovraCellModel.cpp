@@ -964,32 +964,15 @@ void KovraCellModel::CopyCol(int FormCol, int ToCol, bool CallReDrawTheCol)
         editorUpdate();
 }
 
-void KovraCellModel::CopyRowFromSourceMc(
-    const KovraCellModel &SourceMc, int FormRow, int ToRow, bool ReDrawTheRow, int Cols)
+template <typename SourceCol>
+void KovraCellModel::copyRowFrom(
+    const KovraCellModel &SourceMc, int FormRow, int ToRow, bool ReDrawTheRow, int Cols, SourceCol sourceCol)
 {
     if (m_shadowMode)
         return;
     const int last = Cols == -1 ? m_cols : Cols;
     for (int i = 0; i <= last; ++i) {
-        KovraCellData &target = cellRef(ToRow, i);
-        target.BackColor = SourceMc.GetBackColorByCell(FormRow, i);
-        target.ForeColor = SourceMc.GetForeColorByCell(FormRow, i);
-        target.Text = SourceMc.GetTextByCell(FormRow, i);
-    }
-    if (ReDrawTheRow)
-        ReDrawGridByRow(ToRow);
-    if (ToRow == m_curRow)
-        editorUpdate();
-}
-
-void KovraCellModel::CopyRowFromSourceMcByColTit(
-    const KovraCellModel &SourceMc, int FormRow, int ToRow, bool ReDrawTheRow, int Cols)
-{
-    if (m_shadowMode)
-        return;
-    const int last = Cols == -1 ? m_cols : Cols;
-    for (int i = 0; i <= last; ++i) {
-        const int source = SourceMc.GetColNumByCap(cellText(0, i));
+        const int source = sourceCol(i);
         if (source < 0)
             continue;
         KovraCellData &target = cellRef(ToRow, i);
@@ -1001,6 +984,19 @@ void KovraCellModel::CopyRowFromSourceMcByColTit(
         ReDrawGridByRow(ToRow);
     if (ToRow == m_curRow)
         editorUpdate();
+}
+
+void KovraCellModel::CopyRowFromSourceMc(
+    const KovraCellModel &SourceMc, int FormRow, int ToRow, bool ReDrawTheRow, int Cols)
+{
+    copyRowFrom(SourceMc, FormRow, ToRow, ReDrawTheRow, Cols, [](int i) { return i; });
+}
+
+void KovraCellModel::CopyRowFromSourceMcByColTit(
+    const KovraCellModel &SourceMc, int FormRow, int ToRow, bool ReDrawTheRow, int Cols)
+{
+    copyRowFrom(
+        SourceMc, FormRow, ToRow, ReDrawTheRow, Cols, [&](int i) { return SourceMc.GetColNumByCap(cellText(0, i)); });
 }
 
 void KovraCellModel::CopyTitRowFromSourceMc(const KovraCellModel &SourceMc, bool Alignment, bool Editable, bool Format)

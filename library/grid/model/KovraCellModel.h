@@ -264,6 +264,10 @@ private:
     // After rows moved under the current cell: re-place the editor and load what lies there now.
     void editorUpdate();
     template <typename Fn> void forColumnRange(int from, int to, Fn fn);
+    // Copies a source row's cells into ToRow, each column from the source column sourceCol(i) names (skipped when < 0).
+    template <typename SourceCol>
+    void copyRowFrom(
+        const KovraCellModel &SourceMc, int FormRow, int ToRow, bool ReDrawTheRow, int Cols, SourceCol sourceCol);
     void setColWidthSilently(int col, int width);
     void raiseResize(int col, const QVector<bool> &changed);
     int appropriateWidth(int col) const;
