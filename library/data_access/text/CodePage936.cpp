@@ -1,11 +1,13 @@
 #include "CodePage936.h"
 
+#include <QByteArrayView>
 #include <QList>
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace kovra {
 
@@ -57,6 +59,36 @@ void grow(QByteArray &output, char *&out, size_t &outLeft)
     outLeft = size_t(output.size() - used);
 }
 
+// Converts all of input; a sequence the target cannot hold becomes mark, and the conversion goes on
+// after its skip bytes of input.
+QByteArray convertAll(Iconv &conv, QByteArray input, qsizetype outSize, qsizetype skip, QByteArrayView mark)
+{
+    conv.reset();
+    QByteArray output(outSize, Qt::Uninitialized);
+    char *in = input.data();
+    size_t inLeft = size_t(input.size());
+    char *out = output.data();
+    size_t outLeft = size_t(output.size());
+    while (inLeft > 0) {
+        int err = conv.convert(in, inLeft, out, outLeft);
+        if (err == 0)
+            break;
+        if (err == E2BIG || outLeft <= size_t(mark.size())) {
+            grow(output, out, outLeft);
+            continue;
+        }
+        // EILSEQ or EINVAL: an unmappable character or an invalid or incomplete sequence.
+        for (char c : mark)
+            *out++ = c;
+        outLeft -= size_t(mark.size());
+        in += skip;
+        inLeft -= size_t(skip);
+        conv.reset();
+    }
+    output.truncate(out - output.data());
+    return output;
+}
+
 } // namespace
 
 QByteArray toCp936(const QString &text)
@@ -64,31 +96,10 @@ QByteArray toCp936(const QString &text)
     if (text.isEmpty())
         return QByteArray();
     static thread_local Iconv conv(cp936Name(), "UTF-32LE");
-    conv.reset();
     QList<uint> ucs4 = text.toUcs4();
     QByteArray input(reinterpret_cast<const char *>(ucs4.constData()), ucs4.size() * 4);
-    QByteArray output(input.size() / 2 + 8, Qt::Uninitialized);
-    char *in = input.data();
-    size_t inLeft = size_t(input.size());
-    char *out = output.data();
-    size_t outLeft = size_t(output.size());
-    while (inLeft > 0) {
-        int err = conv.convert(in, inLeft, out, outLeft);
-        if (err == 0)
-            break;
-        if (err == E2BIG || outLeft < 2) {
-            grow(output, out, outLeft);
-            continue;
-        }
-        // EILSEQ or EINVAL: one unmappable character.
-        *out++ = '?';
-        --outLeft;
-        in += 4;
-        inLeft -= 4;
-        conv.reset();
-    }
-    output.truncate(out - output.data());
-    return output;
+    const qsizetype outSize = input.size() / 2 + 8;
+    return convertAll(conv, std::move(input), outSize, 4, "?");
 }
 
 QString fromCp936(const QByteArray &bytes)
@@ -96,32 +107,10 @@ QString fromCp936(const QByteArray &bytes)
     if (bytes.isEmpty())
         return QString();
     static thread_local Iconv conv("UTF-32LE", cp936Name());
-    conv.reset();
-    QByteArray input = bytes;
-    QByteArray output(input.size() * 4 + 8, Qt::Uninitialized);
-    char *in = input.data();
-    size_t inLeft = size_t(input.size());
-    char *out = output.data();
-    size_t outLeft = size_t(output.size());
-    while (inLeft > 0) {
-        int err = conv.convert(in, inLeft, out, outLeft);
-        if (err == 0)
-            break;
-        if (err == E2BIG) {
-            grow(output, out, outLeft);
-            continue;
-        }
-        // Invalid or incomplete sequence: the offending byte becomes '?'.
-        const char q[4] = {'?', 0, 0, 0};
-        for (char c : q)
-            *out++ = c;
-        outLeft -= 4;
-        ++in;
-        --inLeft;
-        conv.reset();
-    }
-    qsizetype used = out - output.data();
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(output.constData()), used / 4);
+    // The offending byte becomes '?'.
+    static constexpr char questionMark[4] = {'?', 0, 0, 0};
+    const QByteArray output = convertAll(conv, bytes, bytes.size() * 4 + 8, 1, QByteArrayView(questionMark, 4));
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(output.constData()), output.size() / 4);
 }
 
 } // namespace kovra
