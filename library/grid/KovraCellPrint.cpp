@@ -161,14 +161,14 @@ void KovraCell::PrintGrid(float x, float y, QPainter &PrinterObject, int DrawWid
         target.drawText(QRect(QPoint(p.left + 1, p.top + 1), QPoint(p.right - 1, p.bottom - 1)), flags, text);
     };
 
-    // 11. backgrounds
-    if (!TRANSPARENT) {
+    // The data rows from the top one, cell by cell, as far as they lie inside the limits.
+    auto eachDataCell = [&](auto merged, auto cell) {
         for (int r = top; r <= rows; ++r) {
             if (m.GetRowIsMergeCols(r)) {
                 const Printed p = mergedCell(r);
                 if (beyond(p))
                     break;
-                bars.fill(p.left, p.top, p.right, p.bottom, m.cell(r, 0).BackColor);
+                merged(r, p);
                 continue;
             }
             if (beyond(printedCell(m.GetCellRect(r, leftCol))))
@@ -177,9 +177,18 @@ void KovraCell::PrintGrid(float x, float y, QPainter &PrinterObject, int DrawWid
                 const Printed p = printedCell(m.GetCellRect(r, c));
                 if (beyond(p))
                     break;
-                bars.fill(p.left, p.top, std::min(p.right, X2), std::min(p.bottom, Y2), m.cell(r, c).BackColor);
+                cell(r, c, p);
             }
         }
+    };
+
+    // 11. backgrounds
+    if (!TRANSPARENT) {
+        eachDataCell(
+            [&](int r, const Printed &p) { bars.fill(p.left, p.top, p.right, p.bottom, m.cell(r, 0).BackColor); },
+            [&](int r, int c, const Printed &p) {
+                bars.fill(p.left, p.top, std::min(p.right, X2), std::min(p.bottom, Y2), m.cell(r, c).BackColor);
+            });
     }
     // 12. titles
     target.setPen(textColor);
@@ -190,23 +199,11 @@ void KovraCell::PrintGrid(float x, float y, QPainter &PrinterObject, int DrawWid
         drawText(p, alignmentTextFlags(McColAlignmentCenter), m.cellText(0, c));
     }
     // 13. data texts
-    for (int r = top; r <= rows; ++r) {
-        if (m.GetRowIsMergeCols(r)) {
-            const Printed p = mergedCell(r);
-            if (beyond(p))
-                break;
-            drawText(p, alignmentTextFlags(McColAlignmentCenter), m.cellText(r, 0));
-            continue;
-        }
-        if (beyond(printedCell(m.GetCellRect(r, leftCol))))
-            break;
-        for (int c = leftCol; c <= lastCol; ++c) {
-            const Printed p = printedCell(m.GetCellRect(r, c));
-            if (beyond(p))
-                break;
+    eachDataCell(
+        [&](int r, const Printed &p) { drawText(p, alignmentTextFlags(McColAlignmentCenter), m.cellText(r, 0)); },
+        [&](int r, int c, const Printed &p) {
             drawText(p, alignmentTextFlags(m.GetAlignmentByCol(c)), m.cellText(r, c));
-        }
-    }
+        });
     // 14.
     target.restore();
 }

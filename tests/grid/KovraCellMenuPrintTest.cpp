@@ -171,6 +171,17 @@ TEST_F(KovraCellPrintTest, AnotherSurfaceIsDrawnAtScaleSixWithTheGivenLineWidth)
     EXPECT_NE(at(page, 300, 19 * 6 + 2), grid.GetFixedRowGirdColor());
 }
 
+TEST_F(KovraCellPrintTest, AMergedRowIsFilledAcrossInTheColourOfItsFirstCell)
+{
+    grid.SetBackColorByCell(65280, 2, 0); // green behind row 2's first cell
+    grid.SetBackColorByCell(16711680, 2, 2); // blue behind its last
+    grid.SetRowIsMergeCols(2, true);
+    const QImage page = printToImage(2, false);
+    // Row 2 spans screen y 38..56; its last column x 200..299.
+    EXPECT_EQ(at(page, 200 * 6 + 40, 38 * 6 + 20), 65280);
+    EXPECT_EQ(at(page, 100 * 6 + 40, 19 * 6 + 20), 255) << "row 1 keeps its own cells";
+}
+
 TEST_F(KovraCellPrintTest, TransparentPrintingKeepsThePageButDrawsLinesAndTexts)
 {
     const QImage page = printToImage(-1, true);
