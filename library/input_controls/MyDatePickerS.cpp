@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <stdexcept>
+#include <utility>
 
 using kovra::twipsToPixels;
 
@@ -255,117 +256,83 @@ void MyDatePickerS::DTPicker_PickDate()
     guarded("DTPicker_PickDate", step, [&] { emit DateChange(); });
 }
 
-void MyDatePickerS::cmdYear_Click()
+template <typename Compute> void MyDatePickerS::choosePeriod(const char *procedure, Compute compute)
 {
     int step = StepSwitches;
-    guarded("cmdYear_Click", step, [&] {
+    guarded(procedure, step, [&] {
         bothSwitches(true);
         step = StepDates;
-        const QDate today = kovra::platform().today();
+        const auto [start, end] = compute();
         step = StepWriteDates;
-        setPeriod(QString::number(today.year()) + QStringLiteral("-1-1"), dateText(today));
+        setPeriod(start, end);
         step = StepRaise;
         emit DateChange();
+    });
+}
+
+void MyDatePickerS::cmdYear_Click()
+{
+    choosePeriod("cmdYear_Click", [&] {
+        const QDate today = kovra::platform().today();
+        return std::pair {QString::number(today.year()) + QStringLiteral("-1-1"), dateText(today)};
     });
 }
 
 void MyDatePickerS::cmdMonth_Click()
 {
-    int step = StepSwitches;
-    guarded("cmdMonth_Click", step, [&] {
-        bothSwitches(true);
-        step = StepDates;
+    choosePeriod("cmdMonth_Click", [&] {
         const QDate today = kovra::platform().today();
-        step = StepWriteDates;
-        setPeriod(yearMonthFirst(today), dateText(today));
-        step = StepRaise;
-        emit DateChange();
+        return std::pair {yearMonthFirst(today), dateText(today)};
     });
 }
 
 void MyDatePickerS::cmdLastMonth_Click()
 {
-    int step = StepSwitches;
-    guarded("cmdLastMonth_Click", step, [&] {
-        bothSwitches(true);
-        step = StepDates;
+    choosePeriod("cmdLastMonth_Click", [&] {
         const QDate start = startDateOf(DTPickers[0]);
         const QDate base(start.year(), start.month(), 1);
-        step = StepWriteDates;
-        setPeriod(dateText(base.addMonths(-1)), dateText(base.addDays(-1)));
-        step = StepRaise;
-        emit DateChange();
+        return std::pair {dateText(base.addMonths(-1)), dateText(base.addDays(-1))};
     });
 }
 
 void MyDatePickerS::cmdNextMonth_Click()
 {
-    int step = StepSwitches;
-    guarded("cmdNextMonth_Click", step, [&] {
-        bothSwitches(true);
-        step = StepDates;
+    choosePeriod("cmdNextMonth_Click", [&] {
         const QDate start = startDateOf(DTPickers[0]);
         const QDate base(start.year(), start.month(), 1);
-        step = StepWriteDates;
-        setPeriod(dateText(base.addMonths(1)), dateText(base.addMonths(2).addDays(-1)));
-        step = StepRaise;
-        emit DateChange();
+        return std::pair {dateText(base.addMonths(1)), dateText(base.addMonths(2).addDays(-1))};
     });
 }
 
 void MyDatePickerS::LastDay_Click()
 {
-    int step = StepSwitches;
-    guarded("LastDay_Click", step, [&] {
-        bothSwitches(true);
-        step = StepDates;
+    choosePeriod("LastDay_Click", [&] {
         const QString day = dateText(startDateOf(DTPickers[0]).addDays(-1));
-        step = StepWriteDates;
-        setPeriod(day, day);
-        step = StepRaise;
-        emit DateChange();
+        return std::pair {day, day};
     });
 }
 
 void MyDatePickerS::NextDay_Click()
 {
-    int step = StepSwitches;
-    guarded("NextDay_Click", step, [&] {
-        bothSwitches(true);
-        step = StepDates;
+    choosePeriod("NextDay_Click", [&] {
         const QString day = dateText(startDateOf(DTPickers[0]).addDays(1));
-        step = StepWriteDates;
-        setPeriod(day, day);
-        step = StepRaise;
-        emit DateChange();
+        return std::pair {day, day};
     });
 }
 
 void MyDatePickerS::CmdYestoday_Click()
 {
-    int step = StepSwitches;
-    guarded("CmdYestoday_Click", step, [&] {
-        bothSwitches(true);
-        step = StepDates;
+    choosePeriod("CmdYestoday_Click", [&] {
         const QString day = dateText(kovra::platform().today().addDays(-1));
-        step = StepWriteDates;
-        setPeriod(day, day);
-        step = StepRaise;
-        emit DateChange();
+        return std::pair {day, day};
     });
 }
 
 void MyDatePickerS::cmdToday_Click()
 {
-    int step = StepSwitches;
-    guarded("cmdToday_Click", step, [&] {
-        bothSwitches(true);
-        step = StepDates;
+    choosePeriod("cmdToday_Click", [&] {
         const QString day = dateText(kovra::platform().today());
-        step = StepWriteDates;
-        setPeriod(day, day);
-        step = StepRaise;
-        emit DateChange();
+        return std::pair {day, day};
     });
 }
 

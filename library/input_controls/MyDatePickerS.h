@@ -71,6 +71,8 @@ private:
     void bothSwitches(bool on);
     void setPeriod(const QString &start, const QString &end);
     template <typename Body> void guarded(const char *procedure, const int &step, Body body);
+    // A period button: both switches on, then the period that compute() gives written and announced.
+    template <typename Compute> void choosePeriod(const char *procedure, Compute compute);
 
     qint32 m_style = 0;
     int m_procedureDepth = 0;
