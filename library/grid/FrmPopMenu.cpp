@@ -147,9 +147,9 @@ OwnDrawMenu::~OwnDrawMenu()
     StopOwnDraw();
 }
 
-void OwnDrawMenu::walk(QMenu *menu)
+void OwnDrawMenu::walk(const QList<QAction *> &actions)
 {
-    for (QAction *action : menu->actions()) {
+    for (QAction *action : actions) {
         if (m_items.size() >= MaxItems)
             return;
         Item item;
@@ -158,7 +158,7 @@ void OwnDrawMenu::walk(QMenu *menu)
         item.caption = action->text().left(255);
         m_items.push_back(item);
         if (item.submenu)
-            walk(item.submenu);
+            walk(item.submenu->actions());
     }
 }
 
@@ -184,17 +184,7 @@ void OwnDrawMenu::StartOwnDraw()
     if (!bar)
         return;
     m_items.clear();
-    for (QAction *top : bar->actions()) {
-        if (m_items.size() >= MaxItems)
-            break;
-        Item item;
-        item.action = top;
-        item.submenu = top->menu();
-        item.caption = top->text().left(255);
-        m_items.push_back(item);
-        if (item.submenu)
-            walk(item.submenu);
-    }
+    walk(bar->actions());
     emit SetIcons();
     for (Item &item : m_items) {
         if (item.iconPath.isEmpty())

@@ -48,7 +48,8 @@ signals:
     void SetIcons();
 
 private:
-    void walk(QMenu *menu);
+    // Lists the actions and, depth first, those of their submenus, up to MaxItems in all.
+    void walk(const QList<QAction *> &actions);
     void ownDraw(QMenu *menu);
 
     bool m_started = false;
