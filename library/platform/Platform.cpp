@@ -26,4 +26,11 @@ void reportApplicationError(const QString &description, const QString &where, in
                           MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Application Error"));
 }
 
+QString describeError(const std::exception &e)
+{
+    if (const auto *described = dynamic_cast<const DescribedError *>(&e))
+        return described->errorDescription();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace kovra

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kovra {
@@ -70,6 +72,29 @@ bool hasPlatform();
 // The error convention of the program and the library: warning icon, title "Application Error",
 // the description, a line break, "in " + where + " ", "at line " + step.
 void reportApplicationError(const QString &description, const QString &where, int step);
+
+// An error whose report shows a description of its own: what() may carry more (a code) than the
+// user is shown.
+class DescribedError : public std::exception {
+public:
+    virtual QString errorDescription() const = 0;
+};
+
+// The description a report of `e` shows.
+QString describeError(const std::exception &e);
+
+// Runs one numbered step of the procedure `where`. A failure is reported with the step's number and
+// the procedure goes on; the result says whether the step ran through.
+template <typename Body> bool runStep(const QString &where, int step, Body &&body)
+{
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const std::exception &e) {
+        reportApplicationError(describeError(e), where, step);
+        return false;
+    }
+}
 
 inline constexpr int TwipsPerPixel = 15;
 constexpr int twipsToPixels(int twips) { return twips / TwipsPerPixel; }

@@ -7,7 +7,7 @@
 #include "Platform.h"
 #include "cIniFile.h"
 
-#include <exception>
+#include <utility>
 
 namespace kovra {
 
@@ -31,16 +31,9 @@ constexpr int StepPrinter = 150;
 constexpr int StepCompanyName = 150;
 constexpr int StepLoginScreen = 152;
 
-// Runs one step; a failure is reported with the step's number and the start-up goes on.
 template <typename F> void runStep(int step, F &&body)
 {
-    try {
-        body();
-    } catch (const EngineError &e) {
-        reportApplicationError(e.description, QString::fromUtf8(ProjectStartWhere), step);
-    } catch (const std::exception &e) {
-        reportApplicationError(QString::fromLocal8Bit(e.what()), QString::fromUtf8(ProjectStartWhere), step);
-    }
+    kovra::runStep(ProjectStartWhere, step, std::forward<F>(body));
 }
 
 ExtraColumns columnsMatching(const QStringList &titles, int firstExtra, bool mnemonic)

@@ -9,7 +9,7 @@
 
 namespace kovra {
 
-inline constexpr const char *ProjectStartWhere = "KovraDB.ModProjectMain.ProjectStart";
+inline const QString ProjectStartWhere = QStringLiteral("KovraDB.ModProjectMain.ProjectStart");
 inline constexpr const char *MnemonicMarker = "助记码";
 inline constexpr int ItemFixedColumns = 3;
 inline constexpr int LedgerFixedColumns = 13;

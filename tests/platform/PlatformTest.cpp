@@ -1,8 +1,11 @@
+#include "Engine.h"
 #include "KovraCellModel.h"
 #include "QtPlatform.h"
 #include "RecordingPlatform.h"
 
 #include <QLocale>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,20 @@ TEST(PlatformTest, RecordingDoubleAnswersFromItsScript)
     EXPECT_EQ(p.messages.back().title, QStringLiteral("Application Error"));
     EXPECT_EQ(p.messages.back().icon, MsgIcon::Exclamation);
     EXPECT_EQ(twipsToPixels(4560), 304);
+}
+
+// The report shows an engine failure's description, not the code its what() leads with.
+TEST(PlatformTest, StepRunnerReportsAFailureByItsStepAndGoesOn)
+{
+    ScopedRecordingPlatform p;
+    const QString where = QStringLiteral("KovraDB.ModX.Run");
+    EXPECT_FALSE(runStep(where, 110, [] { throw EngineError(ErrNoSuchTable, QStringLiteral("no table")); }));
+    EXPECT_FALSE(runStep(where, 120, [] { throw std::runtime_error("bad step"); }));
+    int ran = 0;
+    EXPECT_TRUE(runStep(where, 130, [&] { ++ran; }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(p.messageTexts(), QStringList({QStringLiteral("no table\r\nin KovraDB.ModX.Run at line 110"),
+                                    QStringLiteral("bad step\r\nin KovraDB.ModX.Run at line 120")}));
 }
 
 // libKovraFrame binds its calls to its own functions (-Bsymbolic-functions): a test double

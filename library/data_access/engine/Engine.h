@@ -9,6 +9,8 @@
 #include <cstdio>
 #undef EOF
 
+#include "Platform.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,9 +37,10 @@ inline constexpr quint32 ErrObjectClosed = 0x800A0E78; // the connection or reco
 inline constexpr quint32 ErrNotUpdatable = 0x800A0CB3; // the recordset or field cannot be written
 inline constexpr quint32 ErrRowChanged = 0x80040E38; // optimistic conflict: row changed or gone
 
-struct EngineError : std::exception {
+struct EngineError : DescribedError {
     EngineError(quint32 code, QString description);
     const char *what() const noexcept override { return m_what.constData(); }
+    QString errorDescription() const override { return description; }
 
     quint32 code;
     QString description;
