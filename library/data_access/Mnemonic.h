@@ -10,6 +10,16 @@ class CPublic;
 
 namespace kovra {
 
+// A column whose name holds this word keeps mnemonic codes. The shop's own tables use the
+// simplified form; a grid also meets the traditional one in the queries it is given.
+inline const QString MnemonicMarker = QStringLiteral("助记码");
+inline const QString MnemonicMarkerTraditional = QStringLiteral("助記碼");
+
+inline bool isMnemonicColumnName(const QString &name)
+{
+    return name.contains(MnemonicMarker);
+}
+
 // Every r, R, l and L becomes n; nothing else changes.
 QString ReplaceRLtoN(const QString &str);
 

@@ -6,6 +6,7 @@
 #include "Engine.h"
 #include "KovraCell.h"
 #include "LibStrings.h"
+#include "Mnemonic.h"
 #include "Platform.h"
 #include "TextRules.h"
 #include "UTextbox.h"
@@ -18,9 +19,6 @@
 #include <stdexcept>
 
 namespace kovra {
-
-const QString MnemonicMark = QStringLiteral("助记码");
-const QString MnemonicMarkTraditional = QStringLiteral("助記碼");
 
 namespace {
 
@@ -55,14 +53,14 @@ bool isQuantityField(const QString &name, const QString &strNum)
 
 bool isMnemonicName(const QString &name)
 {
-    return name.contains(MnemonicMark) || name.contains(MnemonicMarkTraditional);
+    return isMnemonicColumnName(name) || name.contains(MnemonicMarkerTraditional);
 }
 
 // The query's field named exactly name + mark, in either script; empty when there is none.
 QString companionOf(const Recordset &rs, const QString &name)
 {
-    const QString simplified = name + MnemonicMark;
-    const QString traditional = name + MnemonicMarkTraditional;
+    const QString simplified = name + MnemonicMarker;
+    const QString traditional = name + MnemonicMarkerTraditional;
     for (int j = 0; j < rs.fieldCount(); ++j) {
         const QString candidate = rs.fieldName(j);
         if (candidate == simplified || candidate == traditional)

@@ -98,8 +98,4 @@ private:
     QString m_strUnknownType;
 };
 
-// Names containing this mark a mnemonic column.
-extern const QString MnemonicMark;
-extern const QString MnemonicMarkTraditional;
-
 } // namespace kovra

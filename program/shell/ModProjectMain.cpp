@@ -36,18 +36,6 @@ template <typename F> void runStep(int step, F &&body)
     kovra::runStep(ProjectStartWhere, step, std::forward<F>(body));
 }
 
-ExtraColumns columnsMatching(const QStringList &titles, int firstExtra, bool mnemonic)
-{
-    const QString marker = QString::fromUtf8(MnemonicMarker);
-    ExtraColumns columns;
-    for (qsizetype i = firstExtra; i < titles.size(); ++i) {
-        if (titles[i].contains(marker) == mnemonic)
-            columns.list.append(titles[i]);
-    }
-    columns.text = columns.list.join(QLatin1Char(','));
-    return columns;
-}
-
 // Both lists of one table; when its titles cannot be read (the helper has said so) they stay empty.
 void readExtraColumns(ProgramState &state, const QString &table, int firstExtra, int titleStep, int ordinaryStep,
     int mnemonicStep, ExtraColumns &ordinary, ExtraColumns &mnemonic)
@@ -63,8 +51,8 @@ void readExtraColumns(ProgramState &state, const QString &table, int firstExtra,
     });
     if (!readable)
         return;
-    runStep(ordinaryStep, [&] { ordinary = columnsMatching(titles, firstExtra, false); });
-    runStep(mnemonicStep, [&] { mnemonic = columnsMatching(titles, firstExtra, true); });
+    runStep(ordinaryStep, [&] { ordinary = ExtraColumns::of(extraColumns(titles, firstExtra, false)); });
+    runStep(mnemonicStep, [&] { mnemonic = ExtraColumns::of(extraColumns(titles, firstExtra, true)); });
 }
 
 } // namespace
@@ -72,12 +60,6 @@ void readExtraColumns(ProgramState &state, const QString &table, int firstExtra,
 void setDocumentScreenFactory(DocumentScreenFactory factory)
 {
     documentScreenFactory() = std::move(factory);
-}
-
-void splitExtraColumns(const QStringList &titles, int firstExtra, ExtraColumns &ordinary, ExtraColumns &mnemonic)
-{
-    ordinary = columnsMatching(titles, firstExtra, false);
-    mnemonic = columnsMatching(titles, firstExtra, true);
 }
 
 void ProjectStart()
@@ -90,9 +72,9 @@ void ProjectStart()
         }
     }
 
-    readExtraColumns(state, QStringLiteral("商品信息"), ItemFixedColumns, StepItemTitles, StepItemExtraCols,
+    readExtraColumns(state, ItemTableName, ItemFixedColumnCount, StepItemTitles, StepItemExtraCols,
         StepItemMnemonicCols, state.ItemExtraCols, state.ItemExtraMnemonicCols);
-    readExtraColumns(state, QStringLiteral("流水清单"), LedgerFixedColumns, StepLedgerTitles, StepLedgerExtraCols,
+    readExtraColumns(state, LedgerTableName, LedgerFixedColumnCount, StepLedgerTitles, StepLedgerExtraCols,
         StepLedgerMnemonicCols, state.LedgerExtraCols, state.LedgerExtraMnemonicCols);
 
     runStep(StepPrinter, [&] {

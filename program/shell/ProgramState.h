@@ -4,6 +4,8 @@
 // connection, the settings file, the database path, the extra-column lists, the printer and the
 // company name, and the program's lasting windows.
 
+#include "ExtraColumns.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -22,12 +24,6 @@ class Connection;
 class DatabaseUseLock;
 class FrmLogin;
 class FrmMDI;
-
-// User-defined columns of a table, as a list and as the names joined by "," (empty when none).
-struct ExtraColumns {
-    QStringList list;
-    QString text;
-};
 
 struct ProgramState {
     ProgramState();

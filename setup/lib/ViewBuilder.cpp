@@ -4,26 +4,10 @@
 
 namespace kovra::setup {
 
-const QString MnemonicMarker = QStringLiteral("助记码");
-
 UnusableColumnName::UnusableColumnName(const QString &columnName)
     : std::runtime_error(("unusable column name: " + columnName).toStdString())
     , name(columnName)
 {
-}
-
-bool isMnemonicColumn(const QString &name)
-{
-    return name.contains(MnemonicMarker);
-}
-
-void splitExtraColumns(const QStringList &columns, int firstExtra, QStringList &ordinary, QStringList &mnemonic)
-{
-    ordinary.clear();
-    mnemonic.clear();
-    for (qsizetype i = firstExtra; i < columns.size(); ++i) {
-        (isMnemonicColumn(columns[i]) ? mnemonic : ordinary).append(columns[i]);
-    }
 }
 
 ExtraColumnLists formExtraColumnLists(const QStringList &itemColumns, const QStringList &ledgerColumns)

@@ -3,6 +3,8 @@
 // The ten saved views that depend on the user-defined extra columns of 商品信息 and 流水清单:
 // their Jet texts, built from the tables' current column lists.
 
+#include "shell/ExtraColumns.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,10 +12,6 @@
 #include <vector>
 
 namespace kovra::setup {
-
-// The fixed columns before the user-defined ones.
-inline constexpr int ItemFixedColumnCount = 3;
-inline constexpr int LedgerFixedColumnCount = 13;
 
 // A column name whose text would change what a view statement does (it cannot be written as a
 // name at all, not even bracketed).
@@ -30,14 +28,6 @@ struct ExtraColumnLists {
     QStringList L;
     QStringList LM;
 };
-
-// The word that marks a mnemonic column, anywhere in its name.
-extern const QString MnemonicMarker;
-
-bool isMnemonicColumn(const QString &name);
-
-// Splits the columns from firstExtra on into ordinary and mnemonic ones.
-void splitExtraColumns(const QStringList &columns, int firstExtra, QStringList &ordinary, QStringList &mnemonic);
 
 // The four lists from the complete column lists of 商品信息 and 流水清单.
 ExtraColumnLists formExtraColumnLists(const QStringList &itemColumns, const QStringList &ledgerColumns);
