@@ -11,6 +11,45 @@
 
 namespace kovra::input {
 
+namespace {
+
+// A Qt flag and the bit of a code that stands for it.
+template <typename Flag, typename Code> struct FlagBit {
+    Flag flag;
+    Code bit;
+};
+
+constexpr FlagBit<Qt::MouseButton, short> ButtonBits[]
+    = {{Qt::LeftButton, ButtonLeft}, {Qt::RightButton, ButtonRight}, {Qt::MiddleButton, ButtonMiddle}};
+constexpr FlagBit<Qt::KeyboardModifier, short> ShiftBits[]
+    = {{Qt::ShiftModifier, ShiftMask}, {Qt::ControlModifier, CtrlMask}, {Qt::AltModifier, AltMask}};
+constexpr FlagBit<Qt::MouseButton, qint32> KeyStateButtonBits[]
+    = {{Qt::LeftButton, MkLButton}, {Qt::RightButton, MkRButton}, {Qt::MiddleButton, MkMButton}};
+constexpr FlagBit<Qt::KeyboardModifier, qint32> KeyStateModifierBits[]
+    = {{Qt::ShiftModifier, MkShift}, {Qt::ControlModifier, MkControl}};
+
+template <typename Flags, typename Flag, typename Code, std::size_t N>
+Code codeOf(Flags flags, const FlagBit<Flag, Code> (&bits)[N])
+{
+    Code code = 0;
+    for (const auto &b : bits)
+        if (flags & b.flag)
+            code |= b.bit;
+    return code;
+}
+
+template <typename Flags, typename Flag, typename Code, std::size_t N>
+Flags flagsOf(Code code, const FlagBit<Flag, Code> (&bits)[N])
+{
+    Flags flags;
+    for (const auto &b : bits)
+        if (code & b.bit)
+            flags |= b.flag;
+    return flags;
+}
+
+} // namespace
+
 short buttonCode(Qt::MouseButton button)
 {
     switch (button) {
@@ -27,38 +66,17 @@ short buttonCode(Qt::MouseButton button)
 
 short buttonsCode(Qt::MouseButtons buttons)
 {
-    short code = 0;
-    if (buttons & Qt::LeftButton)
-        code |= ButtonLeft;
-    if (buttons & Qt::RightButton)
-        code |= ButtonRight;
-    if (buttons & Qt::MiddleButton)
-        code |= ButtonMiddle;
-    return code;
+    return codeOf(buttons, ButtonBits);
 }
 
 short shiftCode(Qt::KeyboardModifiers modifiers)
 {
-    short code = 0;
-    if (modifiers & Qt::ShiftModifier)
-        code |= ShiftMask;
-    if (modifiers & Qt::ControlModifier)
-        code |= CtrlMask;
-    if (modifiers & Qt::AltModifier)
-        code |= AltMask;
-    return code;
+    return codeOf(modifiers, ShiftBits);
 }
 
 Qt::KeyboardModifiers modifiersOf(short shift)
 {
-    Qt::KeyboardModifiers modifiers;
-    if (shift & ShiftMask)
-        modifiers |= Qt::ShiftModifier;
-    if (shift & CtrlMask)
-        modifiers |= Qt::ControlModifier;
-    if (shift & AltMask)
-        modifiers |= Qt::AltModifier;
-    return modifiers;
+    return flagsOf<Qt::KeyboardModifiers>(shift, ShiftBits);
 }
 
 namespace {
@@ -199,40 +217,17 @@ QPoint unpackPoint(qint32 lParam)
 
 qint32 keyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
-    qint32 state = 0;
-    if (buttons & Qt::LeftButton)
-        state |= MkLButton;
-    if (buttons & Qt::RightButton)
-        state |= MkRButton;
-    if (buttons & Qt::MiddleButton)
-        state |= MkMButton;
-    if (modifiers & Qt::ShiftModifier)
-        state |= MkShift;
-    if (modifiers & Qt::ControlModifier)
-        state |= MkControl;
-    return state;
+    return codeOf(buttons, KeyStateButtonBits) | codeOf(modifiers, KeyStateModifierBits);
 }
 
 Qt::MouseButtons buttonsOfKeyState(qint32 state)
 {
-    Qt::MouseButtons buttons;
-    if (state & MkLButton)
-        buttons |= Qt::LeftButton;
-    if (state & MkRButton)
-        buttons |= Qt::RightButton;
-    if (state & MkMButton)
-        buttons |= Qt::MiddleButton;
-    return buttons;
+    return flagsOf<Qt::MouseButtons>(state, KeyStateButtonBits);
 }
 
 Qt::KeyboardModifiers modifiersOfKeyState(qint32 state)
 {
-    Qt::KeyboardModifiers modifiers;
-    if (state & MkShift)
-        modifiers |= Qt::ShiftModifier;
-    if (state & MkControl)
-        modifiers |= Qt::ControlModifier;
-    return modifiers;
+    return flagsOf<Qt::KeyboardModifiers>(state, KeyStateModifierBits);
 }
 
 qint32 buttonMessage(Qt::MouseButton button, qint32 leftMessage)

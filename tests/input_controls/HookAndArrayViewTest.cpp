@@ -59,6 +59,23 @@ protected:
     QLineEdit *second = nullptr;
 };
 
+// The event codes hosts see: Shift 1, Ctrl 2, Alt 4; buttons left 1, right 2, middle 4.
+TEST(InputCodesTest, ModifiersAndButtonsMapBothWays)
+{
+    const Qt::KeyboardModifier keys[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
+    for (short code = 0; code < 8; ++code) {
+        Qt::KeyboardModifiers modifiers;
+        for (int bit = 0; bit < 3; ++bit)
+            if (code & (1 << bit))
+                modifiers |= keys[bit];
+        EXPECT_EQ(shiftCode(modifiers), code);
+        EXPECT_EQ(modifiersOf(code), modifiers) << code;
+    }
+    EXPECT_EQ(shiftCode(Qt::MetaModifier | Qt::KeypadModifier), 0);
+    EXPECT_EQ(buttonsCode(Qt::LeftButton | Qt::MiddleButton), 5);
+    EXPECT_EQ(buttonsCode(Qt::RightButton | Qt::BackButton), 2);
+}
+
 TEST_F(HookTest, OwnerSeesEveryMessageBeforeTheWindow)
 {
     clsHookWindowMsg hook;
