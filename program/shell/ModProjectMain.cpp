@@ -1,5 +1,7 @@
 #include "ModProjectMain.h"
 
+#include "FrmMDI.h"
+#include "ProgramScreens.h"
 #include "users/FrmLogin.h"
 
 #include "ClsDBFunction.h"
@@ -87,10 +89,24 @@ void ProjectStart()
         [&] { state.db->GetDBByOpenstr(QStringLiteral("select 公司名称 from 参数设置表"), state.CompanyName); });
 
     runStep(StepLoginScreen, [&] {
-        if (!state.loginScreen)
-            state.loginScreen = new FrmLogin();
+        if (!state.loginScreen) {
+            state.loginScreen = new FrmLogin(*state.db);
+            QObject::connect(state.loginScreen, &FrmLogin::loggedIn, state.loginScreen, &openMainWindow);
+        }
         state.loginScreen->showCentred();
     });
+}
+
+void openMainWindow(const LoginUserRecord &user)
+{
+    ProgramState &state = program();
+    LoginUser() = user;
+    if (!state.mainWindow) {
+        state.mainWindow = new FrmMDI(LoginUser());
+        registerProgramScreens(*state.mainWindow);
+    }
+    state.mainWindow->setWindowTitle(QString::fromUtf8(OperatorTitlePrefix) + user.OperatorName);
+    state.mainWindow->showMaximized();
 }
 
 } // namespace kovra

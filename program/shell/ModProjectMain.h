@@ -4,6 +4,7 @@
 // ledger tables, the printer and the company name, and last the login screen.
 
 #include "ProgramState.h"
+#include "users/LoginUser.h"
 
 #include <functional>
 
@@ -17,5 +18,9 @@ using DocumentScreenFactory = std::function<QWidget *(int kind)>;
 void setDocumentScreenFactory(DocumentScreenFactory factory);
 
 void ProjectStart();
+
+// What a successful login leads to: the operator becomes the program's, and the main window opens
+// for him with his name in its title.
+void openMainWindow(const LoginUserRecord &user);
 
 } // namespace kovra

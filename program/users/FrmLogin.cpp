@@ -1,11 +1,7 @@
 #include "FrmLogin.h"
 
 #include "LoginProcedure.h"
-#include "shell/FrmMDI.h"
-#include "shell/ProgramScreens.h"
-#include "shell/ProgramState.h"
 
-#include "ClsDBFunction.h"
 #include "InputCodes.h"
 #include "Platform.h"
 #include "UTextbox.h"
@@ -35,10 +31,11 @@ QString versionLabelText()
     return QStringLiteral("Ver%1.%2.%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH);
 }
 
-FrmLogin::FrmLogin(QWidget *parent)
+FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
     : QDialog(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
+    , m_db(db)
 {
     setObjectName(QStringLiteral("FrmLogin"));
     setWindowTitle(text(LoginTitle));
@@ -160,7 +157,7 @@ void FrmLogin::logIn()
     txtUserNum->setText(number);
 
     LoginUserRecord user;
-    switch (checkLogin(*program().db, number, txtPassword->Text(), user)) {
+    switch (checkLogin(m_db, number, txtPassword->Text(), user)) {
     case LoginResult::BadUserNumber:
         refuse(BadUserNumberText);
         return;
@@ -170,23 +167,10 @@ void FrmLogin::logIn()
     case LoginResult::Success:
         break;
     }
-    LoginUser() = user;
     txtUserNum->setText(QString());
     txtPassword->setText(QString());
     hide();
-    openMainWindow();
-    emit loggedIn();
-}
-
-void FrmLogin::openMainWindow()
-{
-    ProgramState &state = program();
-    if (!state.mainWindow) {
-        state.mainWindow = new FrmMDI(LoginUser());
-        registerProgramScreens(*state.mainWindow);
-    }
-    state.mainWindow->setWindowTitle(text(OperatorTitlePrefix) + LoginUser().OperatorName);
-    state.mainWindow->showMaximized();
+    emit loggedIn(user);
 }
 
 void FrmLogin::leaveProgram()

@@ -1,11 +1,14 @@
 #pragma once
 
-// The login screen: the only window after start-up. A successful login fills LoginUser and
-// opens the main window; leaving it ends the program.
+// The login screen: the only window after start-up. A successful login hands the operator to
+// whoever opens the main window (loggedIn); leaving the screen ends the program.
+
+#include "LoginUser.h"
 
 #include <QDialog>
 #include <QPixmap>
 
+class ClsDBFunction;
 class QLabel;
 class QPushButton;
 class UTextbox;
@@ -20,7 +23,8 @@ inline constexpr int LoginHeightTwips = 4785;
 class FrmLogin : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmLogin(QWidget *parent = nullptr);
+    // The user table is read through `db`.
+    explicit FrmLogin(ClsDBFunction &db, QWidget *parent = nullptr);
     ~FrmLogin() override;
 
     // Shows the screen, not modal, in the middle of the screen.
@@ -42,7 +46,8 @@ public:
     const QPixmap &background() const { return m_background; }
 
 signals:
-    void loggedIn();
+    // After the boxes were emptied and the screen hidden.
+    void loggedIn(const kovra::LoginUserRecord &user);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,8 +58,8 @@ private:
     void onUserNumEvent(QString &EventName, short &KeyCode, short &KeyAscii);
     void onPasswordEvent(QString &EventName, short &KeyCode, short &KeyAscii);
     void refuse(const char *message);
-    void openMainWindow();
 
+    ClsDBFunction &m_db;
     QPixmap m_background;
     bool m_leaving = false;
 };

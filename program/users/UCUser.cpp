@@ -1,15 +1,14 @@
 #include "UCUser.h"
 
-#include "shell/ProgramState.h"
-
 #include "ClsDBFunction.h"
 
 #include <QLabel>
 
 namespace kovra {
 
-UCUser::UCUser(QWidget *parent)
+UCUser::UCUser(ClsDBFunction &db, QWidget *parent)
     : QWidget(parent)
+    , m_db(db)
 {
     setObjectName(QStringLiteral("UCUser"));
     LabUserName = new QLabel(this);
@@ -26,7 +25,7 @@ void UCUser::setUserID(qint32 userId)
         return;
     }
     QString name;
-    if (program().db->GetDBByOpenstr(
+    if (m_db.GetDBByOpenstr(
             QStringLiteral("select 用户姓名  from 用户信息表 where 用户编号= ") + QString::number(userId), name)
         != 0)
         return;

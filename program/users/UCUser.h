@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class ClsDBFunction;
 class QLabel;
 
 namespace kovra {
@@ -13,7 +14,8 @@ class UCUser : public QWidget {
     Q_PROPERTY(qint32 UserID READ UserID WRITE setUserID)
     Q_PROPERTY(QString UserName READ UserName)
 public:
-    explicit UCUser(QWidget *parent = nullptr);
+    // The user table is read through `db`.
+    explicit UCUser(ClsDBFunction &db, QWidget *parent = nullptr);
 
     qint32 UserID() const { return m_userId; }
     // 0 empties the label; another number shows that user's name when exactly one user has it,
@@ -26,6 +28,7 @@ public:
 private:
     void fitToLabel();
 
+    ClsDBFunction &m_db;
     qint32 m_userId = 0;
 };
 

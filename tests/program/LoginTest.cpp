@@ -293,7 +293,7 @@ TEST_F(LoginTest, CancelAndTheCloseBoxLeaveTheProgram)
 
 TEST_F(LoginTest, OperatorLabelShowsAUserByNumber)
 {
-    UCUser label;
+    UCUser label(*program().db);
     label.setUserID(2);
     EXPECT_EQ(label.UserID(), 2);
     EXPECT_EQ(label.UserName(), u("张三"));
