@@ -154,14 +154,8 @@ long ClsDBFunction::GetDBColTitByOpenstr(
 {
     Result = QStringList {QString()};
     return guarded(QStringLiteral("GetDBColTitByOpenstr"), Openstr, [&]() -> long {
-        auto rs = connection().openRecordset(Openstr, params);
-        QStringList names;
-        names.reserve(rs->fieldCount());
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            names.append(rs->fieldName(i));
-        Result = names;
-        rs->Close();
-        return long(names.size()) - 1;
+        Result = columnNames(connection(), Openstr, params);
+        return long(Result.size()) - 1;
     });
 }
 

@@ -47,9 +47,7 @@ void readExtraColumns(ProgramState &state, const QString &table, int firstExtra,
     QStringList titles;
     bool readable = false;
     runStep(titleStep, [&] {
-        readable = state.db->GetDBColTitByOpenstr(
-                       QStringLiteral("select * from ") + table + QStringLiteral(" where 1=2"), titles)
-            >= 0;
+        readable = state.db->GetDBColTitByOpenstr(columnsQuery(table), titles) >= 0;
     });
     if (!readable)
         return;

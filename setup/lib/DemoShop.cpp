@@ -3,6 +3,7 @@
 #include "CPublic.h"
 #include "Engine.h"
 #include "Mnemonic.h"
+#include "shell/ExtraColumns.h"
 #include "users/PasswordHash.h"
 #include "TextRules.h"
 
@@ -215,17 +216,6 @@ std::vector<int> joined(std::initializer_list<std::vector<int>> parts)
     return r;
 }
 
-QStringList columnsOf(Connection &db, const QString &table)
-{
-    auto rs = db.openRecordset(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=2"));
-    QStringList names;
-    for (int i = 0; i < rs->fieldCount(); ++i) {
-        names << rs->fieldName(i);
-    }
-    rs->Close();
-    return names;
-}
-
 QVariant currency(const char *text)
 {
     return QVariant::fromValue(*Currency::parse(QString::fromUtf8(text)));
@@ -284,7 +274,7 @@ void addDemoShop(Connection &db, const DemoPasswords &passwords, const QDate &to
 
     const QString shortNameColumn = QStringLiteral("商品简称");
     const QString itemMnemonicColumn = QStringLiteral("商品助记码");
-    const QStringList itemColumns = columnsOf(db, QStringLiteral("商品信息"));
+    const QStringList itemColumns = columnNames(db, columnsQuery(ItemTableName));
     if (!itemColumns.contains(shortNameColumn)) {
         db.execute(QStringLiteral("ALTER TABLE 商品信息 ADD COLUMN 商品简称 TEXT"));
     }
@@ -298,7 +288,7 @@ void addDemoShop(Connection &db, const DemoPasswords &passwords, const QDate &to
             {name, QString::fromUtf8(item.unit), shortName, mnemonicText(pub, name + u'|' + shortName)});
     }
 
-    const QStringList partnerColumns = columnsOf(db, QStringLiteral("往来单位信息"));
+    const QStringList partnerColumns = columnNames(db, columnsQuery(QStringLiteral("往来单位信息")));
     for (const DemoPartner &partner : Partners) {
         const QString name = QString::fromUtf8(partner.name);
         const QString shortName = QString::fromUtf8(partner.shortName);

@@ -74,8 +74,8 @@ PrepOutcome runKovraPrep(const QString &programFolder)
     ClsDBFunction dbFunction;
     QStringList itemColumns;
     QStringList ledgerColumns;
-    if (dbFunction.GetDBColTitByOpenstr(QStringLiteral("select * from 商品信息 where 1=2"), itemColumns) < 0
-        || dbFunction.GetDBColTitByOpenstr(QStringLiteral("select * from 流水清单 where 1=2"), ledgerColumns) < 0) {
+    if (dbFunction.GetDBColTitByOpenstr(columnsQuery(ItemTableName), itemColumns) < 0
+        || dbFunction.GetDBColTitByOpenstr(columnsQuery(LedgerTableName), ledgerColumns) < 0) {
         return PrepOutcome::ColumnsFailed;
     }
 

@@ -17,22 +17,11 @@ namespace {
 
 const QString ManagerName = QStringLiteral("管理员");
 
-QStringList columnsOf(Connection &db, const QString &table)
-{
-    auto rs = db.openRecordset(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=2"));
-    QStringList names;
-    for (int i = 0; i < rs->fieldCount(); ++i) {
-        names << rs->fieldName(i);
-    }
-    rs->Close();
-    return names;
-}
-
 // The ten views over the tables as they now are.
 std::vector<ViewDefinition> currentViews(Connection &db)
 {
     return buildViews(
-        formExtraColumnLists(columnsOf(db, QStringLiteral("商品信息")), columnsOf(db, QStringLiteral("流水清单"))));
+        formExtraColumnLists(columnNames(db, columnsQuery(ItemTableName)), columnNames(db, columnsQuery(LedgerTableName))));
 }
 
 void runScript(Connection &db, const QString &script)

@@ -184,6 +184,14 @@ public:
     virtual int transactionDepth() const = 0;
 };
 
+// The names of the recordset's fields, in order.
+QStringList columnNames(const Recordset &rs);
+// The column names of a SELECT text (its rows are read too: give a text that returns none when only
+// the names are wanted, such as columnsQuery's).
+QStringList columnNames(Connection &db, const QString &jetSql, const QVariantList &params = {});
+// A SELECT with the columns of a table and no row.
+QString columnsQuery(const QString &table);
+
 // Opens an existing database file; never creates one. A missing, unreadable or non-database file
 // fails with ErrGenericFailure.
 std::unique_ptr<Connection> openDatabase(const QString &path);

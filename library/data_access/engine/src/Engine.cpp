@@ -20,15 +20,36 @@ int Recordset::requireField(const QString &name) const
     return index;
 }
 
+QStringList columnNames(const Recordset &rs)
+{
+    QStringList names;
+    names.reserve(rs.fieldCount());
+    for (int c = 0; c < rs.fieldCount(); ++c)
+        names << rs.fieldName(c);
+    return names;
+}
+
+QStringList columnNames(Connection &db, const QString &jetSql, const QVariantList &params)
+{
+    auto rs = db.openRecordset(jetSql, params);
+    QStringList names = columnNames(*rs);
+    rs->Close();
+    return names;
+}
+
+QString columnsQuery(const QString &table)
+{
+    return QStringLiteral("select * from ") + table + QStringLiteral(" where 1=2");
+}
+
 TextResult Connection::readTexts(const QString &jetSql, const QVariantList &params)
 {
     auto rs = openRecordset(jetSql, params);
     TextResult result;
     const int cols = rs->fieldCount();
-    for (int c = 0; c < cols; ++c) {
-        result.names << rs->fieldName(c);
+    result.names = columnNames(*rs);
+    for (int c = 0; c < cols; ++c)
         result.types.push_back(rs->fieldType(c));
-    }
     result.rows.reserve(rs->RecordCount());
     for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
         QStringList row;
@@ -44,13 +65,10 @@ TextResult Connection::readTexts(const QString &jetSql, const QVariantList &para
 bool Connection::readRows(const QString &jetSql, RowSink &sink, const QVariantList &params)
 {
     auto rs = openRecordset(jetSql, params);
-    QStringList names;
     std::vector<std::optional<FieldType>> types;
-    for (int c = 0; c < rs->fieldCount(); ++c) {
-        names << rs->fieldName(c);
+    for (int c = 0; c < rs->fieldCount(); ++c)
         types.push_back(rs->fieldType(c));
-    }
-    if (!sink.columns(names, types))
+    if (!sink.columns(columnNames(*rs), types))
         return false;
     const RecordsetRowReader reader(*rs);
     for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext())
