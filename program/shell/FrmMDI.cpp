@@ -1,9 +1,6 @@
 #include "FrmMDI.h"
 
 #include "FrmAbout.h"
-#include "users/LoginUser.h"
-
-#include "CPublic.h"
 #include "Platform.h"
 #include "cIniFile.h"
 
@@ -63,8 +60,9 @@ QString text(const char *utf8)
 
 } // namespace
 
-FrmMDI::FrmMDI(const LoginUserRecord &user, QWidget *parent)
+FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
     : QMainWindow(parent)
+    , m_shop(shop)
 {
     setObjectName(QStringLiteral("FrmMDI"));
     setWindowTitle(text(MainWindowTitle));
@@ -94,7 +92,7 @@ FrmMDI::FrmMDI(const LoginUserRecord &user, QWidget *parent)
     addEntry(nullptr, text(menu::About), "mnuMain20");
     setDialog(text(menu::About), [this](QWidget *) { openAbout(); });
 
-    applyPermissions(user);
+    applyPermissions(m_shop.user);
     updateEntryVisibility();
 
     // A missing or unreadable picture leaves the plain workspace.
@@ -249,7 +247,7 @@ void FrmMDI::showChild(Entry &entry)
 
 void FrmMDI::openAbout()
 {
-    const auto [line1, line2] = aboutContactLines();
+    const auto [line1, line2] = aboutContactLines(m_shop);
     FrmAbout about(line1, line2, this);
     about.exec();
 }
@@ -287,11 +285,11 @@ void FrmMDI::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-std::pair<QString, QString> aboutContactLines()
+std::pair<QString, QString> aboutContactLines(const ShopContext &shop)
 {
     QString line1 = text(AboutContactDefault1);
     QString line2 = text(AboutContactDefault2);
-    if (cIniFile *settings = librarySettingsFile()) {
+    if (cIniFile *settings = shop.settingsFile) {
         line1 = settings->GetFile(text(AboutSection), text(AboutContactKey1), line1);
         line2 = settings->GetFile(text(AboutSection), text(AboutContactKey2), line2);
     }

@@ -3,6 +3,8 @@
 // The main window: a frame holding the program's child windows, whose menu opens every screen
 // and follows the operator's permissions.
 
+#include "ShopContext.h"
+
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPixmap>
@@ -15,8 +17,6 @@ class QMdiSubWindow;
 class QMenu;
 
 namespace kovra {
-
-struct LoginUserRecord;
 
 // The workspace of the main window: the application-workspace colour with the background picture.
 class MdiWorkspace : public QMdiArea {
@@ -62,8 +62,8 @@ public:
     using ScreenFactory = std::function<QWidget *()>;
     using DialogOpener = std::function<void(QWidget *owner)>;
 
-    // Loads the window for the operator in `user`: entries enabled by his permissions, background.
-    explicit FrmMDI(const LoginUserRecord &user, QWidget *parent = nullptr);
+    // Loads the window for the operator of `shop`: entries enabled by his permissions, background.
+    explicit FrmMDI(const ShopContext &shop, QWidget *parent = nullptr);
     ~FrmMDI() override;
 
     // Screens behind the entries. An entry without a screen is not shown.
@@ -103,6 +103,7 @@ private:
     void openAbout();
     bool closeOtherWindows();
 
+    ShopContext m_shop;
     MdiWorkspace *m_workspace = nullptr;
     QMenu *m_tradeMenu = nullptr;
     QMenu *m_masterMenu = nullptr;
@@ -113,7 +114,7 @@ private:
     bool m_closing = false;
 };
 
-// The two contact lines of the about box, read from Setting.ini with neutral defaults.
-std::pair<QString, QString> aboutContactLines();
+// The two contact lines of the about box, read from the shop's Setting.ini with neutral defaults.
+std::pair<QString, QString> aboutContactLines(const ShopContext &shop);
 
 } // namespace kovra

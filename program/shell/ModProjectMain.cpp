@@ -99,8 +99,9 @@ void openMainWindow(const LoginUserRecord &user)
 {
     ProgramState &state = program();
     LoginUser() = user;
+    state.shop = shopContextFor(state, user);
     if (!state.mainWindow) {
-        state.mainWindow = new FrmMDI(LoginUser());
+        state.mainWindow = new FrmMDI(state.shop);
         registerProgramScreens(*state.mainWindow);
     }
     state.mainWindow->setWindowTitle(QString::fromUtf8(OperatorTitlePrefix) + user.OperatorName);

@@ -50,4 +50,21 @@ void shareConnection(ProgramState &state)
     state.pub->setCdb(state.connection.get());
 }
 
+ShopContext shopContextFor(const ProgramState &state, const LoginUserRecord &user)
+{
+    ShopContext shop;
+    shop.connection = state.connection.get();
+    shop.db = state.db.get();
+    shop.pub = state.pub.get();
+    shop.settingsFile = state.settingsFile.get();
+    shop.user = user;
+    shop.ItemExtraCols = state.ItemExtraCols;
+    shop.ItemExtraMnemonicCols = state.ItemExtraMnemonicCols;
+    shop.LedgerExtraCols = state.LedgerExtraCols;
+    shop.LedgerExtraMnemonicCols = state.LedgerExtraMnemonicCols;
+    shop.CompanyName = state.CompanyName;
+    shop.DefPrinterName = state.DefPrinterName;
+    return shop;
+}
+
 } // namespace kovra

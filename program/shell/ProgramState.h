@@ -5,6 +5,7 @@
 // company name, and the program's lasting windows.
 
 #include "ExtraColumns.h"
+#include "ShopContext.h"
 
 #include <QPointer>
 #include <QString>
@@ -47,6 +48,9 @@ struct ProgramState {
     QString DefPrinterName;
     QString CompanyName;
 
+    // Made at each login, for the screens opened after it.
+    ShopContext shop;
+
     // The document screens, one per document kind 1..4 (index kind - 1).
     std::array<QPointer<QWidget>, 4> documentScreens;
 
@@ -61,5 +65,8 @@ void resetProgram();
 
 // Hands the current connection to the library (after it was opened or reopened).
 void shareConnection(ProgramState &state);
+
+// The context of the screens for the operator `user`.
+ShopContext shopContextFor(const ProgramState &state, const LoginUserRecord &user);
 
 } // namespace kovra

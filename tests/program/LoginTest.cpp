@@ -103,6 +103,21 @@ TEST_F(LoginTest, EnterMovesToThePasswordAndThenLogsIn)
         EXPECT_EQ(LoginUser().Powers[p], p == 72 || p == 1 || p == 25 || p == 49) << p;
 }
 
+// The main window works with what the start-up read and the operator who logged in.
+TEST_F(LoginTest, LoginMakesTheContextOfTheScreens)
+{
+    writeSetting(QStringLiteral("About"), QStringLiteral("Contact1"), u("电话: 123"));
+    logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
+    ASSERT_TRUE(mainWindowShown());
+    const ShopContext &shop = program().shop;
+    EXPECT_EQ(shop.user.OperatorName, u("张三"));
+    EXPECT_EQ(shop.connection, program().connection.get());
+    EXPECT_EQ(shop.db, program().db.get());
+    EXPECT_FALSE(shop.ItemExtraMnemonicCols.list.isEmpty());
+    EXPECT_EQ(shop.ItemExtraMnemonicCols.list, program().ItemExtraMnemonicCols.list);
+    EXPECT_EQ(aboutContactLines(shop), std::pair(u("电话: 123"), u("电子邮件: support@example.com")));
+}
+
 TEST_F(LoginTest, EnterOnTheLoginButtonLogsIn)
 {
     typeInto(login->txtUserNum, QStringLiteral("7"));

@@ -26,22 +26,23 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-LoginUserRecord userWith(qint32 number, std::initializer_list<int> powers)
+// A context of an operator alone: the window reads no database.
+ShopContext userWith(qint32 number, std::initializer_list<int> powers)
 {
-    LoginUserRecord user;
-    user.OperatorNo = number;
-    user.OperatorName = QStringLiteral("测试员");
+    ShopContext shop;
+    shop.user.OperatorNo = number;
+    shop.user.OperatorName = QStringLiteral("测试员");
     for (int p : powers)
-        user.Powers[p] = true;
-    return user;
+        shop.user.Powers[p] = true;
+    return shop;
 }
 
-LoginUserRecord manager()
+ShopContext manager()
 {
-    LoginUserRecord user = userWith(1, {});
+    ShopContext shop = userWith(1, {});
     for (int p = 1; p <= 100; ++p)
-        user.Powers[p] = true;
-    return user;
+        shop.user.Powers[p] = true;
+    return shop;
 }
 
 const char *const EveryScreen[] = {menu::PurchaseReceipt, menu::PurchaseReturn, menu::SalesIssue, menu::SalesReturn,
@@ -50,9 +51,9 @@ const char *const EveryScreen[] = {menu::PurchaseReceipt, menu::PurchaseReturn, 
 // A main window whose every entry has a screen: plain widgets named after their caption.
 class MainWindowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<FrmMDI> open(const LoginUserRecord &user)
+    std::unique_ptr<FrmMDI> open(const ShopContext &shop)
     {
-        auto window = std::make_unique<FrmMDI>(user);
+        auto window = std::make_unique<FrmMDI>(shop);
         for (const char *caption : EveryScreen) {
             const QString name = u(caption);
             if (name == u(menu::Permissions) || name == u(menu::Settings)) {
@@ -89,7 +90,7 @@ TEST_F(MainWindowTest, EntriesFollowThePermissions)
 {
     struct Case {
         const char *name;
-        LoginUserRecord user;
+        ShopContext shop;
         std::vector<const char *> enabled;
     };
     const std::vector<Case> cases = {
@@ -105,7 +106,7 @@ TEST_F(MainWindowTest, EntriesFollowThePermissions)
     all.push_back(menu::Trade);
     all.push_back(menu::MasterData);
     for (const Case &c : cases) {
-        auto window = open(c.user);
+        auto window = open(c.shop);
         for (const char *caption : all) {
             const bool expected = std::find(c.enabled.begin(), c.enabled.end(), caption) != c.enabled.end();
             EXPECT_EQ(window->menuEntry(u(caption))->isEnabled(), expected) << c.name << ": " << caption;
