@@ -10,10 +10,10 @@ FrmAbout::FrmAbout(const QString &contactLine1, const QString &contactLine2, QWi
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmAbout"));
-    setWindowTitle(QString::fromUtf8(AboutTitle));
+    setWindowTitle(AboutTitle);
     setModal(true);
 
-    LabAsk = new QLabel(QString::fromUtf8(AboutAskLine), this);
+    LabAsk = new QLabel(AboutAskLine, this);
     LabAsk->setObjectName(QStringLiteral("LabAsk"));
     LabContact1 = new QLabel(contactLine1, this);
     LabContact1->setObjectName(QStringLiteral("LabContact1"));

@@ -21,14 +21,14 @@ public:
     QPushButton *CmdOK = nullptr;
 };
 
-inline constexpr const char *AboutTitle = "关于Kovra进销存";
-inline constexpr const char *AboutAskLine = "有问题可以联系我";
+inline const QString AboutTitle = QStringLiteral("关于Kovra进销存");
+inline const QString AboutAskLine = QStringLiteral("有问题可以联系我");
 
 // Section and keys of Setting.ini holding the supplier's contact lines, with neutral defaults.
-inline constexpr const char *AboutSection = "About";
-inline constexpr const char *AboutContactKey1 = "Contact1";
-inline constexpr const char *AboutContactKey2 = "Contact2";
-inline constexpr const char *AboutContactDefault1 = "技术支持: 请联系您的软件供应商";
-inline constexpr const char *AboutContactDefault2 = "电子邮件: support@example.com";
+inline const QString AboutSection = QStringLiteral("About");
+inline const QString AboutContactKey1 = QStringLiteral("Contact1");
+inline const QString AboutContactKey2 = QStringLiteral("Contact2");
+inline const QString AboutContactDefault1 = QStringLiteral("技术支持: 请联系您的软件供应商");
+inline const QString AboutContactDefault2 = QStringLiteral("电子邮件: support@example.com");
 
 } // namespace kovra

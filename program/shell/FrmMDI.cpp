@@ -53,11 +53,6 @@ constexpr int PowerPartners = 62;
 constexpr int PowerUsers = 68;
 constexpr int PowerSettings = 73;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 } // namespace
 
 FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
@@ -65,39 +60,39 @@ FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
     , m_shop(shop)
 {
     setObjectName(QStringLiteral("FrmMDI"));
-    setWindowTitle(text(MainWindowTitle));
+    setWindowTitle(MainWindowTitle);
     m_workspace = new MdiWorkspace(this);
     m_workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_workspace->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_workspace);
 
     QMenuBar *bar = menuBar();
-    m_tradeMenu = bar->addMenu(text(menu::Trade));
+    m_tradeMenu = bar->addMenu(menu::Trade);
     m_tradeMenu->setObjectName(QStringLiteral("mnuMain0"));
-    addEntry(m_tradeMenu, text(menu::PurchaseReceipt), "mnuSub0", QKeySequence(Qt::Key_F1));
-    addEntry(m_tradeMenu, text(menu::PurchaseReturn), "mnuSub1", QKeySequence(Qt::Key_F2));
+    addEntry(m_tradeMenu, menu::PurchaseReceipt, "mnuSub0", QKeySequence(Qt::Key_F1));
+    addEntry(m_tradeMenu, menu::PurchaseReturn, "mnuSub1", QKeySequence(Qt::Key_F2));
     m_tradeSeparator = m_tradeMenu->addSeparator();
     m_tradeSeparator->setObjectName(QStringLiteral("mnuSub2"));
-    addEntry(m_tradeMenu, text(menu::SalesIssue), "mnuSub3", QKeySequence(Qt::Key_F3));
-    addEntry(m_tradeMenu, text(menu::SalesReturn), "mnuSub4", QKeySequence(Qt::Key_F4));
-    addEntry(nullptr, text(menu::Stock), "mnuMain1");
-    addEntry(nullptr, text(menu::Ledger), "mnuMain2");
-    m_masterMenu = bar->addMenu(text(menu::MasterData));
+    addEntry(m_tradeMenu, menu::SalesIssue, "mnuSub3", QKeySequence(Qt::Key_F3));
+    addEntry(m_tradeMenu, menu::SalesReturn, "mnuSub4", QKeySequence(Qt::Key_F4));
+    addEntry(nullptr, menu::Stock, "mnuMain1");
+    addEntry(nullptr, menu::Ledger, "mnuMain2");
+    m_masterMenu = bar->addMenu(menu::MasterData);
     m_masterMenu->setObjectName(QStringLiteral("mnuMain3"));
-    addEntry(m_masterMenu, text(menu::Items), "mnuSub5");
-    addEntry(m_masterMenu, text(menu::Partners), "mnuSub6");
-    addEntry(m_masterMenu, text(menu::Users), "mnuSub7");
-    addEntry(m_masterMenu, text(menu::Permissions), "mnuSub8");
-    addEntry(nullptr, text(menu::Settings), "mnuMain4");
-    addEntry(nullptr, text(menu::About), "mnuMain20");
-    setDialog(text(menu::About), [this](QWidget *) { openAbout(); });
+    addEntry(m_masterMenu, menu::Items, "mnuSub5");
+    addEntry(m_masterMenu, menu::Partners, "mnuSub6");
+    addEntry(m_masterMenu, menu::Users, "mnuSub7");
+    addEntry(m_masterMenu, menu::Permissions, "mnuSub8");
+    addEntry(nullptr, menu::Settings, "mnuMain4");
+    addEntry(nullptr, menu::About, "mnuMain20");
+    setDialog(menu::About, [this](QWidget *) { openAbout(); });
 
     applyPermissions(m_shop.user);
     updateEntryVisibility();
 
     // A missing or unreadable picture leaves the plain workspace.
     QPixmap picture;
-    if (hasPlatform() && picture.load(platform().programFolder() + QStringLiteral("/") + text(MainBackgroundFile)))
+    if (hasPlatform() && picture.load(platform().programFolder() + QStringLiteral("/") + MainBackgroundFile))
         m_workspace->setPicture(picture);
 }
 
@@ -120,7 +115,7 @@ QAction *FrmMDI::addEntry(QMenu *menu, const QString &caption, const char *objec
 
 void FrmMDI::applyPermissions(const LoginUserRecord &user)
 {
-    const std::pair<const char *, int> byPower[] = {
+    const std::pair<const QString &, int> byPower[] = {
         {menu::PurchaseReceipt, PowerPurchaseReceipt},
         {menu::PurchaseReturn, PowerPurchaseReturn},
         {menu::SalesIssue, PowerSalesIssue},
@@ -133,13 +128,13 @@ void FrmMDI::applyPermissions(const LoginUserRecord &user)
         {menu::Settings, PowerSettings},
     };
     for (const auto &[caption, power] : byPower)
-        m_entries[text(caption)].permitted = user.hasPower(power);
-    m_entries[text(menu::Permissions)].permitted = user.isManager();
-    m_entries[text(menu::About)].permitted = true;
+        m_entries[caption].permitted = user.hasPower(power);
+    m_entries[menu::Permissions].permitted = user.isManager();
+    m_entries[menu::About].permitted = true;
 
-    auto anyPermitted = [this](std::initializer_list<const char *> captions) {
-        for (const char *caption : captions) {
-            if (m_entries[text(caption)].permitted)
+    auto anyPermitted = [this](std::initializer_list<QString> captions) {
+        for (const QString &caption : captions) {
+            if (m_entries[caption].permitted)
                 return true;
         }
         return false;
@@ -155,7 +150,7 @@ void FrmMDI::updateEntryVisibility()
         entry.action->setVisible(entry.factory || entry.instance || entry.dialog);
         entry.action->setEnabled(entry.permitted);
     }
-    auto shown = [this](const char *caption) { return m_entries[text(caption)].action->isVisible(); };
+    auto shown = [this](const QString &caption) { return m_entries[caption].action->isVisible(); };
     const bool purchases = shown(menu::PurchaseReceipt) || shown(menu::PurchaseReturn);
     const bool sales = shown(menu::SalesIssue) || shown(menu::SalesReturn);
     m_tradeSeparator->setVisible(purchases && sales);
@@ -195,9 +190,9 @@ void FrmMDI::setDialog(const QString &caption, DialogOpener open)
 
 QAction *FrmMDI::menuEntry(const QString &caption) const
 {
-    if (caption == text(menu::Trade))
+    if (caption == menu::Trade)
         return m_tradeMenu->menuAction();
-    if (caption == text(menu::MasterData))
+    if (caption == menu::MasterData)
         return m_masterMenu->menuAction();
     auto it = m_entries.find(caption);
     return it == m_entries.end() ? nullptr : it->second.action;
@@ -272,7 +267,7 @@ void FrmMDI::closeEvent(QCloseEvent *event)
         return;
     }
     if (isVisible()
-        && platform().messageBox(text(ConfirmExitText), MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes) {
+        && platform().messageBox(ConfirmExitText, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes) {
         event->ignore();
         return;
     }
@@ -287,11 +282,11 @@ void FrmMDI::closeEvent(QCloseEvent *event)
 
 std::pair<QString, QString> aboutContactLines(const ShopContext &shop)
 {
-    QString line1 = text(AboutContactDefault1);
-    QString line2 = text(AboutContactDefault2);
+    QString line1 = AboutContactDefault1;
+    QString line2 = AboutContactDefault2;
     if (cIniFile *settings = shop.settingsFile) {
-        line1 = settings->GetFile(text(AboutSection), text(AboutContactKey1), line1);
-        line2 = settings->GetFile(text(AboutSection), text(AboutContactKey2), line2);
+        line1 = settings->GetFile(AboutSection, AboutContactKey1, line1);
+        line2 = settings->GetFile(AboutSection, AboutContactKey2, line2);
     }
     return {line1, line2};
 }

@@ -33,27 +33,27 @@ private:
     QPixmap m_picture;
 };
 
-inline constexpr const char *MainWindowTitle = "Kovra进销存";
-inline constexpr const char *OperatorTitlePrefix = "Kovra进销存   当前操作员:";
-inline constexpr const char *ConfirmExitText = "确认要退出系统吗?";
-inline constexpr const char *MainBackgroundFile = "BackGround2.jpg";
+inline const QString MainWindowTitle = QStringLiteral("Kovra进销存");
+inline const QString OperatorTitlePrefix = QStringLiteral("Kovra进销存   当前操作员:");
+inline const QString ConfirmExitText = QStringLiteral("确认要退出系统吗?");
+inline const QString MainBackgroundFile = QStringLiteral("BackGround2.jpg");
 
 // Menu captions; a menu click is dispatched by them.
 namespace menu {
-inline constexpr const char *Trade = "进销管理";
-inline constexpr const char *PurchaseReceipt = "购进入库单";
-inline constexpr const char *PurchaseReturn = "购进退出单";
-inline constexpr const char *SalesIssue = "销售出库单";
-inline constexpr const char *SalesReturn = "销售退回单";
-inline constexpr const char *Stock = "库存情况";
-inline constexpr const char *Ledger = "经营流水";
-inline constexpr const char *MasterData = "基本信息";
-inline constexpr const char *Items = "商品信息";
-inline constexpr const char *Partners = "往来单位信息";
-inline constexpr const char *Users = "用户信息";
-inline constexpr const char *Permissions = "用户权限";
-inline constexpr const char *Settings = "参数设置";
-inline constexpr const char *About = "关于";
+inline const QString Trade = QStringLiteral("进销管理");
+inline const QString PurchaseReceipt = QStringLiteral("购进入库单");
+inline const QString PurchaseReturn = QStringLiteral("购进退出单");
+inline const QString SalesIssue = QStringLiteral("销售出库单");
+inline const QString SalesReturn = QStringLiteral("销售退回单");
+inline const QString Stock = QStringLiteral("库存情况");
+inline const QString Ledger = QStringLiteral("经营流水");
+inline const QString MasterData = QStringLiteral("基本信息");
+inline const QString Items = QStringLiteral("商品信息");
+inline const QString Partners = QStringLiteral("往来单位信息");
+inline const QString Users = QStringLiteral("用户信息");
+inline const QString Permissions = QStringLiteral("用户权限");
+inline const QString Settings = QStringLiteral("参数设置");
+inline const QString About = QStringLiteral("关于");
 } // namespace menu
 
 class FrmMDI : public QMainWindow {

@@ -19,18 +19,13 @@ namespace kovra {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 constexpr quint32 GenericFailure = 0x80004005;
 
 void reportOpeningFailure(quint32 code, const QString &description)
 {
     QString message;
     if (code == GenericFailure)
-        message = text(DatabaseNotFoundText) + QStringLiteral("\r\n");
+        message = QString::fromUtf8(DatabaseNotFoundText) + QStringLiteral("\r\n");
     else
         message = QString::number(static_cast<qint32>(code)) + QStringLiteral("\r\n") + description;
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
@@ -52,7 +47,7 @@ void compactOncePerDay(ProgramState &state, const QDate &today)
             qWarning().noquote() << "the database could not be reopened after the compaction:" << e.description;
         }
     }
-    state.db->SetDBByOpenstr(text(LastCompactionQuery), QDateTime(today, QTime(0, 0)), true);
+    state.db->SetDBByOpenstr(LastCompactionQuery, QDateTime(today, QTime(0, 0)), true);
 }
 
 } // namespace
@@ -95,7 +90,7 @@ bool Main()
         state.useLock = std::make_unique<DatabaseUseLock>(state.SQLPath);
 
     QString lastCompaction;
-    state.db->GetDBByOpenstr(text(LastCompactionQuery), lastCompaction);
+    state.db->GetDBByOpenstr(LastCompactionQuery, lastCompaction);
     const QDate today = platform().today();
     if (compactionDue(lastCompaction, today).value_or(false))
         compactOncePerDay(state, today);

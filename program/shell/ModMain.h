@@ -9,7 +9,7 @@
 
 namespace kovra {
 
-inline constexpr const char *LastCompactionQuery = "select 上次压缩日期 from 压缩记录";
+inline const QString LastCompactionQuery = QStringLiteral("select 上次压缩日期 from 压缩记录");
 
 // Runs the start-up. False when it stopped with a message: the program then ends without
 // having shown any screen. True when the login screen is showing.

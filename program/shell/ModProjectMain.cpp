@@ -104,7 +104,7 @@ void openMainWindow(const LoginUserRecord &user)
         state.mainWindow = new FrmMDI(state.shop);
         registerProgramScreens(*state.mainWindow);
     }
-    state.mainWindow->setWindowTitle(QString::fromUtf8(OperatorTitlePrefix) + user.OperatorName);
+    state.mainWindow->setWindowTitle(OperatorTitlePrefix + user.OperatorName);
     state.mainWindow->showMaximized();
 }
 

@@ -7,12 +7,12 @@ namespace kovra {
 
 void registerProgramScreens(FrmMDI &window)
 {
-    const char *const documentCaptions[]
-        = {menu::PurchaseReceipt, menu::PurchaseReturn, menu::SalesIssue, menu::SalesReturn};
+    const QString *const documentCaptions[]
+        = {&menu::PurchaseReceipt, &menu::PurchaseReturn, &menu::SalesIssue, &menu::SalesReturn};
     ProgramState &state = program();
     for (int kind = 1; kind <= 4; ++kind) {
         if (QWidget *screen = state.documentScreens[kind - 1])
-            window.setDocumentScreen(QString::fromUtf8(documentCaptions[kind - 1]), screen);
+            window.setDocumentScreen(*documentCaptions[kind - 1], screen);
     }
 }
 

@@ -19,11 +19,6 @@ namespace {
 
 using input::KeyReturn;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 } // namespace
 
 QString versionLabelText()
@@ -38,7 +33,7 @@ FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
     , m_db(db)
 {
     setObjectName(QStringLiteral("FrmLogin"));
-    setWindowTitle(text(LoginTitle));
+    setWindowTitle(LoginTitle);
     setFixedSize(twipsToPixels(LoginWidthTwips), twipsToPixels(LoginHeightTwips));
 
     LabUserNum = new QLabel(QStringLiteral("用户编号:"), this);
@@ -98,7 +93,7 @@ FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
 
     // A missing picture leaves the plain background.
     if (hasPlatform())
-        m_background.load(platform().programFolder() + QStringLiteral("/") + text(LoginBackgroundFile));
+        m_background.load(platform().programFolder() + QStringLiteral("/") + LoginBackgroundFile);
 }
 
 FrmLogin::~FrmLogin() = default;
@@ -145,9 +140,9 @@ void FrmLogin::onPasswordEvent(QString &EventName, short &KeyCode, short &KeyAsc
     }
 }
 
-void FrmLogin::refuse(const char *message)
+void FrmLogin::refuse(const QString &message)
 {
-    platform().messageBox(text(message), MsgButtons::Ok, MsgIcon::Critical);
+    platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
     txtUserNum->setFocus();
 }
 

@@ -15,8 +15,8 @@ class UTextbox;
 
 namespace kovra {
 
-inline constexpr const char *LoginTitle = "Kovra进销存";
-inline constexpr const char *LoginBackgroundFile = "BackGround1.jpg";
+inline const QString LoginTitle = QStringLiteral("Kovra进销存");
+inline const QString LoginBackgroundFile = QStringLiteral("BackGround1.jpg");
 inline constexpr int LoginWidthTwips = 8640;
 inline constexpr int LoginHeightTwips = 4785;
 
@@ -57,7 +57,7 @@ protected:
 private:
     void onUserNumEvent(QString &EventName, short &KeyCode, short &KeyAscii);
     void onPasswordEvent(QString &EventName, short &KeyCode, short &KeyAscii);
-    void refuse(const char *message);
+    void refuse(const QString &message);
 
     ClsDBFunction &m_db;
     QPixmap m_background;

@@ -12,8 +12,8 @@ class ClsDBFunction;
 
 namespace kovra {
 
-inline constexpr const char *BadUserNumberText = "用户编号错误!";
-inline constexpr const char *BadLoginText = "用户编号或密码错误!";
+inline const QString BadUserNumberText = QStringLiteral("用户编号错误!");
+inline const QString BadLoginText = QStringLiteral("用户编号或密码错误!");
 inline constexpr int LoginPermission = 72;
 
 // The user number a typed text stands for: a numeric text rounded (half to even) to a whole

@@ -196,7 +196,7 @@ TEST_F(LoginTest, LoginPermissionIsNeededByAllButTheManager)
     EXPECT_FALSE(LoginUser().Powers[0]);
     for (int p = 1; p <= 100; ++p)
         EXPECT_TRUE(LoginUser().Powers[p]) << p;
-    EXPECT_TRUE(program().mainWindow->menuEntry(u(menu::About))->isEnabled());
+    EXPECT_TRUE(program().mainWindow->menuEntry(menu::About)->isEnabled());
 }
 
 TEST_F(LoginTest, PermissionRowsOutsideOneToHundredAreIgnored)

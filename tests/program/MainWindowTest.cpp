@@ -45,7 +45,7 @@ ShopContext manager()
     return shop;
 }
 
-const char *const EveryScreen[] = {menu::PurchaseReceipt, menu::PurchaseReturn, menu::SalesIssue, menu::SalesReturn,
+const QString EveryScreen[] = {menu::PurchaseReceipt, menu::PurchaseReturn, menu::SalesIssue, menu::SalesReturn,
     menu::Stock, menu::Ledger, menu::Items, menu::Partners, menu::Users, menu::Permissions, menu::Settings};
 
 // A main window whose every entry has a screen: plain widgets named after their caption.
@@ -54,9 +54,8 @@ protected:
     std::unique_ptr<FrmMDI> open(const ShopContext &shop)
     {
         auto window = std::make_unique<FrmMDI>(shop);
-        for (const char *caption : EveryScreen) {
-            const QString name = u(caption);
-            if (name == u(menu::Permissions) || name == u(menu::Settings)) {
+        for (const QString &name : EveryScreen) {
+            if (name == menu::Permissions || name == menu::Settings) {
                 window->setDialog(name, [this, name](QWidget *) { dialogsOpened << name; });
             } else {
                 window->setChildScreen(name, [this, name] {
@@ -79,11 +78,11 @@ protected:
 TEST_F(MainWindowTest, ManagerHasEveryEntryEnabled)
 {
     auto window = open(manager());
-    for (const char *caption : EveryScreen)
-        EXPECT_TRUE(window->menuEntry(u(caption))->isEnabled()) << caption;
-    EXPECT_TRUE(window->menuEntry(u(menu::Trade))->isEnabled());
-    EXPECT_TRUE(window->menuEntry(u(menu::MasterData))->isEnabled());
-    EXPECT_TRUE(window->menuEntry(u(menu::About))->isEnabled());
+    for (const QString &caption : EveryScreen)
+        EXPECT_TRUE(window->menuEntry(caption)->isEnabled()) << caption.toStdString();
+    EXPECT_TRUE(window->menuEntry(menu::Trade)->isEnabled());
+    EXPECT_TRUE(window->menuEntry(menu::MasterData)->isEnabled());
+    EXPECT_TRUE(window->menuEntry(menu::About)->isEnabled());
 }
 
 TEST_F(MainWindowTest, EntriesFollowThePermissions)
@@ -91,7 +90,7 @@ TEST_F(MainWindowTest, EntriesFollowThePermissions)
     struct Case {
         const char *name;
         ShopContext shop;
-        std::vector<const char *> enabled;
+        QStringList enabled;
     };
     const std::vector<Case> cases = {
         {"all permissions but not the manager", userWith(2, {1, 13, 25, 37, 49, 51, 58, 62, 68, 73}),
@@ -102,34 +101,34 @@ TEST_F(MainWindowTest, EntriesFollowThePermissions)
         {"one sales permission", userWith(4, {25}), {menu::SalesIssue, menu::Trade}},
         {"only the ledger", userWith(5, {51}), {menu::Ledger}},
     };
-    std::vector<const char *> all(std::begin(EveryScreen), std::end(EveryScreen));
+    QStringList all(std::begin(EveryScreen), std::end(EveryScreen));
     all.push_back(menu::Trade);
     all.push_back(menu::MasterData);
     for (const Case &c : cases) {
         auto window = open(c.shop);
-        for (const char *caption : all) {
-            const bool expected = std::find(c.enabled.begin(), c.enabled.end(), caption) != c.enabled.end();
-            EXPECT_EQ(window->menuEntry(u(caption))->isEnabled(), expected) << c.name << ": " << caption;
+        for (const QString &caption : all) {
+            const bool expected = c.enabled.contains(caption);
+            EXPECT_EQ(window->menuEntry(caption)->isEnabled(), expected) << c.name << ": " << caption.toStdString();
         }
-        EXPECT_TRUE(window->menuEntry(u(menu::About))->isEnabled()) << c.name;
+        EXPECT_TRUE(window->menuEntry(menu::About)->isEnabled()) << c.name;
     }
 }
 
 TEST_F(MainWindowTest, EntriesWithoutAScreenAreNotShown)
 {
     FrmMDI window(manager());
-    for (const char *caption : EveryScreen)
-        EXPECT_FALSE(window.menuEntry(u(caption))->isVisible()) << caption;
-    EXPECT_FALSE(window.menuEntry(u(menu::Trade))->isVisible());
-    EXPECT_FALSE(window.menuEntry(u(menu::MasterData))->isVisible());
-    EXPECT_TRUE(window.menuEntry(u(menu::About))->isVisible());
+    for (const QString &caption : EveryScreen)
+        EXPECT_FALSE(window.menuEntry(caption)->isVisible()) << caption.toStdString();
+    EXPECT_FALSE(window.menuEntry(menu::Trade)->isVisible());
+    EXPECT_FALSE(window.menuEntry(menu::MasterData)->isVisible());
+    EXPECT_TRUE(window.menuEntry(menu::About)->isVisible());
 
-    window.setChildScreen(u(menu::Items), [] { return new QWidget; });
-    EXPECT_TRUE(window.menuEntry(u(menu::Items))->isVisible());
-    EXPECT_TRUE(window.menuEntry(u(menu::MasterData))->isVisible());
-    EXPECT_FALSE(window.menuEntry(u(menu::Trade))->isVisible());
+    window.setChildScreen(menu::Items, [] { return new QWidget; });
+    EXPECT_TRUE(window.menuEntry(menu::Items)->isVisible());
+    EXPECT_TRUE(window.menuEntry(menu::MasterData)->isVisible());
+    EXPECT_FALSE(window.menuEntry(menu::Trade)->isVisible());
     // Clicking an entry that is not shown opens nothing.
-    window.openEntry(u(menu::Stock));
+    window.openEntry(menu::Stock);
     EXPECT_TRUE(window.workspace()->subWindowList().isEmpty());
 }
 
@@ -141,24 +140,24 @@ TEST_F(MainWindowTest, ShortcutOpensEachScreenOnceAndFocusesIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     QTest::keyClick(window.get(), Qt::Key_F3);
-    QMdiSubWindow *sales = window->childWindow(u(menu::SalesIssue));
+    QMdiSubWindow *sales = window->childWindow(menu::SalesIssue);
     ASSERT_NE(sales, nullptr);
-    EXPECT_EQ(sales->widget()->objectName(), u(menu::SalesIssue));
+    EXPECT_EQ(sales->widget()->objectName(), menu::SalesIssue);
 
     QTest::keyClick(window.get(), Qt::Key_F1);
-    EXPECT_EQ(window->workspace()->activeSubWindow(), window->childWindow(u(menu::PurchaseReceipt)));
+    EXPECT_EQ(window->workspace()->activeSubWindow(), window->childWindow(menu::PurchaseReceipt));
 
     QTest::keyClick(window.get(), Qt::Key_F3);
-    EXPECT_EQ(screensMade[u(menu::SalesIssue)], 1);
+    EXPECT_EQ(screensMade[menu::SalesIssue], 1);
     EXPECT_EQ(window->workspace()->subWindowList().size(), 2);
     EXPECT_EQ(window->workspace()->activeSubWindow(), sales);
     EXPECT_EQ(QApplication::focusWidget(), sales->widget());
 
     // Once closed, the entry makes the screen anew.
     sales->close();
-    EXPECT_EQ(window->childWindow(u(menu::SalesIssue)), nullptr);
-    window->openEntry(u(menu::SalesIssue));
-    EXPECT_EQ(screensMade[u(menu::SalesIssue)], 2);
+    EXPECT_EQ(window->childWindow(menu::SalesIssue), nullptr);
+    window->openEntry(menu::SalesIssue);
+    EXPECT_EQ(screensMade[menu::SalesIssue], 2);
     EXPECT_TRUE(desktop.messages.empty());
 }
 
@@ -169,7 +168,7 @@ TEST_F(MainWindowTest, DisabledShortcutOpensNothing)
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_F4);
-    window->openEntry(u(menu::Permissions));
+    window->openEntry(menu::Permissions);
     EXPECT_TRUE(window->workspace()->subWindowList().isEmpty());
     EXPECT_TRUE(dialogsOpened.isEmpty());
     QTest::keyClick(window.get(), Qt::Key_F1);
@@ -181,15 +180,15 @@ TEST_F(MainWindowTest, DocumentScreenLastsWhenItsWindowCloses)
     FrmMDI window(manager());
     QWidget document;
     document.setObjectName(QStringLiteral("FrmDeals"));
-    window.setDocumentScreen(u(menu::SalesReturn), &document);
+    window.setDocumentScreen(menu::SalesReturn, &document);
     window.show();
-    window.openEntry(u(menu::SalesReturn));
-    QMdiSubWindow *first = window.childWindow(u(menu::SalesReturn));
+    window.openEntry(menu::SalesReturn);
+    QMdiSubWindow *first = window.childWindow(menu::SalesReturn);
     ASSERT_NE(first, nullptr);
     first->close();
     QApplication::processEvents();
-    window.openEntry(u(menu::SalesReturn));
-    EXPECT_EQ(window.childWindow(u(menu::SalesReturn))->widget(), &document);
+    window.openEntry(menu::SalesReturn);
+    EXPECT_EQ(window.childWindow(menu::SalesReturn)->widget(), &document);
     EXPECT_TRUE(document.isVisible());
     // The instance belongs to its owner, not to the window.
     window.workspace()->removeSubWindow(&document);
@@ -198,16 +197,16 @@ TEST_F(MainWindowTest, DocumentScreenLastsWhenItsWindowCloses)
 TEST_F(MainWindowTest, DialogEntriesOpenTheirDialog)
 {
     auto window = open(manager());
-    window->openEntry(u(menu::Permissions));
-    window->menuEntry(u(menu::Settings))->trigger();
-    EXPECT_EQ(dialogsOpened, QStringList({u(menu::Permissions), u(menu::Settings)}));
+    window->openEntry(menu::Permissions);
+    window->menuEntry(menu::Settings)->trigger();
+    EXPECT_EQ(dialogsOpened, QStringList({menu::Permissions, menu::Settings}));
 }
 
 TEST_F(MainWindowTest, ClosingAsksAndNoKeepsEverythingOpen)
 {
     auto window = open(manager());
     window->show();
-    window->openEntry(u(menu::Items));
+    window->openEntry(menu::Items);
     QWidget hiddenLogin;
     hiddenLogin.setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -255,9 +254,9 @@ TEST_F(MainWindowTest, ChildThatRefusesToCloseKeepsTheProgramOpen)
     struct Stubborn : QWidget {
         void closeEvent(QCloseEvent *e) override { e->ignore(); }
     };
-    window.setChildScreen(u(menu::Stock), [] { return new Stubborn; });
+    window.setChildScreen(menu::Stock, [] { return new Stubborn; });
     window.show();
-    window.openEntry(u(menu::Stock));
+    window.openEntry(menu::Stock);
     desktop.answers = {MsgAnswer::Yes};
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
@@ -316,7 +315,7 @@ TEST_F(MainWindowTest, AboutEntryOpensTheModalBox)
             box->close();
         }
     });
-    window->openEntry(u(menu::About));
+    window->openEntry(menu::About);
     EXPECT_EQ(seenTitle, u("关于Kovra进销存"));
 }
 

@@ -73,7 +73,7 @@ TEST_F(ScreenshotTest, LoginScreenAndMainWindowShowTheirPictures)
             box->close();
         }
     });
-    main->openEntry(u(menu::About));
+    main->openEntry(menu::About);
     ASSERT_FALSE(aboutImage.isNull());
     saveIfAsked(aboutImage, QStringLiteral("about.png"));
 }
