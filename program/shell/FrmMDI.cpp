@@ -161,31 +161,28 @@ void FrmMDI::updateEntryVisibility()
     m_masterMenu->menuAction()->setEnabled(m_masterPermitted);
 }
 
-void FrmMDI::setChildScreen(const QString &caption, ScreenFactory factory)
+void FrmMDI::changeEntry(const QString &caption, const std::function<void(Entry &)> &change)
 {
     auto it = m_entries.find(caption);
     if (it == m_entries.end())
         return;
-    it->second.factory = std::move(factory);
+    change(it->second);
     updateEntryVisibility();
+}
+
+void FrmMDI::setChildScreen(const QString &caption, ScreenFactory factory)
+{
+    changeEntry(caption, [&](Entry &entry) { entry.factory = std::move(factory); });
 }
 
 void FrmMDI::setDocumentScreen(const QString &caption, QWidget *instance)
 {
-    auto it = m_entries.find(caption);
-    if (it == m_entries.end())
-        return;
-    it->second.instance = instance;
-    updateEntryVisibility();
+    changeEntry(caption, [&](Entry &entry) { entry.instance = instance; });
 }
 
 void FrmMDI::setDialog(const QString &caption, DialogOpener open)
 {
-    auto it = m_entries.find(caption);
-    if (it == m_entries.end())
-        return;
-    it->second.dialog = std::move(open);
-    updateEntryVisibility();
+    changeEntry(caption, [&](Entry &entry) { entry.dialog = std::move(open); });
 }
 
 QAction *FrmMDI::menuEntry(const QString &caption) const

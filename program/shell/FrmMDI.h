@@ -99,6 +99,8 @@ private:
     QAction *addEntry(QMenu *menu, const QString &caption, const char *objectName, QKeySequence shortcut = {});
     void applyPermissions(const LoginUserRecord &user);
     void updateEntryVisibility();
+    // Changes the entry of that caption, if there is one, and shows the entries anew.
+    void changeEntry(const QString &caption, const std::function<void(Entry &)> &change);
     void showChild(Entry &entry);
     void openAbout();
     bool closeOtherWindows();

@@ -19,6 +19,13 @@ namespace {
 
 using input::KeyReturn;
 
+template <typename W> W *placed(W *widget, const QString &name, const QRect &geometry)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
 } // namespace
 
 QString versionLabelText()
@@ -36,43 +43,23 @@ FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
     setWindowTitle(LoginTitle);
     setFixedSize(twipsToPixels(LoginWidthTwips), twipsToPixels(LoginHeightTwips));
 
-    LabUserNum = new QLabel(QStringLiteral("用户编号:"), this);
-    LabUserNum->setObjectName(QStringLiteral("LabUserNum"));
-    LabUserNum->setGeometry(150, 150, 76, 24);
-    LabPassword = new QLabel(QStringLiteral("密        码:"), this);
-    LabPassword->setObjectName(QStringLiteral("LabPassword"));
-    LabPassword->setGeometry(150, 188, 76, 24);
+    LabUserNum = placed(new QLabel(QStringLiteral("用户编号:"), this), QStringLiteral("LabUserNum"), {150, 150, 76, 24});
+    LabPassword
+        = placed(new QLabel(QStringLiteral("密        码:"), this), QStringLiteral("LabPassword"), {150, 188, 76, 24});
     for (QLabel *caption : {LabUserNum, LabPassword}) {
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         caption->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     }
 
-    txtUserNum = new UTextbox(this);
-    txtUserNum->setObjectName(QStringLiteral("txtUserNum"));
-    txtUserNum->setGeometry(234, 150, 190, 24);
-    txtPassword = new UTextbox(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setGeometry(234, 188, 190, 24);
+    txtUserNum = placed(new UTextbox(this), QStringLiteral("txtUserNum"), {234, 150, 190, 24});
+    txtPassword = placed(new UTextbox(this), QStringLiteral("txtPassword"), {234, 188, 190, 24});
     txtPassword->setPasswordChar(QStringLiteral("*"));
-    connect(
-        txtUserNum, &UTextbox::Events, this,
-        [this](QString &EventName, short &KeyCode, short &KeyAscii, short &, short &, float &, float &) {
-            onUserNumEvent(EventName, KeyCode, KeyAscii);
-        },
-        Qt::DirectConnection);
-    connect(
-        txtPassword, &UTextbox::Events, this,
-        [this](QString &EventName, short &KeyCode, short &KeyAscii, short &, short &, float &, float &) {
-            onPasswordEvent(EventName, KeyCode, KeyAscii);
-        },
-        Qt::DirectConnection);
+    onEnterIn(txtUserNum, [this] { txtPassword->setFocus(); });
+    onEnterIn(txtPassword, [this] { logIn(); });
 
-    cmd_ok = new QPushButton(QStringLiteral("登入"), this);
-    cmd_ok->setObjectName(QStringLiteral("cmd_ok"));
-    cmd_ok->setGeometry(234, 234, 86, 28);
-    cmd_Cancel = new QPushButton(QStringLiteral("取消"), this);
-    cmd_Cancel->setObjectName(QStringLiteral("cmd_Cancel"));
-    cmd_Cancel->setGeometry(338, 234, 86, 28);
+    cmd_ok = placed(new QPushButton(QStringLiteral("登入"), this), QStringLiteral("cmd_ok"), {234, 234, 86, 28});
+    cmd_Cancel
+        = placed(new QPushButton(QStringLiteral("取消"), this), QStringLiteral("cmd_Cancel"), {338, 234, 86, 28});
     // Enter on a button presses it; neither is the dialog's default, so Enter in a box stays the box's.
     for (QPushButton *button : {cmd_ok, cmd_Cancel}) {
         button->setAutoDefault(true);
@@ -120,24 +107,21 @@ void FrmLogin::paintEvent(QPaintEvent *event)
     painter.drawPixmap(rect(), m_background);
 }
 
-void FrmLogin::onUserNumEvent(QString &EventName, short &KeyCode, short &KeyAscii)
+// Enter in the box does `action` and reaches the box neither as a key nor as a character.
+void FrmLogin::onEnterIn(UTextbox *box, std::function<void()> action)
 {
-    if (EventName == QStringLiteral("KeyDown") && KeyCode == KeyReturn) {
-        KeyCode = 0;
-        txtPassword->setFocus();
-    } else if (EventName == QStringLiteral("KeyPress") && KeyAscii == KeyReturn) {
-        KeyAscii = 0;
-    }
-}
-
-void FrmLogin::onPasswordEvent(QString &EventName, short &KeyCode, short &KeyAscii)
-{
-    if (EventName == QStringLiteral("KeyDown") && KeyCode == KeyReturn) {
-        KeyCode = 0;
-        logIn();
-    } else if (EventName == QStringLiteral("KeyPress") && KeyAscii == KeyReturn) {
-        KeyAscii = 0;
-    }
+    connect(
+        box, &UTextbox::Events, this,
+        [action = std::move(action)](
+            QString &EventName, short &KeyCode, short &KeyAscii, short &, short &, float &, float &) {
+            if (EventName == QStringLiteral("KeyDown") && KeyCode == KeyReturn) {
+                KeyCode = 0;
+                action();
+            } else if (EventName == QStringLiteral("KeyPress") && KeyAscii == KeyReturn) {
+                KeyAscii = 0;
+            }
+        },
+        Qt::DirectConnection);
 }
 
 void FrmLogin::refuse(const QString &message)

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QPixmap>
 
+#include <functional>
+
 class ClsDBFunction;
 class QLabel;
 class QPushButton;
@@ -55,8 +57,7 @@ protected:
     void reject() override;
 
 private:
-    void onUserNumEvent(QString &EventName, short &KeyCode, short &KeyAscii);
-    void onPasswordEvent(QString &EventName, short &KeyCode, short &KeyAscii);
+    void onEnterIn(UTextbox *box, std::function<void()> action);
     void refuse(const QString &message);
 
     ClsDBFunction &m_db;

@@ -20,8 +20,8 @@ const QString ManagerName = QStringLiteral("管理员");
 // The ten views over the tables as they now are.
 std::vector<ViewDefinition> currentViews(Connection &db)
 {
-    return buildViews(
-        formExtraColumnLists(columnNames(db, columnsQuery(ItemTableName)), columnNames(db, columnsQuery(LedgerTableName))));
+    return buildViews(formExtraColumnLists(
+        columnNames(db, columnsQuery(ItemTableName)), columnNames(db, columnsQuery(LedgerTableName))));
 }
 
 void runScript(Connection &db, const QString &script)

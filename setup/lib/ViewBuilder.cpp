@@ -130,6 +130,17 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
     const QStringList lmHelper = qualified(lists.LM, stockHelper);
     const QStringList lStock = qualified(lists.L, stock);
     const QStringList lmStock = qualified(lists.LM, stock);
+    // A ledger line's item with its extra columns, at the head of the trade and return views.
+    const QStringList ledgerLine = QStringList {QStringLiteral("流水清单.流水号"), QStringLiteral("流水清单.商品编号"),
+                                       QStringLiteral("商品信息.商品名称"), QStringLiteral("商品信息.计量单位")}
+        + iItems + lLedger;
+    // The head of the three ledger queries: the document, the partner and the item of a line.
+    const QStringList ledgerQueryHead
+        = QStringList {QStringLiteral("流水清单.编号"), QStringLiteral("流水清单_流水属性.单据类型"),
+              QStringLiteral("流水清单.流水号"), QStringLiteral("流水清单.单据编号"), QStringLiteral("流水清单.日期"),
+              QStringLiteral("往来单位信息.往来单位简称"), QStringLiteral("商品信息.商品编号"),
+              QStringLiteral("商品信息.商品名称"), QStringLiteral("商品信息.计量单位")}
+        + iItems + QStringList {QStringLiteral("流水清单.数量")};
 
     const QStringList names = viewNames();
     std::vector<ViewDefinition> views;
@@ -183,10 +194,7 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
     // 5. 交易单据查询
     {
         Elements select;
-        select << "流水清单.流水号"
-               << "流水清单.商品编号"
-               << "商品信息.商品名称"
-               << "商品信息.计量单位" << iItems << lLedger << "Abs([流水清单].[数量]) AS 数量"
+        select << ledgerLine << "Abs([流水清单].[数量]) AS 数量"
                << "流水清单.单价"
                << "[数量]*[单价] AS 金额"
                << "流水清单.单据编号";
@@ -195,16 +203,10 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
     // 6. 可退出项目查询
     {
         Elements select;
-        select << "流水清单.流水号"
-               << "流水清单.商品编号"
-               << "商品信息.商品名称"
-               << "商品信息.计量单位" << iItems << lLedger << "Sum(流水清单.数量) AS 可退数量"
+        select << ledgerLine << "Sum(流水清单.数量) AS 可退数量"
                << "流水号成本来源查询.单价" << imItems << lmLedger << "流水号成本来源查询.往来单位";
         Elements group;
-        group << "流水清单.流水号"
-              << "流水清单.商品编号"
-              << "商品信息.商品名称"
-              << "商品信息.计量单位" << iItems << lLedger << "流水号成本来源查询.单价" << imItems << lmLedger
+        group << ledgerLine << "流水号成本来源查询.单价" << imItems << lmLedger
               << "流水号成本来源查询.往来单位"
               << "流水清单.是否上账";
         add(select,
@@ -215,16 +217,10 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
     // 7. 可退回项目查询
     {
         Elements select;
-        select << "流水清单.流水号"
-               << "流水清单.商品编号"
-               << "商品信息.商品名称"
-               << "商品信息.计量单位" << iItems << lLedger << "Sum(0-[数量]) AS 可退数量"
+        select << ledgerLine << "Sum(0-[数量]) AS 可退数量"
                << "流水清单.单价" << imItems << lmLedger << "流水清单.往来单位";
         Elements group;
-        group << "流水清单.流水号"
-              << "流水清单.商品编号"
-              << "商品信息.商品名称"
-              << "商品信息.计量单位" << iItems << lLedger << "流水清单.单价" << imItems << lmLedger
+        group << ledgerLine << "流水清单.单价" << imItems << lmLedger
               << "流水清单.往来单位"
               << "流水清单.是否上账";
         add(select,
@@ -235,15 +231,7 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
     // 8. 流水查询, 9. 流水查询_价格
     for (bool withPrices : {false, true}) {
         Elements select;
-        select << "流水清单.编号"
-               << "流水清单_流水属性.单据类型"
-               << "流水清单.流水号"
-               << "流水清单.单据编号"
-               << "流水清单.日期"
-               << "往来单位信息.往来单位简称"
-               << "商品信息.商品编号"
-               << "商品信息.商品名称"
-               << "商品信息.计量单位" << iItems << "流水清单.数量";
+        select << ledgerQueryHead;
         if (withPrices) {
             select << "流水清单.单价"
                    << "[流水清单.数量]*[流水清单.单价] AS 金额";
@@ -256,15 +244,7 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
     // 10. 流水查询_价格_成本
     {
         Elements select;
-        select << "流水清单.编号"
-               << "流水清单_流水属性.单据类型"
-               << "流水清单.流水号"
-               << "流水清单.单据编号"
-               << "流水清单.日期"
-               << "往来单位信息.往来单位简称"
-               << "商品信息.商品编号"
-               << "商品信息.商品名称"
-               << "商品信息.计量单位" << iItems << "流水清单.数量"
+        select << ledgerQueryHead
                << "流水清单.单价"
                << "[流水清单.数量]*[流水清单.单价] AS 金额" << lLedger << "流水号成本来源查询.单价 AS 成本单价"
                << "[流水清单.数量]*[流水号成本来源查询].[单价] AS 成本金额"
