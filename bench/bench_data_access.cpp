@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+using namespace kovra;
+
 namespace {
 
 constexpr kovra::bench::LedgerShape Ledger {"kovra_bench_ledger_100k_v1.mdb", 700, 33334, 100000};

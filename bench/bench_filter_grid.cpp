@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace kovra;
+
 namespace {
 
 using kovra::bench::LedgerShape;

@@ -6,6 +6,8 @@
 
 #include <QVariant>
 
+namespace kovra {
+
 namespace {
 
 // One copy for the whole library, shared by every CPublic object.
@@ -54,8 +56,6 @@ bool CPublic::IsStringNumeric(const QString &numString) const
 {
     return kovra::IsStringNumeric(numString);
 }
-
-namespace kovra {
 
 Connection *libraryConnection()
 {

@@ -10,9 +10,9 @@
 #include <memory>
 
 namespace kovra {
+
 class Connection;
 class Recordset;
-} // namespace kovra
 
 class cIniFile;
 
@@ -42,8 +42,8 @@ public:
     std::unique_ptr<kovra::Recordset> dbRecordsetGetPY;
 };
 
-namespace kovra {
 // The library-wide state CPublic sets: null until the program sets it.
 Connection *libraryConnection();
 cIniFile *librarySettingsFile();
+
 } // namespace kovra

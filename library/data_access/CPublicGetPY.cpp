@@ -72,8 +72,6 @@ std::optional<QChar> pinyinLetterForId(qint64 id)
     return std::nullopt;
 }
 
-} // namespace kovra
-
 QString CPublic::GetPY2(const QString &str)
 {
     kovra::Connection *db = kovra::libraryConnection();
@@ -98,3 +96,5 @@ QString CPublic::GetPY2(const QString &str)
     }
     return initials;
 }
+
+} // namespace kovra

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace kovra {
+
 namespace {
 
 // Positions of the integer part counted from the right; each group of four ends in a unit that
@@ -89,3 +91,5 @@ QString CPublic::Up(QString &Dxs) const
     // Step 6
     return (negative ? s.StrNegative : QString()) + integerText + fractionText + s.StrInteger;
 }
+
+} // namespace kovra

@@ -1,6 +1,10 @@
 #include "CXp.h"
 
+namespace kovra {
+
 bool CXp::InitCommonControlsVB()
 {
     return true;
 }
+
+} // namespace kovra

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kovra {
+
 // Switches on the platform's visual styles at start-up.
 
 class CXp {
@@ -9,3 +11,5 @@ public:
     // that can fail; start-up keeps the call as its first step.
     bool InitCommonControlsVB();
 };
+
+} // namespace kovra

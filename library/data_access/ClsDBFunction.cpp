@@ -8,7 +8,7 @@
 #include <exception>
 #include <functional>
 
-using namespace kovra;
+namespace kovra {
 
 const QString ClsDBFunction::StrAddNeedsNoRows = QStringLiteral("给定的查询语句应该不得到任何具体行");
 
@@ -279,3 +279,5 @@ long ClsDBFunction::CopyDBByOpenstr(QString Openstr, QString Openstr2, QString &
         return 0;
     });
 }
+
+} // namespace kovra

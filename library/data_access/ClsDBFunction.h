@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+namespace kovra {
+
 class ClsDBFunction {
 public:
     // Row × column; element [r][c] is column c of row r.
@@ -68,3 +70,5 @@ public:
     long CopyDBByOpenstr(QString Openstr, QString Openstr2, QString &ReturnStr, const QString &ReturnFields,
         const QString &Caller = QString(), const QVariantList &params = {}, const QVariantList &params2 = {});
 };
+
+} // namespace kovra

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-class CPublic;
-
 namespace kovra {
+
+class CPublic;
 
 // A column whose name holds this word keeps mnemonic codes. The shop's own tables use the
 // simplified form; a grid also meets the traditional one in the queries it is given.

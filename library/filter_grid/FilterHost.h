@@ -7,9 +7,10 @@
 
 class QCheckBox;
 class QTimer;
-class UTextbox;
 
 namespace kovra {
+
+class UTextbox;
 
 class KovraCell;
 

@@ -22,9 +22,10 @@ class QCheckBox;
 class QLabel;
 class QMenu;
 class QTimer;
-class UTextbox;
 
 namespace kovra {
+
+class UTextbox;
 
 class FilterMC : public QWidget, public FilterHost {
     Q_OBJECT

@@ -17,11 +17,12 @@ class QListWidget;
 class QListWidgetItem;
 class QPainter;
 class QScrollBar;
+
+namespace kovra {
+
 class UTextbox;
 class DTPicker;
 class clsHookWindowMsg;
-
-namespace kovra {
 
 class FrmPopMenu;
 

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace kovra {
+
 // One dimension of an array: the number of elements and the lowest index.
 struct SafeArrayBound {
     qint32 cElements = 0;
@@ -148,3 +150,5 @@ private:
     T *m_savedData = nullptr;
     std::vector<SafeArrayBound> m_savedBounds;
 };
+
+} // namespace kovra

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace kovra {
+
 namespace {
 
 const QString EvKeyDown = QStringLiteral("KeyDown");
@@ -84,8 +86,6 @@ QString asShownDate(const QString &dateText)
 
 } // namespace
 
-namespace kovra {
-
 QString dateTextOfDigits(const QString &digits)
 {
     if (!IsStringNumeric(digits))
@@ -105,8 +105,6 @@ QString dateTextOfDigits(const QString &digits)
         return QString();
     }
 }
-
-} // namespace kovra
 
 DTPicker::DTPicker(QWidget *parent)
     : QWidget(parent)
@@ -390,3 +388,5 @@ void DTPicker::C_HookWindowMsg_GetWindowMessage(
     // Step 4
     Result = m_hook->CallDefaultWindowProc(cHwnd, Message, wParam, lParam);
 }
+
+} // namespace kovra

@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+namespace kovra {
+
 class UTextbox;
 class MyDate;
 class clsHookWindowMsg;
@@ -77,7 +79,7 @@ private:
     clsHookWindowMsg *m_hook = nullptr;
 };
 
-namespace kovra {
 // The date text a compact digit form stands for (8, 7 or 6 digits), or the empty text.
 QString dateTextOfDigits(const QString &digits);
+
 } // namespace kovra

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <optional>
 
+namespace kovra {
+
 namespace {
 
 const QColor BandColor(156, 212, 255);
@@ -286,3 +288,5 @@ void MyDate::resizeEvent(QResizeEvent *event)
     if (width() != SurfaceWidth || height() != SurfaceHeight)
         resize(SurfaceWidth, SurfaceHeight);
 }
+
+} // namespace kovra

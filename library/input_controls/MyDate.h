@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace kovra {
+
 class MyDate : public QWidget {
     Q_OBJECT
 public:
@@ -71,3 +73,5 @@ private:
     float m_lastY = 0;
     QImage m_surface;
 };
+
+} // namespace kovra

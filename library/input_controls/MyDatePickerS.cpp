@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace kovra {
+
 using kovra::twipsToPixels;
 
 namespace {
@@ -345,3 +347,5 @@ void MyDatePickerS::cmdAll_Click()
         emit DateChange();
     });
 }
+
+} // namespace kovra

@@ -10,6 +10,9 @@
 
 class QCheckBox;
 class QPushButton;
+
+namespace kovra {
+
 class DTPicker;
 
 class MyDatePickerS : public QWidget {
@@ -77,3 +80,5 @@ private:
     qint32 m_style = 0;
     int m_procedureDepth = 0;
 };
+
+} // namespace kovra

@@ -39,8 +39,6 @@ QFont controlFont()
     return font;
 }
 
-} // namespace kovra
-
 namespace {
 
 const QString EvChange = QStringLiteral("Change");
@@ -464,3 +462,5 @@ void UTextbox::resizeEvent(QResizeEvent *event)
     else if (TB->height() != height())
         resize(width(), TB->height());
 }
+
+} // namespace kovra

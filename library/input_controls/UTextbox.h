@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+namespace kovra {
+
 class UTextbox : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE setText USER true)
@@ -65,7 +67,6 @@ private:
     QString m_passwordChar;
 };
 
-namespace kovra {
 // Colour conversions for the controls' 32-bit colours (red in the low byte).
 QColor colorFromCode(qint32 code);
 qint32 codeFromColor(const QColor &color);
@@ -74,4 +75,5 @@ qint32 systemWindowBackColor();
 // The controls' font, Tahoma 8.25; where Tahoma is missing, the installed faces nearest to its
 // metrics (narrow Latin digits, CJK glyphs).
 QFont controlFont();
+
 } // namespace kovra

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaMethod>
 
+namespace kovra {
+
 clsHookWindowMsg::clsHookWindowMsg(QObject *parent)
     : QObject(parent)
 {
@@ -76,3 +78,5 @@ bool clsHookWindowMsg::eventFilter(QObject *watched, QEvent *event)
     m_dispatching.pop_back();
     return !passOn;
 }
+
+} // namespace kovra

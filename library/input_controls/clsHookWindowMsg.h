@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace kovra {
+
 class clsHookWindowMsg : public QObject {
     Q_OBJECT
 public:
@@ -51,3 +53,5 @@ private:
     std::vector<Dispatch> m_dispatching;
     QEvent *m_delivering = nullptr;
 };
+
+} // namespace kovra

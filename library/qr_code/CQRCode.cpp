@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace kovra {
+
 namespace {
 
 const char *const NoSymbolError = "CQRCode: no QR code to draw (SetSourceStr has not been given a text)";
@@ -133,3 +135,5 @@ void CQRCode::DrawBytesToPictureBox(QPaintDevice &PB, int zoom, int Left, int To
     beginOn(painter, PB);
     DrawBytesToPictureBox(painter, zoom, Left, Top);
 }
+
+} // namespace kovra

@@ -13,12 +13,12 @@ class QPaintDevice;
 class QPainter;
 
 namespace kovra {
+
 // Raised by the drawing operations when there is no symbol to draw.
 class QRCodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-} // namespace kovra
 
 class CQRCode {
 public:
@@ -60,3 +60,5 @@ private:
 
     QRMatrix m_matrix;
 };
+
+} // namespace kovra

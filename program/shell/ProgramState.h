@@ -15,11 +15,11 @@
 #include <array>
 #include <memory>
 
+namespace kovra {
+
 class cIniFile;
 class CPublic;
 class ClsDBFunction;
-
-namespace kovra {
 
 class Connection;
 class DatabaseUseLock;

@@ -9,11 +9,11 @@
 
 #include <QString>
 
+namespace kovra {
+
 class CPublic;
 class ClsDBFunction;
 class cIniFile;
-
-namespace kovra {
 
 class Connection;
 

@@ -10,12 +10,13 @@
 
 #include <functional>
 
-class ClsDBFunction;
 class QLabel;
 class QPushButton;
-class UTextbox;
 
 namespace kovra {
+
+class ClsDBFunction;
+class UTextbox;
 
 inline const QString LoginTitle = QStringLiteral("Kovra进销存");
 inline const QString LoginBackgroundFile = QStringLiteral("BackGround1.jpg");

@@ -8,9 +8,9 @@
 
 #include <optional>
 
-class ClsDBFunction;
-
 namespace kovra {
+
+class ClsDBFunction;
 
 inline const QString BadUserNumberText = QStringLiteral("用户编号错误!");
 inline const QString BadLoginText = QStringLiteral("用户编号或密码错误!");

@@ -4,10 +4,11 @@
 
 #include <QWidget>
 
-class ClsDBFunction;
 class QLabel;
 
 namespace kovra {
+
+class ClsDBFunction;
 
 class UCUser : public QWidget {
     Q_OBJECT

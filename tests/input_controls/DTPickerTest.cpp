@@ -9,6 +9,8 @@
 
 #include <functional>
 
+using namespace kovra;
+
 namespace {
 
 struct PickerHost {

@@ -10,6 +10,8 @@
 
 using namespace kovra::input;
 
+using namespace kovra;
+
 namespace {
 
 struct Message {

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+using namespace kovra;
+
 namespace {
 
 class MyDatePickerSTest : public InputControlsTest {

@@ -4,6 +4,8 @@
 
 #include <set>
 
+using namespace kovra;
+
 namespace {
 
 const QColor Band(156, 212, 255);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QPainter>
 
+using namespace kovra;
+
 namespace {
 
 // Grabs the controls as the offscreen platform shows them; with KOVRA_SCREENSHOT_DIR set the

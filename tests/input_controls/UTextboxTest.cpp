@@ -11,6 +11,8 @@
 
 #include <functional>
 
+using namespace kovra;
+
 namespace {
 
 // A host of one box that records every event and may change its arguments.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kovra;
+
 namespace {
 
 const QRgb Untouched = qRgb(200, 0, 0);

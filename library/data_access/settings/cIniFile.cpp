@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace kovra {
+
 namespace {
 
 const QByteArray Utf8Bom("\xEF\xBB\xBF");
@@ -283,3 +285,5 @@ bool cIniFile::WriteFile(const QString &strSection, const QString &strKey, const
     QString value = strValue;
     return WriteFile(strSection, strKey, value);
 }
+
+} // namespace kovra

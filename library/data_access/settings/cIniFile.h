@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace kovra {
+
 class cIniFile {
 public:
     // The profile reader's buffer holds this many bytes, the last one the terminator.
@@ -32,3 +34,5 @@ public:
     bool WriteFile(const QString &strSection, const QString &strKey, QString &strValue);
     bool WriteFile(const QString &strSection, const QString &strKey, const QString &strValue);
 };
+
+} // namespace kovra

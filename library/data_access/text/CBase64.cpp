@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace kovra {
+
 namespace {
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -81,3 +83,5 @@ QString CBase64::DecodeBase64String(const QString &str2Decode)
     }
     return kovra::fromCp936(bytes);
 }
+
+} // namespace kovra

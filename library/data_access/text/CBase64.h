@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace kovra {
+
 class CBase64 {
 public:
     QString EncodeBase64String(const QString &str2Encode);
@@ -17,3 +19,5 @@ private:
     // The 64 characters of the alphabet, filled before each use.
     char m_alphabet[64] = {};
 };
+
+} // namespace kovra

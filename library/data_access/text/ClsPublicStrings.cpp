@@ -2,6 +2,8 @@
 
 #include "Platform.h"
 
+namespace kovra {
+
 ClsPublicStrings::ClsPublicStrings()
 {
     LoadStrs();
@@ -14,3 +16,5 @@ void ClsPublicStrings::LoadStrs()
         return;
     static_cast<kovra::PublicStringSet &>(*this) = kovra::libStringsFor(language);
 }
+
+} // namespace kovra

@@ -4,6 +4,8 @@
 
 #include "LibStrings.h"
 
+namespace kovra {
+
 // The 36 texts (StrUnNamed … StrDonotFill) are the public members of PublicStringSet.
 class ClsPublicStrings : public kovra::PublicStringSet {
 public:
@@ -13,3 +15,5 @@ public:
     // language assigns nothing, so the texts keep what they held (empty for a new object).
     void LoadStrs();
 };
+
+} // namespace kovra
