@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumericTextTest,
         NumericCase {"12.34565", true, "12.3456"}, NumericCase {"+.5", true, "0.5"},
         NumericCase {"99999999999999.9999", true, "99999999999999.9999"},
         NumericCase {"123456789012345", true, "123456789012345"}, NumericCase {"0012.50", true, "12.5"},
-        NumericCase {"-.", false, ""}, NumericCase {"1.2.3", false, ""}, NumericCase {"12-", false, ""}));
+        NumericCase {"-.", false, ""}, NumericCase {"1.2.3", false, ""}, NumericCase {"12-", false, ""},
+        // twenty digits and more, as typed into a number box (the digit limit comes before any overflow)
+        NumericCase {"12345678901234567890", false, ""}, NumericCase {"-99999999999999999999999999", false, ""},
+        NumericCase {"000000000000000000000012.5", true, "12.5"}));
 
 TEST(CurrencyTest, ArithmeticIsExactToFourDecimals)
 {
@@ -88,7 +91,12 @@ TEST(TextRulesTest, DateTexts)
     EXPECT_EQ(parseDateText(u"2024-3-1"), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     EXPECT_EQ(parseDateText(u"2024/03/01 23:59:59"), QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
     EXPECT_EQ(parseDateText(u" 2024-12-20 0:00:00 "), QDateTime(QDate(2024, 12, 20), QTime(0, 0)));
-    for (const char16_t *bad : {u"", u"2024-02-30", u"2024-13-01", u"abc", u"2024-3", u"2024-03-01 25:00:00"})
+    // the long form of a Chinese system, with or without a time
+    EXPECT_EQ(parseDateText(u"2024年3月5日"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(parseDateText(u"2024年03月05日 8:05:09"), QDateTime(QDate(2024, 3, 5), QTime(8, 5, 9)));
+    EXPECT_EQ(parseDateText(u"2024年3月5日12:30"), QDateTime(QDate(2024, 3, 5), QTime(12, 30)));
+    for (const char16_t *bad : {u"", u"2024-02-30", u"2024-13-01", u"abc", u"2024-3", u"2024-03-01 25:00:00",
+             u"2024年2月30日", u"2024年3月", u"2024年3月5日 25:00", u"2024-3-5日", u"3月5日"})
         EXPECT_FALSE(isDateText(bad)) << QString::fromUtf16(bad).toStdString();
     EXPECT_EQ(storedDateText(QDateTime(QDate(2024, 3, 1), QTime(5, 6, 7))), QStringLiteral("2024-03-01 05:06:07"));
     EXPECT_EQ(parseStoredDateText(u"2024-03-01 05:06:07"), QDateTime(QDate(2024, 3, 1), QTime(5, 6, 7)));

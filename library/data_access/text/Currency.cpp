@@ -36,11 +36,13 @@ std::optional<Currency> parsePlain(QStringView s)
     }
     std::int64_t whole = 0;
     const qsizetype wholeStart = i;
-    for (; i < n && s[i].unicode() >= '0' && s[i].unicode() <= '9'; ++i)
+    for (; i < n && s[i].unicode() >= '0' && s[i].unicode() <= '9'; ++i) {
+        // Checked before multiplying: twenty digits would overflow; the general form reads longer texts.
+        if (i - wholeStart == 14)
+            return std::nullopt;
         whole = whole * 10 + (s[i].unicode() - '0');
+    }
     const qsizetype wholeDigits = i - wholeStart;
-    if (wholeDigits > 14)
-        return std::nullopt;
     std::int64_t fraction = 0;
     int decimals = 0;
     if (i < n && s[i] == u'.') {

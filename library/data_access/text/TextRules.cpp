@@ -26,19 +26,34 @@ std::optional<QTime> parseTimePart(QStringView text)
     return t;
 }
 
-std::optional<QDate> parseDatePart(QStringView text)
+// The long form of a Chinese system, 2024年3月5日.
+const QString LongYear = QStringLiteral("年");
+const QString LongMonth = QStringLiteral("月");
+const QString LongDay = QStringLiteral("日");
+
+// A two-digit year is 19xx or 20xx.
+std::optional<QDate> dateOf(const QString &year, const QString &month, const QString &day)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d{4}|\\d{2})([-/.])(\\d{1,2})\\2(\\d{1,2})$"));
-    auto m = re.match(text.toString());
-    if (!m.hasMatch())
-        return std::nullopt;
-    int y = m.captured(1).toInt();
-    if (m.captured(1).size() == 2)
+    int y = year.toInt();
+    if (year.size() == 2)
         y += y < 30 ? 2000 : 1900;
-    QDate d(y, m.captured(3).toInt(), m.captured(4).toInt());
+    const QDate d(y, month.toInt(), day.toInt());
     if (!d.isValid())
         return std::nullopt;
     return d;
+}
+
+std::optional<QDate> parseDatePart(QStringView text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4}|\\d{2})([-/.])(\\d{1,2})\\2(\\d{1,2})$"));
+    static const QRegularExpression longForm(QStringLiteral("^(\\d{4}|\\d{2})") + LongYear
+        + QStringLiteral("(\\d{1,2})") + LongMonth + QStringLiteral("(\\d{1,2})") + LongDay + u'$');
+    const QString t = text.toString();
+    if (auto m = re.match(t); m.hasMatch())
+        return dateOf(m.captured(1), m.captured(3), m.captured(4));
+    if (auto m = longForm.match(t); m.hasMatch())
+        return dateOf(m.captured(1), m.captured(2), m.captured(3));
+    return std::nullopt;
 }
 
 } // namespace
@@ -48,16 +63,19 @@ std::optional<QDateTime> parseDateText(QStringView text)
     QStringView s = text.trimmed();
     if (s.isEmpty())
         return std::nullopt;
-    qsizetype blank = s.indexOf(QLatin1Char(' '));
-    if (blank < 0) {
+    qsizetype dateEnd = s.indexOf(QLatin1Char(' '));
+    // The long form's day mark ends the date, also when no blank stands before the time.
+    if (const qsizetype day = s.indexOf(LongDay); day >= 0 && day + 1 < s.size())
+        dateEnd = day + 1;
+    if (dateEnd < 0) {
         if (auto d = parseDatePart(s))
             return QDateTime(*d, QTime(0, 0));
         if (auto t = parseTimePart(s))
             return QDateTime(QDate(1899, 12, 30), *t);
         return std::nullopt;
     }
-    auto d = parseDatePart(s.left(blank));
-    auto t = parseTimePart(s.mid(blank + 1).trimmed());
+    auto d = parseDatePart(s.left(dateEnd));
+    auto t = parseTimePart(s.mid(dateEnd).trimmed());
     if (!d || !t)
         return std::nullopt;
     return QDateTime(*d, *t);

@@ -18,7 +18,8 @@ namespace kovra {
 bool IsStringNumeric(QStringView text);
 
 // A date text as the system reads one: year-month-day with '-', '/' or '.', the year in four
-// digits (or two, read as 19xx/20xx), optionally followed by a time H:mm or H:mm:ss; or a time alone.
+// digits (or two, read as 19xx/20xx), or the long form 2024年3月5日, optionally followed by a time
+// H:mm or H:mm:ss; or a time alone.
 std::optional<QDateTime> parseDateText(QStringView text);
 bool isDateText(QStringView text);
 
