@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 // Readable failures: QString as UTF-8.
 static void PrintTo(const QString &s, std::ostream *os)
 {
@@ -85,6 +88,40 @@ TEST(EngineOpen, WritesThroughARollbackJournalAndLeavesOneFileAtRest)
     EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files), QStringList {QStringLiteral("kovraDB.mdb")});
 }
 
+// Another copy of the program holds the file's lock while it writes: opening waits for it as every
+// statement does, and a lock held past the time-out is reported as a lock, not as a missing file.
+TEST(EngineOpen, WaitsForALockAndReportsOneThatOutlastsTheTimeOut)
+{
+    TestDatabase db;
+    auto writer = db.openAnother();
+    writer->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    std::thread release([&writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writer->execute(QStringLiteral("COMMIT"));
+    });
+    std::unique_ptr<Connection> opened;
+    EXPECT_NO_THROW(opened = openDatabase(db.path()));
+    release.join();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->openRecordset(QStringLiteral("select * from 商品信息"))->RecordCount(), 0);
+
+    const auto lockedFor = [&](const std::function<void()> &f) {
+        writer->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        std::pair<quint32, QString> failure {0, QString()};
+        try {
+            f();
+        } catch (const EngineError &e) {
+            failure = {e.code, e.description};
+        }
+        writer->execute(QStringLiteral("COMMIT"));
+        return failure;
+    };
+    const std::pair<quint32, QString> locked {ErrDatabaseLocked, QStringLiteral("database is locked")};
+    EXPECT_EQ(lockedFor([&] { openDatabase(db.path(), 200); }), locked);
+    auto impatient = openDatabase(db.path(), 200);
+    EXPECT_EQ(lockedFor([&] { impatient->openRecordset(QStringLiteral("select * from 商品信息")); }), locked);
+}
+
 TEST(EngineOpen, CreateDatabaseRefusesAnExistingFileAndRemovesAFailedOne)
 {
     TestDatabase db;
@@ -139,6 +176,8 @@ TEST(EngineTypes, ViewAndExpressionColumnsAreTypedAsJetTypesThemEvenWithoutRows)
                                "流水清单 LEFT JOIN 商品信息 ON "
                                "流水清单.商品编号 = 商品信息.商品编号"));
 
+    db->execute(QStringLiteral("Create View 起始日期 As SELECT 流水号, #2024-1-1# AS 起始 FROM 流水清单"));
+
     struct Case {
         const char *sql;
         std::vector<FieldType> types;
@@ -156,6 +195,11 @@ TEST(EngineTypes, ViewAndExpressionColumnsAreTypedAsJetTypesThemEvenWithoutRows)
             {adCurrency, adInteger, adDouble, adVarWChar}},
         {"select (select Sum(数量) from 流水清单) AS s, q.c from (select Max(单价) AS c from 流水清单) AS q where 1=2",
             {adCurrency, adCurrency}},
+        // a date literal is a date, as a value and through a view
+        {"select #2024-3-1# AS d, IIf(1=1, #2024-3-1 10:00:00#, Null) AS e, '2024-03-01 00:00:00' AS t from 流水清单 "
+         "where 1=2",
+            {adDate, adDate, adVarWChar}},
+        {"select * from 起始日期 where 1=2", {adInteger, adDate}},
     };
     for (const auto &c : cases) {
         auto rs = db->openRecordset(QString::fromUtf8(c.sql));
@@ -163,6 +207,9 @@ TEST(EngineTypes, ViewAndExpressionColumnsAreTypedAsJetTypesThemEvenWithoutRows)
         for (int i = 0; i < rs->fieldCount(); ++i)
             EXPECT_EQ(rs->fieldType(i), c.types[size_t(i)]) << c.sql << " column " << i;
     }
+    auto literal = db->openRecordset(QStringLiteral("select #2024-3-1# AS d"));
+    EXPECT_EQ(literal->fieldType(0), adDate);
+    EXPECT_EQ(literal->value(0).toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,6 +393,84 @@ TEST(EngineValues, CurrencySumsAreExact)
     EXPECT_FALSE(none->value(0).isValid());
 }
 
+// Jet's currency is exact to four decimals wherever its arithmetic stands: 48 × 3.2 is 153.6 and
+// 3 × 0.1 is 0.3, also in conditions, orderings, subqueries, views and stored results.
+TEST(EngineValues, CurrencyArithmeticIsExactWhereverItStands)
+{
+    TestDatabase db;
+    addLedgerRow(db.connection(), 1, true, "48", 1, 1, "3.2");
+    addLedgerRow(db.connection(), 2, true, "3", 1, 1, "0.1");
+    addLedgerRow(db.connection(), 3, true, "0.3", 1, 1, "1");
+    db->execute(QStringLiteral("Create View 价格 As SELECT 流水清单.流水号, [数量]*[单价] AS 金额, "
+                               "[单价]+[单价]+[单价] AS 三倍, 0-[数量]*[单价] AS 负额 FROM 流水清单"));
+
+    struct Case {
+        const char *sql;
+        const char *lots;
+    };
+    const Case cases[] = {
+        {"select 流水号 from 价格 where 1=1  and (金额 = 153.6)", "1"},
+        {"select 流水号 from 价格 where 金额 = 0.3 order by 流水号", "2,3"},
+        {"select 流水号 from 价格 where 金额 > 0.3", "1"},
+        {"select 流水号 from 价格 where 三倍 = 0.3", "2"},
+        {"select 流水号 from 价格 where 负额 = -153.6 * 1", "1"},
+        {"select 流水号 from 流水清单 where 数量 * 单价 = 0.3 order by 流水号", "2,3"},
+        {"select 流水号 from 流水清单 where 数量*单价 + 数量*单价 - 0.6 = 0 order by 流水号", "2,3"},
+        {"select 流水号 from 流水清单 order by 数量*单价 desc, 流水号", "1,2,3"},
+        {"select 流水号 from 流水清单 where 流水号 in (select 流水号 from 流水清单 where 单价 * 数量 = 0.3) order by 流水号",
+            "2,3"},
+    };
+    for (const Case &c : cases) {
+        QStringList lots;
+        for (const QStringList &row : db->readTexts(QString::fromUtf8(c.sql)).rows)
+            lots << row[0];
+        EXPECT_EQ(lots.join(u','), QString::fromUtf8(c.lots)) << c.sql;
+    }
+    auto amounts = db->openRecordset(QStringLiteral("select 金额, 三倍 from 价格 where 流水号 = 2"));
+    EXPECT_EQ(amounts->fieldType(0), adCurrency);
+    EXPECT_EQ(amounts->value(0).value<Currency>(), *Currency::parse(u"0.3"));
+    EXPECT_EQ(amounts->text(1), QStringLiteral("0.3"));
+
+    db->execute(QStringLiteral("UPDATE 流水清单 SET 单价 = 单价 * 数量 WHERE 流水号 = 1"));
+    EXPECT_EQ(db->readTexts(QStringLiteral("select 流水号 from 流水清单 where 单价 = 153.6")).rows,
+        QList<QStringList> {QStringList {QStringLiteral("1")}});
+}
+
+// NOCASE columns and LIKE fold the case of every cased letter, as Jet compares texts, and "_"
+// stands for one character whatever its width.
+TEST(EngineValues, TextsCompareWithoutCaseForEveryCasedLetter)
+{
+    TestDatabase db;
+    for (const char *name : {"Ｆｕｌｌ", "ａｂｃ", "ABC", "Äpfel", "Ωμέγα", "Привет", "螺丝"})
+        db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称) VALUES (?)"), {QString::fromUtf8(name)});
+    struct Case {
+        const char *where;
+        const char *names;
+    };
+    const Case cases[] = {
+        {"商品名称 like '%ｆｕｌｌ%'", "Ｆｕｌｌ"},
+        {"商品名称 = 'ＡＢＣ'", "ａｂｃ"},
+        {"商品名称 = 'abc'", "ABC"},
+        {"商品名称 like 'äPFEL'", "Äpfel"},
+        {"商品名称 = 'ΩΜΈΓΑ'", "Ωμέγα"},
+        {"商品名称 like '%пРИВ%'", "Привет"},
+        {"商品名称 like '_ＢＣ'", "ａｂｃ"},
+        {"商品名称 like '螺_'", "螺丝"},
+        {"商品名称 not like '%Ａ%' and 商品名称 like '%a%'", "ABC"},
+        {"商品名称 like 'Ａ!Ｂ%' escape '!'", "ａｂｃ"},
+        {"商品名称 in ('ｆＵＬＬ', 'äpfel')", "Ｆｕｌｌ,Äpfel"},
+    };
+    for (const Case &c : cases) {
+        QStringList names;
+        for (const QStringList &row :
+            db->readTexts(QStringLiteral("select 商品名称 from 商品信息 where ") + QString::fromUtf8(c.where)
+                + QStringLiteral(" order by 商品编号"))
+                .rows)
+            names << row[0];
+        EXPECT_EQ(names.join(u','), QString::fromUtf8(c.names)) << c.where;
+    }
+}
+
 TEST(EngineValues, DateLiteralsDateDiffAndLikeSelectTheRightRows)
 {
     TestDatabase db;
@@ -482,6 +607,7 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineRefusal,
         Refusal {"日期", QStringLiteral(""), ErrTypeMismatch},
         Refusal {"日期", QStringLiteral("昨天"), ErrTypeMismatch},
         Refusal {"日期", QStringLiteral("2024-3-5 8:05:00"), 0}, Refusal {"日期", QVariant(5), ErrTypeMismatch},
+        Refusal {"日期", QStringLiteral("2024年3月5日"), 0},
         Refusal {"是否上账", QStringLiteral(""), ErrTypeMismatch}, Refusal {"是否上账", QStringLiteral("True"), 0},
         Refusal {"编号", QStringLiteral("7"), ErrCantConvertValue}, Refusal {"单据编号", QVariant(12.5), 0}));
 
@@ -527,6 +653,7 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineBoundWrite,
         BoundWrite {"流水号", QStringLiteral(" 42 "), 0, "42"}, BoundWrite {"流水号", QVariant(2.5), 0, "2"},
         BoundWrite {"日期", QStringLiteral("昨天"), ErrTypeMismatch, ""},
         BoundWrite {"日期", QStringLiteral("2024-3-5 8:05:00"), 0, "2024-03-05 8:05:00"},
+        BoundWrite {"日期", QStringLiteral("2024年3月5日 8:05:00"), 0, "2024-03-05 8:05:00"},
         BoundWrite {"是否上账", QStringLiteral("True"), 0, "True"},
         BoundWrite {"是否上账", QStringLiteral("maybe"), ErrTypeMismatch, ""},
         BoundWrite {"单据编号", QStringLiteral("007"), 0, "007"}, BoundWrite {"单据编号", QVariant(12.5), 0, "12.5"}));

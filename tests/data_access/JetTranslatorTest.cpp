@@ -1,5 +1,6 @@
 #include "JetTranslator.h"
 #include "Engine.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ static void PrintTo(const QString &s, std::ostream *os)
 }
 
 using namespace kovra;
+using kovra::test::TestDatabase;
 
 namespace {
 
@@ -27,12 +29,12 @@ TEST_P(JetTranslation, TranslatesToSqlite)
 
 INSTANTIATE_TEST_SUITE_P(Dialect, JetTranslation,
     ::testing::Values(
-        // date literals in every form the program writes, and Jet's US form
-        TranslationCase {"and 日期 >= #2024-3-1 0:00:00#", "and 日期 >= '2024-03-01 00:00:00'"},
-        TranslationCase {"and 日期 <= #2024-03-01 23:59:59#", "and 日期 <= '2024-03-01 23:59:59'"},
-        TranslationCase {"x = #2012-05-22#", "x = '2012-05-22 00:00:00'"},
-        TranslationCase {"x = #2012/5/22 10:30#", "x = '2012-05-22 10:30:00'"},
-        TranslationCase {"x = #12/20/2024#", "x = '2024-12-20 00:00:00'"},
+        // date literals in every form the program writes, and Jet's US form; marked as dates for the typer
+        TranslationCase {"and 日期 >= #2024-3-1 0:00:00#", "and 日期 >= '2024-03-01 00:00:00'/*date*/"},
+        TranslationCase {"and 日期 <= #2024-03-01 23:59:59#", "and 日期 <= '2024-03-01 23:59:59'/*date*/"},
+        TranslationCase {"x = #2012-05-22#", "x = '2012-05-22 00:00:00'/*date*/"},
+        TranslationCase {"x = #2012/5/22 10:30#", "x = '2012-05-22 10:30:00'/*date*/"},
+        TranslationCase {"x = #12/20/2024#", "x = '2024-12-20 00:00:00'/*date*/"},
         // booleans outside literals and names only
         TranslationCase {
             "WHERE 流水清单.是否上账=True AND 是否作废=false", "WHERE 流水清单.是否上账=-1 AND 是否作废=0"},
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Dialect, JetTranslation,
         TranslationCase {"[流水清单.数量]*[流水清单.单价] AS 金额", "[流水清单].[数量]*[流水清单].[单价] AS 金额"},
         TranslationCase {"[库存数量]*[流水号成本来源查询].[单价]", "[库存数量]*[流水号成本来源查询].[单价]"},
         // double-quoted strings become SQLite strings; quotes inside are kept
-        TranslationCase {"DateDiff(\"d\", 日期, #2012-05-22#)=0", "jet_datediff('d', 日期, '2012-05-22 00:00:00')=0"},
+        TranslationCase {
+            "DateDiff(\"d\", 日期, #2012-05-22#)=0", "jet_datediff('d', 日期, '2012-05-22 00:00:00'/*date*/)=0"},
         TranslationCase {"a = \"it's \"\"x\"\"\"", "a = 'it''s \"x\"'"},
         // functions the connection registers
         TranslationCase {"SELECT Sum(流水清单.数量) AS 库存数量", "SELECT jet_sum(流水清单.数量) AS 库存数量"},
@@ -133,6 +136,24 @@ TEST(RightJoinRewrite, ATextNestedDeeperThanSqliteReadsIsLeftAsItIs)
     const QString jet = QStringLiteral("SELECT a.x FROM ") + QString(100000, u'(')
         + QStringLiteral("a RIGHT JOIN b ON a.k = b.k") + QString(100000, u')');
     EXPECT_EQ(jet::rewriteRightJoins(jet, jet::tokenize(jet)), jet);
+}
+
+// A text cut off after "(" is read to its last token and no further (a sanitizer build sees a read
+// past the end); the engine then refuses it as incomplete.
+TEST(RightJoinRewrite, ATextThatEndsInAnOpeningParenthesisIsReadToItsEndOnly)
+{
+    TestDatabase db;
+    for (const char *text : {"select 1 from 流水清单 RIGHT JOIN 商品信息 ON (", "select 1 from 流水清单 RIGHT JOIN (",
+             "select 1 from 流水清单 RIGHT JOIN 商品信息 ON (((", "select 1 from (流水清单 RIGHT JOIN 商品信息 ON ("}) {
+        const QString jet = QString::fromUtf8(text);
+        EXPECT_TRUE(jet::rewriteRightJoins(jet, jet::tokenize(jet)).endsWith(u'(')) << text;
+        try {
+            db->openRecordset(jet);
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const EngineError &e) {
+            EXPECT_EQ(e.code, ErrSyntax) << text;
+        }
+    }
 }
 
 TEST(RightJoinRewrite, TranslationTurnsThemUnlessAskedToKeep)

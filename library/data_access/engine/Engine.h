@@ -36,6 +36,8 @@ inline constexpr quint32 ErrItemNotFound = 0x800A0CC1; // no field of that name 
 inline constexpr quint32 ErrObjectClosed = 0x800A0E78; // the connection or recordset is closed
 inline constexpr quint32 ErrNotUpdatable = 0x800A0CB3; // the recordset or field cannot be written
 inline constexpr quint32 ErrRowChanged = 0x80040E38; // optimistic conflict: row changed or gone
+// Another process held the file's lock past the busy time-out (ADO's "timeout expired").
+inline constexpr quint32 ErrDatabaseLocked = 0x80040E31;
 
 struct EngineError : DescribedError {
     EngineError(quint32 code, QString description);
@@ -192,9 +194,13 @@ QStringList columnNames(Connection &db, const QString &jetSql, const QVariantLis
 // A SELECT with the columns of a table and no row.
 QString columnsQuery(const QString &table);
 
+// How long a statement, the opening included, waits for a lock that another process holds: the
+// start-up's connection time-out.
+inline constexpr int DefaultBusyTimeoutMs = 25000;
+
 // Opens an existing database file; never creates one. A missing, unreadable or non-database file
-// fails with ErrGenericFailure.
-std::unique_ptr<Connection> openDatabase(const QString &path);
+// fails with ErrGenericFailure; a lock held longer than busyTimeoutMs with ErrDatabaseLocked.
+std::unique_ptr<Connection> openDatabase(const QString &path, int busyTimeoutMs = DefaultBusyTimeoutMs);
 
 // Creates a new database file from schema SQL (native SQLite DDL); fails when the file exists.
 // On failure the half-made file is removed.

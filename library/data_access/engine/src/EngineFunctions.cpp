@@ -78,6 +78,18 @@ void addUnits(ExactSum &s, qint64 units)
         s.exact = false;
 }
 
+// A double's value in units of 0.0001 when it has at most four decimals (up to the error of its
+// own representation).
+std::optional<qint64> unitsOfDouble(double d)
+{
+    const double scaled = d * 10000.0;
+    const double rounded = std::nearbyint(scaled);
+    if (!std::isfinite(scaled) || std::fabs(rounded) > 9.0e18
+        || std::fabs(scaled - rounded) > std::max(1e-6, std::fabs(scaled) * 4 * DBL_EPSILON))
+        return std::nullopt;
+    return qint64(rounded);
+}
+
 void addToSum(ExactSum &s, sqlite3_value *v)
 {
     const int type = sqlite3_value_type(v);
@@ -113,14 +125,93 @@ void addToSum(ExactSum &s, sqlite3_value *v)
     addFloating(s, d);
     if (!s.exact)
         return;
-    const double scaled = d * 10000.0;
-    const double rounded = std::nearbyint(scaled);
-    if (!std::isfinite(scaled) || std::fabs(rounded) > 9.0e18
-        || std::fabs(scaled - rounded) > std::max(1e-6, std::fabs(scaled) * 4 * DBL_EPSILON)) {
+    if (const auto units = unitsOfDouble(d))
+        addUnits(s, *units);
+    else
         s.exact = false;
-        return;
+}
+
+// A currency result: a whole amount as an integer, as currency is stored.
+void resultUnits(sqlite3_context *ctx, qint64 units)
+{
+    if (units % Currency::Scale == 0)
+        return sqlite3_result_int64(ctx, units / Currency::Scale);
+    sqlite3_result_double(ctx, double(units) / double(Currency::Scale));
+}
+
+// The nearest value with four decimals; beyond the currency range the value as it is.
+void resultRounded(sqlite3_context *ctx, double d)
+{
+    const double scaled = std::nearbyint(d * double(Currency::Scale));
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e18)
+        return sqlite3_result_double(ctx, d);
+    resultUnits(ctx, qint64(scaled));
+}
+
+// An operand of currency arithmetic in units of 0.0001, when it has at most four decimals; d gets
+// its value as SQLite's own arithmetic reads it.
+std::optional<qint64> operandUnits(sqlite3_value *v, double &d)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        d = double(i);
+        qint64 units;
+        if (__builtin_mul_overflow(qint64(i), qint64(Currency::Scale), &units))
+            return std::nullopt;
+        return units;
     }
-    addUnits(s, qint64(rounded));
+    case SQLITE_FLOAT:
+        d = sqlite3_value_double(v);
+        return unitsOfDouble(d);
+    default:
+        if (auto c = Currency::parse(argText(v))) {
+            d = c->toDouble();
+            return c->units();
+        }
+        d = sqlite3_value_double(v);
+        return unitsOfDouble(d);
+    }
+}
+
+// a * b of currency values, exact to four decimals as Jet's currency multiplies.
+void currencyProduct(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        qint64 product;
+        if (!__builtin_mul_overflow(qint64(sqlite3_value_int64(argv[0])), qint64(sqlite3_value_int64(argv[1])),
+                &product))
+            return sqlite3_result_int64(ctx, product);
+    }
+    double a = 0, b = 0;
+    const auto ua = operandUnits(argv[0], a);
+    const auto ub = operandUnits(argv[1], b);
+    if (ua && ub) {
+        const __int128 product = __int128(*ua) * *ub;
+        constexpr __int128 limit = __int128(INT64_MAX) * Currency::Scale;
+        if (product < limit && product > -limit)
+            return resultUnits(ctx, (Currency::fromUnits(*ua) * Currency::fromUnits(*ub)).units());
+    }
+    resultRounded(ctx, a * b);
+}
+
+// A sum, difference or quotient of currency values rounded to four decimals.
+void currencyRound(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+        return sqlite3_result_value(ctx, argv[0]);
+    default: {
+        double d = 0;
+        if (const auto units = operandUnits(argv[0], d))
+            return resultUnits(ctx, *units);
+        resultRounded(ctx, d);
+    }
+    }
 }
 
 void sumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -405,6 +496,9 @@ void registerFunctions(sqlite3 *db)
     add(db, "jet_cdbl", 1, numberFunction<0>);
     add(db, "jet_ccur", 1, numberFunction<1>);
     add(db, "jet_cstr", 1, cstrFunction);
+    add(db, "jet_cmul", 2, currencyProduct);
+    add(db, "jet_cround", 1, currencyRound);
+    registerCaseFolding(db);
 }
 
 } // namespace kovra::engine

@@ -203,7 +203,8 @@ TypeGuess typeFunction(const Scope &s, const QString &name, const std::vector<st
         return adDate;
     if (n == QLatin1StringView("jet_cdbl") || n == QLatin1StringView("sqrt"))
         return adDouble;
-    if (n == QLatin1StringView("jet_ccur"))
+    if (n == QLatin1StringView("jet_ccur") || n == QLatin1StringView("jet_cmul")
+        || n == QLatin1StringView("jet_cround"))
         return adCurrency;
     if (n == QLatin1StringView("jet_cstr") || n == QLatin1StringView("upper") || n == QLatin1StringView("lower")
         || n == QLatin1StringView("trim") || n == QLatin1StringView("ltrim") || n == QLatin1StringView("rtrim")
@@ -332,7 +333,7 @@ TypeGuess typeExpr(const Scope &s, int b, int e)
             return adInteger;
         }
         case TokenKind::String:
-            return adVarWChar;
+            return jet::isDateLiteral(s.sql, s.tokens, sig.front()) ? adDate : adVarWChar;
         case TokenKind::Word:
             if (s.word(sig.front(), QLatin1StringView("null")))
                 return std::nullopt;
@@ -408,6 +409,13 @@ TypeGuess columnTypeInSource(Database &db, const QString &sourceName, int index,
 }
 
 } // namespace
+
+TypeGuess expressionType(Database &db, QStringView sql, const std::vector<jet::Token> &tokens,
+    const jet::SelectShape &shape, int b, int e, int depth)
+{
+    const Scope scope {db, sql, tokens, shape, depth};
+    return typeExpr(scope, b, e);
+}
 
 std::vector<TypeGuess> selectColumnTypes(
     Database &db, QStringView sql, const std::vector<jet::Token> &tokens, const jet::SelectShape &shape, int depth)

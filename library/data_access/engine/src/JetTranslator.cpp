@@ -377,6 +377,13 @@ std::vector<Token> tokenize(QStringView sql)
     return tokens;
 }
 
+bool isDateLiteral(QStringView sql, const std::vector<Token> &tokens, int i)
+{
+    const size_t next = size_t(i) + 1;
+    return tokens[size_t(i)].kind == TokenKind::String && next < tokens.size()
+        && tokens[next].kind == TokenKind::Comment && sql.mid(tokens[next].begin, tokens[next].length) == DateLiteralMark;
+}
+
 QString tokenName(QStringView sql, const Token &t)
 {
     if (t.kind == TokenKind::Bracket)
@@ -433,6 +440,7 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             out += QLatin1Char('\'');
             out += storedDateText(*date);
             out += QLatin1Char('\'');
+            out += DateLiteralMark;
             break;
         }
         case TokenKind::Bracket:

@@ -28,6 +28,12 @@ struct Token {
     qsizetype length;
 };
 
+// A date literal becomes a text in the stored form followed by this comment, so that the typer
+// (also of a view, from its stored text) still sees a date where Jet has one.
+inline constexpr QLatin1StringView DateLiteralMark("/*date*/");
+// Whether token i is a text that was a date literal.
+bool isDateLiteral(QStringView sql, const std::vector<Token> &tokens, int i);
+
 // Throws EngineError(ErrSyntax) for an unterminated string, name or date literal.
 std::vector<Token> tokenize(QStringView sql);
 

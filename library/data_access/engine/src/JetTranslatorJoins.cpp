@@ -41,20 +41,22 @@ public:
     bool changed = false;
 
 private:
+    // A position past either end (a text that ends in "(" looks one past its last token) is no token.
+    bool isToken(int token) const { return token >= 0 && token < m_count; }
     bool isWord(int token, QLatin1StringView w) const
     {
-        return token >= 0 && wordIs(m_sql, m_tokens[size_t(token)], w);
+        return isToken(token) && wordIs(m_sql, m_tokens[size_t(token)], w);
     }
     bool isPunct(int token, char c) const
     {
-        if (token < 0)
+        if (!isToken(token))
             return false;
         const Token &t = m_tokens[size_t(token)];
         return t.kind == TokenKind::Punct && t.length == 1 && m_sql[t.begin] == QLatin1Char(c);
     }
     bool isBlank(int token) const
     {
-        return token >= 0
+        return isToken(token)
             && (m_tokens[size_t(token)].kind == TokenKind::Space || m_tokens[size_t(token)].kind == TokenKind::Comment);
     }
     bool isUnitWord(const Unit &u, QLatin1StringView w) const { return isWord(u.token, w); }
@@ -73,7 +75,7 @@ private:
 
 bool JoinRewriter::endsFrom(int token) const
 {
-    if (token < 0)
+    if (!isToken(token))
         return false;
     return isClauseEnd(m_sql, m_tokens[size_t(token)]) || isWord(token, QLatin1StringView("select"))
         || isWord(token, QLatin1StringView("set")) || isWord(token, QLatin1StringView("values")) || isPunct(token, ';');
@@ -82,7 +84,7 @@ bool JoinRewriter::endsFrom(int token) const
 // Words that end a source name instead of being its alias.
 bool JoinRewriter::isKeyword(int token) const
 {
-    if (token < 0)
+    if (!isToken(token))
         return false;
     return isJoinWord(m_sql, m_tokens[size_t(token)]) || isWord(token, QLatin1StringView("from")) || endsFrom(token);
 }

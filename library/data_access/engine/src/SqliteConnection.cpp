@@ -12,8 +12,6 @@ namespace kovra::engine {
 
 namespace {
 
-// How long a second process waits for the file lock, as Jet's connection time-out.
-constexpr int BusyTimeoutMs = 25000;
 // Cached translations; texts built from typed filter words vary, so the cache is bounded.
 constexpr int MaxCachedTexts = 512;
 
@@ -71,6 +69,9 @@ EngineError errorFromSqlite(sqlite3 *db, int rc)
         return EngineError(ErrTypeMismatch, message);
     case SQLITE_RANGE:
         return EngineError(ErrMissingParameter, message);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return EngineError(ErrDatabaseLocked, message);
     default:
         return EngineError(ErrGenericFailure, message);
     }
@@ -122,11 +123,21 @@ std::shared_ptr<const PreparedText> Database::prepared(const QString &jetSql)
     if (it != m_texts.constEnd())
         return *it;
     auto text = std::make_shared<PreparedText>();
+    auto analyze = [&text] {
+        text->tokens = jet::tokenize(text->sql);
+        text->shape = jet::analyzeSelect(text->sql, text->tokens);
+        if (!text->shape.isSelect)
+            text->write = jet::analyzeWrite(text->sql, text->tokens);
+    };
     text->sql = jet::translate(jetSql);
-    text->tokens = jet::tokenize(text->sql);
-    text->shape = jet::analyzeSelect(text->sql, text->tokens);
-    if (!text->shape.isSelect)
-        text->write = jet::analyzeWrite(text->sql, text->tokens);
+    analyze();
+    // The rewriting depends on the columns' types: the cache goes when the schema changes.
+    checkSchema();
+    QString exact = exactCurrencyArithmetic(*this, text->sql, text->tokens, text->shape, text->write);
+    if (exact != text->sql) {
+        text->sql = std::move(exact);
+        analyze();
+    }
     if (m_texts.size() >= MaxCachedTexts)
         m_texts.clear();
     m_texts.insert(jetSql, text);
@@ -190,6 +201,7 @@ void Database::checkSchema()
         version = sqlite3_column_int(stmt, 0);
     if (version != m_schemaVersion) {
         m_sources.clear();
+        m_texts.clear();
         m_schemaVersion = version;
     }
 }
@@ -658,7 +670,7 @@ namespace kovra {
 
 using namespace engine;
 
-std::unique_ptr<Connection> openDatabase(const QString &path)
+std::unique_ptr<Connection> openDatabase(const QString &path, int busyTimeoutMs)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir())
@@ -673,17 +685,21 @@ std::unique_ptr<Connection> openDatabase(const QString &path)
 
     // No SQLITE_OPEN_CREATE: opening never makes a file.
     auto db = std::make_shared<Database>(openHandle(absolute, SQLITE_OPEN_READWRITE), absolute);
+    // Reading the schema takes the file's lock: a second process waits for it here too, instead of
+    // failing at once while another copy writes.
+    sqlite3_busy_timeout(db->handle(), busyTimeoutMs);
     int rc = sqlite3_exec(db->handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
         throw EngineError(ErrGenericFailure, unrecognized);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw errorFromSqlite(db->handle(), rc);
     if (rc != SQLITE_OK)
         throw EngineError(ErrGenericFailure,
             QStringLiteral("Cannot open the database file '%1': %2")
                 .arg(path, QString::fromUtf8(sqlite3_errmsg(db->handle()))));
-    // One file at rest, and a second process waits for the lock instead of failing at once.
+    // One file at rest.
     db->exec("PRAGMA journal_mode=DELETE");
     db->exec("PRAGMA synchronous=FULL");
-    sqlite3_busy_timeout(db->handle(), BusyTimeoutMs);
     registerFunctions(db->handle());
     return std::make_unique<SqliteConnection>(std::move(db));
 }

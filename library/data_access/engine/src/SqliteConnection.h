@@ -87,7 +87,11 @@ public:
 
     // Drops cached schema facts when the schema changed (here or in another process).
     void checkSchema();
-    void schemaChanged() { m_sources.clear(); }
+    void schemaChanged()
+    {
+        m_sources.clear();
+        m_texts.clear();
+    }
     std::shared_ptr<SourceInfo> source(const QString &name);
 
     int transactionDepth = 0;
@@ -107,6 +111,17 @@ std::vector<TypeGuess> selectColumnTypes(
     Database &db, QStringView sql, const std::vector<jet::Token> &tokens, const jet::SelectShape &shape, int depth = 0);
 
 void registerFunctions(sqlite3 *db);
+// NOCASE and LIKE folding every cased letter (EngineCaseFolding.cpp).
+void registerCaseFolding(sqlite3 *db);
+
+// The type of the expression in tokens [b, e) of a statement whose sources are shape's.
+TypeGuess expressionType(Database &db, QStringView sql, const std::vector<jet::Token> &tokens,
+    const jet::SelectShape &shape, int b, int e, int depth = 0);
+
+// The statement with its currency arithmetic made exact to four decimals (jet_cmul, jet_cround);
+// the text itself when it has none.
+QString exactCurrencyArithmetic(Database &db, const QString &sql, const std::vector<jet::Token> &tokens,
+    const jet::SelectShape &shape, const jet::WriteShape &write);
 
 QString quoteIdentifier(const QString &name);
 
