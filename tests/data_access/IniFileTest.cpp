@@ -213,6 +213,30 @@ TEST_F(IniFileTest, WriteFileRefusesWhatCannotBeOneLine)
     }
 }
 
+// What the writer writes the reader finds again: in a file whose lines end in a bare CR (kept so),
+// and under names with blanks around them, which both sides trim.
+TEST_F(IniFileTest, WhatIsWrittenIsFoundAgain)
+{
+    writeBytes(ini.INIFile, "[Main]\rSQLPath=old\r[Printer]\rDefPrinterName=pdf\r");
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Main"), QStringLiteral("SQLPath")), QStringLiteral("old"));
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Printer"), QStringLiteral("DefPrinterName")), QStringLiteral("pdf"));
+    ASSERT_TRUE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("SQLPath"), QStringLiteral("new")));
+    ASSERT_TRUE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("SQLPath"), QStringLiteral("newer")));
+    EXPECT_EQ(readBytes(ini.INIFile), "[Main]\rSQLPath=newer\r[Printer]\rDefPrinterName=pdf\r");
+
+    writeBytes(ini.INIFile, "[Main]\r\nA=1\n[Other]\rB=2");
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Main"), QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Other"), QStringLiteral("B")), QStringLiteral("2"));
+
+    writeBytes(ini.INIFile, "");
+    ASSERT_TRUE(ini.WriteFile(QStringLiteral(" 库存情况 "), QStringLiteral("\tColWidth "), QStringLiteral("10,20")));
+    ASSERT_TRUE(ini.WriteFile(QStringLiteral("库存情况"), QStringLiteral("ColWidth"), QStringLiteral("30")));
+    EXPECT_EQ(readBytes(ini.INIFile), "[" + gbk("库存情况") + "]\r\nColWidth=30\r\n");
+    EXPECT_EQ(ini.GetFile(QStringLiteral(" 库存情况 "), QStringLiteral(" ColWidth")), QStringLiteral("30"));
+    EXPECT_FALSE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("  "), QStringLiteral("x")));
+    EXPECT_FALSE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("[Other]"), QStringLiteral("x")));
+}
+
 TEST_F(IniFileTest, WriteFileIntoAMissingFolderWritesNothing)
 {
     ini.INIFile = dir.filePath(QStringLiteral("no such folder/Setting.ini"));

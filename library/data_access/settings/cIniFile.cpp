@@ -75,22 +75,19 @@ IniText parse(QByteArray raw)
         text.utf8 = true;
         raw.remove(0, Utf8Bom.size());
     }
+    // Lines end in CR LF, LF or a bare CR: every end a writer of the file may have used.
     qsizetype start = 0;
     while (start < raw.size()) {
-        qsizetype lf = raw.indexOf('\n', start);
+        qsizetype end = start;
+        while (end < raw.size() && raw[end] != '\n' && raw[end] != '\r')
+            ++end;
         Line line;
-        if (lf < 0) {
-            line.bytes = raw.mid(start);
-            start = raw.size();
-        } else {
-            line.bytes = raw.mid(start, lf - start);
-            line.eol = "\n";
-            start = lf + 1;
-        }
-        if (line.bytes.endsWith('\r')) {
-            line.bytes.chop(1);
-            line.eol.prepend('\r');
-        }
+        line.bytes = raw.mid(start, end - start);
+        qsizetype eolLength = end < raw.size() ? 1 : 0;
+        if (eolLength == 1 && raw[end] == '\r' && end + 1 < raw.size() && raw[end + 1] == '\n')
+            eolLength = 2;
+        line.eol = raw.mid(end, eolLength);
+        start = end + eolLength;
         text.lines.append(line);
     }
     return text;
@@ -214,10 +211,10 @@ QString cIniFile::GetFile(const QString &strSection, const QString &strKey, cons
     if (!file.open(QIODevice::ReadOnly))
         return Default;
     IniText text = parse(file.readAll());
-    SectionRange range = findSection(text, strSection);
+    SectionRange range = findSection(text, trimBlanks(strSection));
     if (range.header < 0)
         return Default;
-    qsizetype at = findKey(text, range, strKey);
+    qsizetype at = findKey(text, range, trimBlanks(strKey));
     if (at < 0)
         return Default;
     QString value = keyLine(text.decode(text.lines[at].bytes))->value;
@@ -227,10 +224,15 @@ QString cIniFile::GetFile(const QString &strSection, const QString &strKey, cons
     return value;
 }
 
-bool cIniFile::WriteFile(const QString &strSection, const QString &strKey, QString &strValue)
+bool cIniFile::WriteFile(const QString &sectionName, const QString &keyName, QString &strValue)
 {
     strValue = trimBlanks(strValue);
-    if (INIFile.isEmpty() || strKey.isEmpty() || strKey.contains(u'=') || strSection.contains(u']'))
+    // The reader trims names, so they are written as it will look for them. A key that begins with
+    // "[" could be read back as a section header.
+    const QString strSection = trimBlanks(sectionName);
+    const QString strKey = trimBlanks(keyName);
+    if (INIFile.isEmpty() || strKey.isEmpty() || strKey.contains(u'=') || strKey.startsWith(u'[')
+        || strSection.contains(u']'))
         return false;
 
     IniText text;

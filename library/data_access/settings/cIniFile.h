@@ -26,11 +26,12 @@ public:
     // gives the empty text, not Default.
     QString GetFile(const QString &strSection, const QString &strKey, const QString &Default = QString()) const;
 
-    // Trims blanks off strValue (the caller's variable receives the trimmed text), then stores the
-    // key, creating the file and the section when needed; every other line stays as it was.
-    // Returns false and writes nothing when the file cannot be written or when a name or the value
-    // cannot be stored as one line in the file's code page: a value holding CR or LF, a key holding
-    // "=", an empty key, a section holding "]", or a character the code page cannot represent.
+    // Trims blanks off strValue (the caller's variable receives the trimmed text) and off the names,
+    // then stores the key, creating the file and the section when needed; every other line stays
+    // as it was. Returns false and writes nothing when the file cannot be written or when a name or
+    // the value cannot be stored as one line in the file's code page: a value holding CR or LF, a
+    // key holding "=" or beginning with "[", an empty key, a section holding "]", or a character
+    // the code page cannot represent.
     bool WriteFile(const QString &strSection, const QString &strKey, QString &strValue);
     bool WriteFile(const QString &strSection, const QString &strKey, const QString &strValue);
 };
