@@ -115,10 +115,15 @@ QString ClsFilterMC::FilCmdStr(const QString &str)
 {
     if (str.isEmpty())
         return QString();
-    QString out = str;
-    out.remove(u'\'');
-    out.remove(u'[');
-    out.remove(u']');
+    QString out;
+    out.reserve(str.size());
+    for (QChar c : str) {
+        // Control characters other than tab are dropped too: the engine reads a statement only up
+        // to a NUL, and the others are never meant as part of a word.
+        if (c == u'\'' || c == u'[' || c == u']' || (c.category() == QChar::Other_Control && c != u'\t'))
+            continue;
+        out += c;
+    }
     return out;
 }
 

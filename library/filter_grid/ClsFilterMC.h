@@ -33,7 +33,7 @@ public:
     void SetFastFilterBackColor(FilterHost &Frm, KovraCell &MC) const;
     // Places boxes Col .. last visible column after their left neighbours; -1 from the first.
     void MoveFastFilter(FilterHost &Frm, int Col = -1) const;
-    // Removes every "'", "[" and "]".
+    // Removes every "'", "[" and "]", and every control character but tab.
     static QString FilCmdStr(const QString &str);
 };
 

@@ -49,9 +49,12 @@ INSTANTIATE_TEST_SUITE_P(Tags, TagParsing,
         TagCase {"junk[field]=  a b  [Type]=date", "a b", "date", "", ""}, TagCase {"no keys at all", "", "", "", ""},
         TagCase {"", "", "", "", ""}));
 
-TEST(FilterTextCleaning, RemovesQuotesAndBracketsOnly)
+TEST(FilterTextCleaning, RemovesQuotesBracketsAndControlCharactersButTab)
 {
     EXPECT_EQ(ClsFilterMC::FilCmdStr(QStringLiteral("[a]'b")), QStringLiteral("ab"));
+    EXPECT_EQ(ClsFilterMC::FilCmdStr(QString(QChar(0)) + QStringLiteral("x\r\n\x1b\x7f") + QChar(0x85) + u'y'),
+        QStringLiteral("xy"));
+    EXPECT_EQ(ClsFilterMC::FilCmdStr(QStringLiteral("a\tb ｃ")), QStringLiteral("a\tb ｃ"));
     EXPECT_EQ(ClsFilterMC::FilCmdStr(QString()), QString());
     EXPECT_EQ(ClsFilterMC::FilCmdStr(QStringLiteral("'''")), QString());
     EXPECT_EQ(ClsFilterMC::FilCmdStr(QStringLiteral("a%_-;\"#b")), QStringLiteral("a%_-;\"#b"));

@@ -20,22 +20,29 @@ namespace {
 
 const QString LedgerColumns = QStringLiteral("select 编号, 单据编号, 数量, 日期, 是否上账 from 流水清单 ");
 
-// Jet's LIKE as SQLite runs it: % any run, _ one character, ASCII letters without case.
+// Jet's LIKE: % any run, _ one character, every cased letter without its case (full-width Latin,
+// accented Latin, Greek, Cyrillic as well as ASCII).
 bool likeMatch(QStringView pattern, QStringView text)
 {
-    auto fold = [](QChar c) { return c.unicode() < 128 ? c.toLower() : c; };
+    auto folded = [](QStringView s) {
+        QList<uint> out = s.toUcs4();
+        for (uint &c : out)
+            c = QChar::toCaseFolded(char32_t(c));
+        return out;
+    };
+    const QList<uint> p = folded(pattern), t = folded(text);
     // can[j]: the pattern read so far matches the first j characters of the text.
-    std::vector<char> can(std::size_t(text.size()) + 1, 0), next(can.size());
+    std::vector<char> can(std::size_t(t.size()) + 1, 0), next(can.size());
     can[0] = 1;
-    for (QChar p : pattern) {
+    for (uint c : p) {
         std::fill(next.begin(), next.end(), 0);
-        if (p == u'%') {
+        if (c == u'%') {
             char reached = 0;
             for (std::size_t j = 0; j < can.size(); ++j)
                 next[j] = reached = reached || can[j];
         } else {
             for (std::size_t j = 1; j < can.size(); ++j)
-                next[j] = can[j - 1] && (p == u'_' || fold(p) == fold(text[qsizetype(j - 1)]));
+                next[j] = can[j - 1] && (c == u'_' || c == t[qsizetype(j - 1)]);
         }
         std::swap(can, next);
     }
@@ -151,6 +158,12 @@ const char *const HostileTexts[] = {
     "a\x7f"
     "b",
     "中文 字符 '检索'",
+    "ｆｕｌｌ",
+    "ａＢｃ -ＦＵＬＬ",
+    "äPFEL",
+    "ΩΜΈΓΑ",
+    "пРИВЕТ",
+    "_ｂｃ",
     "城南 -A",
     "\\",
     "\\'",
@@ -164,7 +177,8 @@ protected:
     QuickFilterSafety()
     {
         // Ledger texts that hostile words could match or break.
-        const char *docs[] = {"O'Brien", "100%", "a_b", "x--y", "[z]", "中文字符", "\"q\"", ""};
+        const char *docs[] = {
+            "O'Brien", "100%", "a_b", "x--y", "[z]", "中文字符", "\"q\"", "", "Ｆｕｌｌ", "ａｂｃ", "Äpfel", "Ωμέγα", "Привет"};
         for (const char *doc : docs)
             db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 日期, 数量, 是否上账) VALUES "
                                        "(9, ?, #2012-05-22 12:00:00#, -1.5, -1)"),
@@ -220,11 +234,7 @@ TEST_F(QuickFilterSafety, HostileTextsInEveryKindOfBoxListWhatTheRuleSays)
             fmc.RefreshMC();
             const std::string context = "box " + std::to_string(box) + ": " + typed.left(60).toStdString();
             if (!recording.messages.empty()) {
-                ASSERT_EQ(recording.messages.size(), 1u) << context;
-                EXPECT_TRUE(recording.messages[0].text.endsWith(QStringLiteral("复制Openstr语句到剪贴板"))) << context;
-                // The engine reads a statement only up to a NUL character; the pattern it cuts
-                // off is refused as unterminated.
-                EXPECT_TRUE(typed.contains(QChar(0))) << context;
+                ADD_FAILURE() << context << ": " << recording.messages[0].text.toStdString();
                 ++reported;
                 continue;
             }
@@ -238,7 +248,9 @@ TEST_F(QuickFilterSafety, HostileTextsInEveryKindOfBoxListWhatTheRuleSays)
             EXPECT_EQ(listed, expected) << context;
         }
     }
-    EXPECT_EQ(reported, 1);
+    // The cleaning drops NUL and the other control characters, so no text reaches the engine that
+    // it cannot read to its end.
+    EXPECT_EQ(reported, 0);
     EXPECT_EQ(allData(), before);
 }
 
