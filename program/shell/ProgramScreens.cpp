@@ -2,6 +2,7 @@
 
 #include "FrmMDI.h"
 #include "ProgramState.h"
+#include "master_data/FrmMasterList.h"
 
 namespace kovra {
 
@@ -14,6 +15,10 @@ void registerProgramScreens(FrmMDI &window)
         if (QWidget *screen = state.documentScreens[kind - 1])
             window.setDocumentScreen(*documentCaptions[kind - 1], screen);
     }
+    const std::pair<const QString *, MasterKind> masterLists[]
+        = {{&menu::Items, MasterKind::Items}, {&menu::Partners, MasterKind::Partners}, {&menu::Users, MasterKind::Users}};
+    for (const auto &[caption, kind] : masterLists)
+        window.setChildScreen(*caption, [&state, kind] { return makeMasterList(kind, state.shop); });
 }
 
 } // namespace kovra

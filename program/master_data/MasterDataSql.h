@@ -1,0 +1,70 @@
+#pragma once
+
+// The SQL texts of the master-data lists and editors. A key is always a number the program read
+// from the database; a text an operator typed is always a bound value ("?").
+
+#include <QString>
+#include <QStringList>
+
+namespace kovra::sql {
+
+// Items.
+inline const QString ItemTitle = QStringLiteral("select * from 商品信息 where 1=2");
+inline const QString ItemRefreshHead = QStringLiteral("select * from 商品信息 where 1=1 ");
+inline const QString ItemOrderBy = QStringLiteral(" ORDER BY 商品编号 ");
+inline const QString ItemDeleteHead = QStringLiteral("Select * From 商品信息 Where 商品编号 = ");
+inline const QString ItemColumns = QStringLiteral("select * from 商品信息");
+inline const QString ItemLoadHead = QStringLiteral("SELECT * From 商品信息 Where 商品编号=");
+inline const QString ItemAdd = QStringLiteral("select * from 商品信息 where 1=2");
+inline const QString ItemEditHead = QStringLiteral("select * from 商品信息 where 商品编号=");
+inline const QString ItemBatch = QStringLiteral("SELECT * From 商品信息 ");
+inline const QString ItemCombinedHead = QStringLiteral("select 商品助记码 from 商品信息 where 商品编号=");
+inline const QString ItemLastKey = QStringLiteral("select Max(商品编号) from 商品信息");
+inline const QString ItemKeyHead = QStringLiteral("select 商品编号 from 商品信息 where 商品编号=");
+inline const QString ItemDocuments = QStringLiteral("select distinct 单据编号 from 流水清单 where 商品编号=?");
+
+// Partners.
+inline const QString PartnerTitle = QStringLiteral("select * from 往来单位信息 where 1=2");
+inline const QString PartnerRefreshHead = QStringLiteral("select * from 往来单位信息 where 1=1 ");
+inline const QString PartnerKindsOpen = QStringLiteral(" and ( 1=2 ");
+inline const QString PartnerKindSupplier = QStringLiteral(" or 作为供货商=-1 ");
+inline const QString PartnerKindCustomer = QStringLiteral(" or 作为客户=-1 ");
+inline const QString PartnerKindsClose = QStringLiteral(")");
+inline const QString PartnerOrderBy = QStringLiteral(" ORDER BY 往来单位编号 ");
+inline const QString PartnerDeleteHead = QStringLiteral("Select * From 往来单位信息 Where 往来单位编号 = ");
+inline const QString PartnerColumns = QStringLiteral("select * from 往来单位信息");
+inline const QString PartnerLoadHead = QStringLiteral("SELECT * From 往来单位信息 Where 往来单位编号=");
+inline const QString PartnerAdd = QStringLiteral("select * from 往来单位信息 where 1=2");
+inline const QString PartnerEditHead = QStringLiteral("select * from 往来单位信息 where 往来单位编号=");
+inline const QString PartnerBatch = QStringLiteral("SELECT * From 往来单位信息 ");
+inline const QString PartnerCombinedHead = QStringLiteral("select 往来单位助记码 from 往来单位信息 where 往来单位编号=");
+inline const QString PartnerLastKey = QStringLiteral("select Max(往来单位编号) from 往来单位信息");
+inline const QString PartnerKeyHead = QStringLiteral("select 往来单位编号 from 往来单位信息 where 往来单位编号=");
+inline const QString PartnerDocuments = QStringLiteral("select distinct 单据编号 from 流水清单 where 往来单位=?");
+inline const QString PartnerSameName = QStringLiteral("select 往来单位编号 from 往来单位信息 where 往来单位名称=?");
+inline const QString PartnerSameNameOther
+    = QStringLiteral("select 往来单位编号 from 往来单位信息 where 往来单位名称=? and 往来单位编号<>?");
+
+// Users. The list names every column but the password, read from the table's columns.
+inline const QString UserTable = QStringLiteral("用户信息表");
+inline const QString UserPasswordColumn = QStringLiteral("密码");
+inline const QString UserColumns = QStringLiteral("select * from 用户信息表");
+inline const QString UserWhereNone = QStringLiteral(" where 1=2");
+inline const QString UserWhereAll = QStringLiteral(" where 1=1 ");
+inline const QString UserOrderBy = QStringLiteral(" ORDER BY 用户编号 ");
+inline const QString UserDeleteHead = QStringLiteral("Select * From 用户信息表 Where 用户编号 = ");
+inline const QString UserLoadHead = QStringLiteral("SELECT * from 用户信息表 Where 用户编号=");
+inline const QString UserAdd = QStringLiteral(
+    "select 用户编号,用户姓名,性别,出身日期,身份证号码,入职日期,职位,移动电话,家庭电话,用户名助记码,职位助记码 from 用户信息表 "
+    "where 1=2");
+inline const QString UserEditHead = QStringLiteral(
+    "select 用户编号,用户姓名,性别,出身日期,身份证号码,入职日期,职位,移动电话,家庭电话,用户名助记码,职位助记码 from 用户信息表 "
+    "where 用户编号=");
+inline const QString UserLastKey = QStringLiteral("select Max(用户编号) from 用户信息表");
+inline const QString UserKeyHead = QStringLiteral("select 用户编号 from 用户信息表 where 用户编号=");
+inline const QString UserDocuments = QStringLiteral("select distinct 单据编号 from 流水清单 where 制单人=?");
+
+// "select <every column of the user table but 密码> from 用户信息表": the list's head.
+QString userListHead(const QStringList &tableColumns);
+
+} // namespace kovra::sql
