@@ -1,0 +1,61 @@
+#pragma once
+
+// The rules of the stock panel apart from its widgets: per document kind the column titles, the
+// refresh text and the key its column widths are kept under; the check boxes' states; the
+// partner's short name in the caption.
+
+#include <QString>
+
+#include <optional>
+
+namespace kovra {
+
+class ClsDBFunction;
+
+// Document kinds (the panel's Mode).
+inline constexpr int ModePurchase = 1;
+inline constexpr int ModePurchaseReturn = 2;
+inline constexpr int ModeSales = 3;
+inline constexpr int ModeSalesReturn = 4;
+
+inline const QString NotZeroCaption = QStringLiteral("仅显示有库存的品种");
+// The caption of the partner filter until a partner is known.
+inline const QString OnlyCurUnitDesignCaption = QStringLiteral("仅显示与当前往来单位发生过经营的品种");
+inline const QString OnlyCurUnitCaptionStart = QStringLiteral("仅显示与");
+inline const QString OnlyCurUnitCaptionEnd = QStringLiteral("发生过经营的品种");
+inline const QString ItemNameTitle = QStringLiteral("商品名称");
+inline const QString ItemNumberTitle = QStringLiteral("商品编号");
+inline const QString LotSerialTitle = QStringLiteral("流水号");
+
+// The title query of a mode; any other mode keeps `handedIn`.
+QString stockTitleSelect(int mode, const QString &handedIn);
+// The key the mode's column widths are stored under; empty for any other mode.
+QString stockWidthsKey(int mode);
+
+struct StockQuery {
+    int mode = 0;
+    qint32 partner = 0; // 0: none
+    bool onlyCurUnit = false; // the partner filter is ticked
+    bool notZero = false; // "仅显示有库存的品种" is ticked
+    QString quickFilter; // the quick-filter boxes' addition
+    QString handedIn; // what the grid handed in (kept by any other mode)
+};
+QString stockRefreshSelect(const StockQuery &q);
+
+// The stock filter box after the mode was set: whether it shows and, when the mode says so,
+// whether it is ticked. Nothing for a mode that leaves it as it is.
+struct NotZeroState {
+    bool visible;
+    std::optional<bool> checked;
+};
+std::optional<NotZeroState> notZeroStateForMode(int mode);
+
+// Whether the partner filter shows once a partner is set in `mode`; nothing: it keeps its state.
+std::optional<bool> onlyCurUnitVisibleForMode(int mode);
+// "仅显示与" + short name + "发生过经营的品种".
+QString onlyCurUnitCaption(const QString &shortName);
+
+// The short name of `partner` when exactly one partner has that number.
+std::optional<QString> partnerShortName(ClsDBFunction &db, qint32 partner);
+
+} // namespace kovra

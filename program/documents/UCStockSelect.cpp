@@ -1,0 +1,224 @@
+#include "UCStockSelect.h"
+
+#include "StockSelectLogic.h"
+#include "partners/UnitSelectLogic.h"
+
+#include "CLSPublicEvents.h"
+#include "ClsKovraCellExt.h"
+#include "FilterMC.h"
+#include "InputCodes.h"
+#include "Platform.h"
+#include "UTextbox.h"
+
+#include <QCheckBox>
+
+namespace kovra {
+
+namespace {
+
+const QString EvDblClick = QStringLiteral("DblClick");
+const QString EvKeyDown = QStringLiteral("KeyDown");
+const QString EvKeyPress = QStringLiteral("KeyPress");
+
+// Places in twips. The grid starts where the panel's layout leaves room for the check boxes.
+constexpr int ChkTop = 60;
+constexpr int ChkHeight = 255;
+constexpr int ChkNotZeroLeft = 60;
+constexpr int ChkOnlyCurUnitLeft = 2400;
+constexpr int CheckBoxRowTwips = 375;
+
+} // namespace
+
+UCStockSelect::UCStockSelect(ClsDBFunction &db, QWidget *parent)
+    : QWidget(parent)
+    , ChkNotZero(new QCheckBox(NotZeroCaption, this))
+    , ChkOnlyCurUnit(new QCheckBox(OnlyCurUnitDesignCaption, this))
+    , FilterMC1(new FilterMC(this))
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("UCStockSelect"));
+    ChkNotZero->setObjectName(QStringLiteral("ChkNotZero"));
+    ChkOnlyCurUnit->setObjectName(QStringLiteral("ChkOnlyCurUnit"));
+    FilterMC1->setObjectName(QStringLiteral("FilterMC1"));
+    for (QCheckBox *chk : {ChkNotZero, ChkOnlyCurUnit}) {
+        chk->setFont(controlFont());
+        chk->setChecked(true);
+        chk->adjustSize();
+        chk->resize(chk->width(), twipsToPixels(ChkHeight));
+        connect(chk, &QCheckBox::clicked, this, &UCStockSelect::delayRefresh);
+    }
+    ChkNotZero->move(twipsToPixels(ChkNotZeroLeft), twipsToPixels(ChkTop));
+    ChkOnlyCurUnit->move(twipsToPixels(ChkOnlyCurUnitLeft), twipsToPixels(ChkTop));
+    ChkOnlyCurUnit->setVisible(false);
+    FilterMC1->move(0, twipsToPixels(CheckBoxRowTwips));
+
+    connect(FilterMC1, qOverload<>(&FilterMC::Load), this, [this] {
+        if (!m_started)
+            return;
+        KovraCell *mc = FilterMC1->MC();
+        mc->SetIndicateBeginningAndEnding(true);
+        mc->SetShadowMode(true);
+        mc->SetSelectMode(1);
+    });
+    connect(
+        FilterMC1, &FilterMC::GetMCTitleAndTpye, this,
+        [this](QString &Openstr, int &) {
+            if (m_started)
+                Openstr = stockTitleSelect(m_mode, Openstr);
+        },
+        Qt::DirectConnection);
+    connect(FilterMC1, &FilterMC::SetFastFilter, this, [this] {
+        if (m_started)
+            ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), stockWidthsKey(m_mode));
+    });
+    connect(FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this, &UCStockSelect::onRefresh,
+        Qt::DirectConnection);
+    connect(
+        FilterMC1, &FilterMC::BeforeSetMCColour, this,
+        [this](bool &) {
+            if (m_started)
+                FilterMC1->MC()->SetSelectedSingleRow(1);
+        },
+        Qt::DirectConnection);
+    connect(
+        FilterMC1, &FilterMC::MCEventTriggered, this,
+        [this](QString EventName, short Button, float, float, int Row, int, short, QString, int, QString, bool,
+            QVector<bool> &) { onGridEvent(EventName, Button, Row); },
+        Qt::DirectConnection);
+    connect(
+        FilterMC1, &FilterMC::FastFilterEvents, this,
+        [this](QString &EventName, int &, short &, float &, float &, short &KeyAscii, short &, short &KeyCode) {
+            onFilterBoxEvent(EventName, KeyAscii, KeyCode);
+        },
+        Qt::DirectConnection);
+
+    resize(640, 320);
+}
+
+UCStockSelect::~UCStockSelect()
+{
+    const QString key = stockWidthsKey(m_mode);
+    if (m_started && !key.isEmpty())
+        ClsKovraCellExt().SaveMCColsWidth(*FilterMC1->MC(), key);
+}
+
+void UCStockSelect::setMode(int mode)
+{
+    m_mode = mode;
+    const std::optional<NotZeroState> state = notZeroStateForMode(mode);
+    if (!state)
+        return;
+    ChkNotZero->setVisible(state->visible);
+    if (state->checked)
+        ChkNotZero->setChecked(*state->checked);
+}
+
+void UCStockSelect::setSelectedUnitSn(qint32 partner)
+{
+    const std::optional<QString> shortName
+        = partner == 0 ? std::nullopt : partnerShortName(m_db, partner);
+    if (!shortName) {
+        m_partner = 0;
+        m_partnerShortName.clear();
+        ChkOnlyCurUnit->setVisible(false);
+        if (partner == 0)
+            return;
+    } else {
+        m_partner = partner;
+        m_partnerShortName = *shortName;
+        if (m_mode == ModePurchase || m_mode == ModeSales) {
+            ChkOnlyCurUnit->setText(onlyCurUnitCaption(m_partnerShortName));
+            ChkOnlyCurUnit->adjustSize();
+            ChkOnlyCurUnit->resize(ChkOnlyCurUnit->width(), twipsToPixels(ChkHeight));
+        }
+        if (const std::optional<bool> visible = onlyCurUnitVisibleForMode(m_mode))
+            ChkOnlyCurUnit->setVisible(*visible);
+    }
+    FilterMC1->RefreshMC();
+}
+
+void UCStockSelect::StartToWork()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    FilterMC1->Load(true);
+    // A list without the column simply has no box to focus.
+    if (UTextbox *box = FilterMC1->FastFilter(FilterMC1->MC()->GetColNumByCap(ItemNameTitle)))
+        box->TB->setFocus();
+}
+
+void UCStockSelect::RefreshStock()
+{
+    FilterMC1->RefreshMC();
+}
+
+void UCStockSelect::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_placing)
+        return;
+    m_placing = true;
+    // The grid fills the panel below the check boxes; the panel then ends where the inner grid
+    // ends, so that no strip of it is left empty.
+    FilterMC1->setGeometry(
+        FilterMC1->x(), FilterMC1->y(), width(), std::max(0, height() - twipsToPixels(CheckBoxRowTwips)));
+    const KovraCell *mc = FilterMC1->MC();
+    FilterMC1->resize(FilterMC1->width(), mc->y() + mc->height());
+    resize(width(), FilterMC1->y() + FilterMC1->height());
+    m_placing = false;
+}
+
+void UCStockSelect::onRefresh(QString &Openstr)
+{
+    if (!m_started)
+        return;
+    StockQuery q;
+    q.mode = m_mode;
+    q.partner = m_partner;
+    q.onlyCurUnit = ChkOnlyCurUnit->isChecked();
+    q.notZero = ChkNotZero->isChecked();
+    q.quickFilter = ClsKovraCellExt().MakeOpenstr(*FilterMC1, FilterMC1->MC()->GetCols());
+    q.handedIn = Openstr;
+    Openstr = stockRefreshSelect(q);
+}
+
+void UCStockSelect::onGridEvent(const QString &EventName, short Button, int Row)
+{
+    if (m_started && EventName == EvDblClick && Button == input::ButtonLeft && Row >= 1
+        && Row <= FilterMC1->MC()->GetRows())
+        pick(Row);
+}
+
+void UCStockSelect::onFilterBoxEvent(const QString &EventName, short KeyAscii, short KeyCode)
+{
+    if (!m_started)
+        return;
+    KovraCell *mc = FilterMC1->MC();
+    const int selected = mc->GetSelectedSingleRow();
+    if (EventName == EvKeyDown) {
+        const int next = rowAfterArrowKey(selected, mc->GetRows(), KeyCode);
+        if (next != selected) {
+            mc->SetSelectedSingleRow(next);
+            mc->ReDrawGrid();
+        }
+    } else if (EventName == EvKeyPress && KeyAscii == input::KeyReturn && selected != 0) {
+        pick(selected);
+    }
+}
+
+void UCStockSelect::pick(int row)
+{
+    KovraCell *mc = FilterMC1->MC();
+    const qint32 item = mc->GetTextByCell2(row, ItemNumberTitle).toInt();
+    const qint32 lot = mc->GetTextByCell2(row, LotSerialTitle).toInt();
+    emit Selected(item, lot, row, mc);
+}
+
+void UCStockSelect::delayRefresh()
+{
+    if (m_started)
+        CLSPublicEvents().PDelayAndRefreshMC(*FilterMC1);
+}
+
+} // namespace kovra

@@ -1,0 +1,67 @@
+#pragma once
+
+// The stock panel of a document screen: what the document may take its lines from (the stock for
+// purchase receipts and sales issues, the partner's returnable lots for returns) in a filter grid,
+// picked by a double click or by Enter in a quick-filter box. Nothing answers the grid until the
+// first StartToWork.
+
+#include <QWidget>
+
+class QCheckBox;
+
+namespace kovra {
+
+class ClsDBFunction;
+
+class FilterMC;
+class KovraCell;
+
+class UCStockSelect : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int Mode READ Mode WRITE setMode)
+    Q_PROPERTY(qint32 SelectedUnitSn READ SelectedUnitSn WRITE setSelectedUnitSn)
+public:
+    // The partners are read through `db`.
+    explicit UCStockSelect(ClsDBFunction &db, QWidget *parent = nullptr);
+    // Stores the column widths under the mode's key once started.
+    ~UCStockSelect() override;
+
+    int Mode() const { return m_mode; }
+    // The document kind 1-4; sets up the stock filter box for it.
+    void setMode(int mode);
+    qint32 SelectedUnitSn() const { return m_partner; }
+    // 0 clears the partner without a refresh; another number that names exactly one partner
+    // becomes the partner (any other clears it), and the list refreshes.
+    void setSelectedUnitSn(qint32 partner);
+    // The first call loads the list and puts the focus into the 商品名称 box; later calls do nothing.
+    void StartToWork();
+    void RefreshStock();
+    bool started() const { return m_started; }
+
+    QCheckBox *const ChkNotZero;
+    QCheckBox *const ChkOnlyCurUnit;
+    FilterMC *const FilterMC1;
+
+signals:
+    // A row was picked: its 商品编号 and 流水号 (an empty cell reads 0), the row and the grid.
+    void Selected(qint32 ItemSn, qint32 StreamSN, int Row, kovra::KovraCell *MC);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onRefresh(QString &Openstr);
+    void onGridEvent(const QString &EventName, short Button, int Row);
+    void onFilterBoxEvent(const QString &EventName, short KeyAscii, short KeyCode);
+    void pick(int row);
+    void delayRefresh();
+
+    ClsDBFunction &m_db;
+    int m_mode = 0;
+    qint32 m_partner = 0;
+    QString m_partnerShortName;
+    bool m_started = false;
+    bool m_placing = false;
+};
+
+} // namespace kovra
