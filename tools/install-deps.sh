@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libsqlite3-dev sqlite3
   libsodium-dev
+  libxlsxwriter-dev
   fonts-noto-cjk
   libgtest-dev libgmock-dev
   libbenchmark-dev

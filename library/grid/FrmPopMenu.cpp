@@ -51,9 +51,10 @@ const MenuItemSpec MenuItems[] = {
     {QStringLiteral("copyall"), &LibStringTable::StrCopyAll, QStringLiteral("6.ico")},
     {QStringLiteral("autocilwidth"), &LibStringTable::StrAutoWidthTight, QStringLiteral("9.ico")},
     {QStringLiteral("autocilwidth2"), &LibStringTable::StrAutoWidthLoose, QStringLiteral("10.ico")},
+    {QStringLiteral("exportfile"), &LibStringTable::StrExportToFile, QStringLiteral("11.ico")},
 };
 // Separators follow these items.
-constexpr int SeparatorAfter[] = {1, 3};
+constexpr int SeparatorAfter[] = {1, 3, 5};
 
 } // namespace
 

@@ -69,7 +69,7 @@ public:
     OwnDrawMenu *const OwnDrawMenu1;
     QMenuBar *const menuBar;
     QMenu *const McPopMenu;
-    // The six items in menu order; the separators are not among them.
+    // The seven items in menu order; the separators are not among them.
     QVector<QAction *> McPopSubMenu;
 
     // Captions and owner drawing, the first time the menu opens.

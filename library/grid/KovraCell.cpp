@@ -1440,6 +1440,14 @@ void KovraCell::myMenu_PopSubMenuClick(int Index)
     case 5:
         m_model.SetColsWidthAsAppropriate(true, true);
         break;
+    case 6:
+        // The menu is the caller here, so it shows why the file could not be written.
+        try {
+            m_model.SaveGridToFileWithDialog(window()->windowTitle());
+        } catch (const std::exception &e) {
+            platform().messageBox(describeError(e), MsgButtons::Ok, MsgIcon::Exclamation);
+        }
+        break;
     default:
         break;
     }

@@ -230,11 +230,16 @@ public:
         m_model.SortByCol2(ColTit, Desc, CallReDrawGrid);
     }
 
-    // Export. SaveGridToXml throws std::runtime_error when the file cannot be written.
+    // Export. SaveGridToXml and SaveGridToXlsx throw std::runtime_error when the file cannot be written.
     int SaveGridToXml(const QString &TFileName) const { return m_model.SaveGridToXml(TFileName); }
     int SaveGridToXmlWithDialog(const QString &SaveName = QString()) const
     {
         return m_model.SaveGridToXmlWithDialog(SaveName);
+    }
+    int SaveGridToXlsx(const QString &TFileName) const { return m_model.SaveGridToXlsx(TFileName); }
+    int SaveGridToFileWithDialog(const QString &SaveName = QString()) const
+    {
+        return m_model.SaveGridToFileWithDialog(SaveName);
     }
     void CopyToClipboard() const { m_model.CopyToClipboard(); }
     void CopyToClipboardByCol(int Col) const { m_model.CopyToClipboardByCol(Col); }

@@ -83,19 +83,42 @@ TEST_F(KovraCellMenuTest, WidthItemsSetTightOrStretchedWidthsAndRedraw)
     EXPECT_EQ(sum, grid.width() - 20);
 }
 
+TEST_F(KovraCellMenuTest, ExportItemSavesUnderTheWindowsTitleAndShowsWhyItCouldNot)
+{
+    grid.setWindowTitle(QStringLiteral("库存清单"));
+    QTemporaryDir dir;
+    platform.saveAnswers = {dir.filePath(QStringLiteral("库存清单")), dir.filePath(QStringLiteral("missing/库存清单"))};
+    openMenuOn(1);
+    choose(6);
+    ASSERT_EQ(platform.saveRequests.size(), 1u);
+    EXPECT_EQ(platform.saveRequests[0].initialName, QStringLiteral("库存清单"));
+    EXPECT_EQ(platform.saveRequests[0].filters[0].first, QStringLiteral("Excel工作簿(*.xlsx)"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("库存清单.xlsx"))));
+    EXPECT_TRUE(platform.messages.empty());
+
+    choose(6);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.startsWith(dir.filePath(QStringLiteral("missing/库存清单.xlsx: "))))
+        << platform.messages[0].text.toStdString();
+}
+
 TEST_F(KovraCellMenuTest, ItemsAreOwnerDrawnWithCaptionsAndIcons)
 {
     openMenuOn(1);
     const QStringList captions {QStringLiteral("升序排列"), QStringLiteral("降序排列"), QStringLiteral("复制此列"),
-        QStringLiteral("复制全部"), QStringLiteral("自动设置表格列宽(紧缩)"), QStringLiteral("自动设置表格列宽(松散)")};
-    for (int i = 0; i < 6; ++i)
+        QStringLiteral("复制全部"), QStringLiteral("自动设置表格列宽(紧缩)"), QStringLiteral("自动设置表格列宽(松散)"),
+        QStringLiteral("导出到文件...")};
+    ASSERT_EQ(grid.myMenu()->McPopSubMenu.size(), 7);
+    for (int i = 0; i < 7; ++i)
         EXPECT_EQ(grid.myMenu()->McPopSubMenu[i]->text(), captions[i]);
     EXPECT_EQ(menu()->sizeHint().width(), OwnDrawMenu::ItemWidth);
     const QList<QAction *> actions = menu()->actions();
-    ASSERT_EQ(actions.size(), 8);
+    ASSERT_EQ(actions.size(), 10);
+    EXPECT_TRUE(actions[8]->isSeparator()) << "the export entry stands apart at the end";
+    EXPECT_EQ(actions[9], grid.myMenu()->McPopSubMenu[6]);
     for (QAction *a : actions)
         EXPECT_EQ(menu()->actionGeometry(a).height(), a->isSeparator() ? 5 : 30) << a->text().toStdString();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         EXPECT_FALSE(grid.myMenu()->McPopSubMenu[i]->icon().isNull()) << i;
 
     // Drawn in the flat colours: the normal item's fill and the icon column's first edge line.
@@ -122,10 +145,11 @@ TEST_F(KovraCellMenuTest, OnAnotherLanguageTheCaptionsAreEmptyAndEveryItemTakesT
         if (item.submenu || item.action->isSeparator())
             continue;
         EXPECT_TRUE(item.caption.isEmpty());
-        EXPECT_TRUE(item.iconPath.endsWith(QStringLiteral("10.ico"))) << item.iconPath.toStdString();
+        // The export entry is the last to set its icon.
+        EXPECT_TRUE(item.iconPath.endsWith(QStringLiteral("11.ico"))) << item.iconPath.toStdString();
         ++withIcons;
     }
-    EXPECT_EQ(withIcons, 6);
+    EXPECT_EQ(withIcons, 7);
     other.myMenu()->McPopMenu->hide();
 }
 

@@ -62,6 +62,8 @@ void fill(LibStringTable &t, bool traditional)
         {&LibStringTable::StrCopyAll, QStringLiteral("复制全部"), QStringLiteral("複製全部")},
         {&LibStringTable::StrAutoWidthTight, QStringLiteral("自动设置表格列宽(紧缩)"), QStringLiteral("自動設置表格列寬(緊縮)")},
         {&LibStringTable::StrAutoWidthLoose, QStringLiteral("自动设置表格列宽(松散)"), QStringLiteral("自動設置表格列寬(鬆散)")},
+        {&LibStringTable::StrExportToFile, QStringLiteral("导出到文件..."), QStringLiteral("匯出到檔案...")},
+        {&LibStringTable::StrSaveFormatXlsx, QStringLiteral("Excel工作簿(*.xlsx)"), QStringLiteral("Excel活頁簿(*.xlsx)")},
         {&LibStringTable::StrMidCopy, QStringLiteral("中键复制"), QStringLiteral("中鍵複製")},
         {&LibStringTable::StrClearFilterTip, QStringLiteral("点击这里或Ctrl+Enter清除快速搜索通道"), QStringLiteral("點擊這裏或Ctrl+Enter清除快速搜索通道")},
         {&LibStringTable::StrBlurFilter, QStringLiteral("启用模糊查询"), QStringLiteral("啓用模糊查詢")},

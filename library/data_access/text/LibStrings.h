@@ -55,6 +55,8 @@ struct LibStringTable : PublicStringSet {
     QString StrCopyAll;
     QString StrAutoWidthTight;
     QString StrAutoWidthLoose;
+    QString StrExportToFile;
+    QString StrSaveFormatXlsx;
     QString StrMidCopy;
     QString StrClearFilterTip;
     QString StrBlurFilter;

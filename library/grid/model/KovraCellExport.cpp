@@ -5,12 +5,19 @@
 #include "Platform.h"
 #include "TextRules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <xlsxwriter.h>
+
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace kovra {
 
@@ -106,6 +113,16 @@ QString numberValue(const QString &text)
     return escapeXml(value);
 }
 
+// The date test both spreadsheet forms share; only the day is exported.
+std::optional<QDate> exportDate(const QString &text)
+{
+    if (!sortsAfter(text, EarliestDateText) || isTimeOnly(text))
+        return std::nullopt;
+    if (auto date = parseDateText(text))
+        return date->date();
+    return std::nullopt;
+}
+
 } // namespace
 
 XmlCellClass classify(const QString &text, QString *written)
@@ -115,12 +132,10 @@ XmlCellClass classify(const QString &text, QString *written)
             *written = numberValue(text);
         return XmlCellClass::Number;
     }
-    if (sortsAfter(text, EarliestDateText) && !isTimeOnly(text)) {
-        if (auto date = parseDateText(text)) {
-            if (written)
-                *written = formatDate(date->date());
-            return XmlCellClass::Date;
-        }
+    if (auto date = exportDate(text)) {
+        if (written)
+            *written = formatDate(*date);
+        return XmlCellClass::Date;
     }
     if (written)
         *written = escapeXml(text);
@@ -175,6 +190,152 @@ QByteArray xmlSpreadsheetBytes(const KovraCellModel &grid)
     return bytes;
 }
 
+namespace {
+
+const char *const FourDecimalsFormat = "0.0000";
+const char *const DateFormat = "yyyy-mm-dd";
+// A cell of a workbook holds no more characters than this.
+constexpr qsizetype XlsxMaxText = 32767;
+
+// The decimals a numeric text shows: the digits after its decimal point.
+int shownDecimals(QStringView text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    int n = 0;
+    for (qsizetype i = point + 1; i < text.size() && text[i].isDigit(); ++i)
+        ++n;
+    return n;
+}
+
+struct WorkbookDeleter {
+    // Closing a workbook writes it; a workbook given up on is closed all the same to free it.
+    void operator()(lxw_workbook *workbook) const { workbook_close(workbook); }
+};
+
+[[noreturn]] void failXlsx(const QString &path, const QString &reason)
+{
+    throw std::runtime_error((path + QStringLiteral(": ") + reason).toStdString());
+}
+
+void check(lxw_error error, const QString &path)
+{
+    if (error != LXW_NO_ERROR)
+        failXlsx(path, QString::fromUtf8(lxw_strerror(error)));
+}
+
+lxw_error writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QString &text, lxw_format *format)
+{
+    const QByteArray utf8 = text.left(XlsxMaxText).toUtf8();
+    return worksheet_write_string(sheet, row, col, utf8.constData(), format);
+}
+
+} // namespace
+
+XlsxCell xlsxCell(const QString &text, int columnFormat)
+{
+    XlsxCell cell;
+    if (text.isEmpty())
+        return cell;
+    if (columnFormat == McColFormatNum) {
+        if (auto amount = Currency::parse(text)) {
+            cell.kind = XlsxCell::Kind::Number;
+            cell.number = amount->toDouble();
+            cell.fourDecimals = shownDecimals(text) == 4;
+            return cell;
+        }
+    }
+    if (auto date = exportDate(text)) {
+        cell.kind = XlsxCell::Kind::Date;
+        cell.date = *date;
+        return cell;
+    }
+    cell.kind = XlsxCell::Kind::String;
+    return cell;
+}
+
+void writeXlsx(const KovraCellModel &grid, const QString &path)
+{
+    // The library writes to a path of its own; the target is then replaced in one step, so that a
+    // failed export leaves an existing file as it was and fails with the system's own reason.
+    QTemporaryFile staging(QDir::tempPath() + QStringLiteral("/kovra-export-XXXXXX.xlsx"));
+    if (!staging.open())
+        failXlsx(path, staging.errorString());
+    staging.close();
+    const QByteArray stagingName = QFile::encodeName(staging.fileName());
+    const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
+
+    // Rows go out one by one and are not kept: memory stays flat however long the grid.
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(tmpDir.constData());
+    options.use_zip64 = LXW_TRUE;
+    std::unique_ptr<lxw_workbook, WorkbookDeleter> workbook(workbook_new_opt(stagingName.constData(), &options));
+    if (!workbook)
+        failXlsx(path, QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    lxw_format *bold = workbook_add_format(workbook.get());
+    format_set_bold(bold);
+    lxw_format *fourDecimals = workbook_add_format(workbook.get());
+    format_set_num_format(fourDecimals, FourDecimalsFormat);
+    lxw_format *date = workbook_add_format(workbook.get());
+    format_set_num_format(date, DateFormat);
+
+    const int rows = grid.GetRows();
+    const int lastCol = grid.lastVisibleCol();
+    std::vector<int> formats;
+    for (int c = 0; c <= lastCol; ++c) {
+        formats.push_back(grid.GetFormatByCol(c));
+        check(worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), grid.GetColWidth(c), nullptr), path);
+    }
+    worksheet_freeze_panes(sheet, 1, 0);
+
+    for (int c = 0; c <= lastCol; ++c)
+        check(writeText(sheet, 0, lxw_col_t(c), grid.cellText(0, c), bold), path);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 0; c <= lastCol; ++c) {
+            const QString &text = grid.cellText(r, c);
+            const XlsxCell cell = xlsxCell(text, formats[std::size_t(c)]);
+            lxw_error error = LXW_NO_ERROR;
+            switch (cell.kind) {
+            case XlsxCell::Kind::Empty:
+                break;
+            case XlsxCell::Kind::Number:
+                error = worksheet_write_number(
+                    sheet, lxw_row_t(r), lxw_col_t(c), cell.number, cell.fourDecimals ? fourDecimals : nullptr);
+                break;
+            case XlsxCell::Kind::Date: {
+                lxw_datetime day {cell.date.year(), cell.date.month(), cell.date.day(), 0, 0, 0.0};
+                error = worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(c), &day, date);
+                break;
+            }
+            case XlsxCell::Kind::String:
+                error = writeText(sheet, lxw_row_t(r), lxw_col_t(c), text, nullptr);
+                break;
+            }
+            check(error, path);
+        }
+    }
+    const lxw_error closed = workbook_close(workbook.release());
+    check(closed, path);
+
+    QFile written(staging.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        failXlsx(path, written.errorString());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        failXlsx(path, file.errorString());
+    constexpr qint64 Chunk = 1 << 20;
+    while (!written.atEnd()) {
+        const QByteArray part = written.read(Chunk);
+        if (file.write(part) != part.size())
+            failXlsx(path, file.errorString());
+    }
+    if (!file.commit())
+        failXlsx(path, file.errorString());
+}
+
 QString clipboardText(const KovraCellModel &grid)
 {
     QString text;
@@ -200,12 +361,25 @@ QString clipboardColText(const KovraCellModel &grid, int col)
 
 } // namespace KovraCellExport
 
+namespace {
+
+const QString XmlExtension = QStringLiteral("xml");
+const QString XlsxExtension = QStringLiteral("xlsx");
+
+} // namespace
+
 int KovraCellModel::SaveGridToXml(const QString &TFileName) const
 {
     const QByteArray bytes = KovraCellExport::xmlSpreadsheetBytes(*this);
     QSaveFile file(TFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error((TFileName + QStringLiteral(": ") + file.errorString()).toStdString());
+    return 0;
+}
+
+int KovraCellModel::SaveGridToXlsx(const QString &TFileName) const
+{
+    KovraCellExport::writeXlsx(*this, TFileName);
     return 0;
 }
 
@@ -217,14 +391,37 @@ int KovraCellModel::SaveGridToXmlWithDialog(const QString &SaveName) const
     request.filters
         = {{strings.StrSaveFormatInfo, QStringLiteral("*.XML")}, {strings.StrSaveFormatInfo2, QStringLiteral("*.*")}};
     request.initialName = SaveName.isEmpty() ? strings.StrUnNamed : SaveName;
-    request.defaultExtension = QStringLiteral("xml");
+    request.defaultExtension = XmlExtension;
     std::optional<QString> chosen = platform().saveFileName(request);
     if (!chosen || chosen->isEmpty())
         return 0;
     QString path = *chosen;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xml");
+        path += QLatin1Char('.') + XmlExtension;
     return SaveGridToXml(path);
+}
+
+int KovraCellModel::SaveGridToFileWithDialog(const QString &SaveName) const
+{
+    const LibStringTable &strings = LibStrings();
+    SaveFileRequest request;
+    request.title = strings.StrSaveFromTit;
+    request.filters = {{strings.StrSaveFormatXlsx, QStringLiteral("*.xlsx")},
+        {strings.StrSaveFormatInfo, QStringLiteral("*.XML")}, {strings.StrSaveFormatInfo2, QStringLiteral("*.*")}};
+    // The name is offered without an extension: the chosen format gives it.
+    request.initialName = SaveName.isEmpty() ? QFileInfo(strings.StrUnNamed).completeBaseName() : SaveName;
+    request.defaultExtension = XlsxExtension;
+    std::optional<QString> chosen = platform().saveFileName(request);
+    if (!chosen || chosen->isEmpty())
+        return 0;
+    QString path = *chosen;
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(XmlExtension, Qt::CaseInsensitive) == 0)
+        return SaveGridToXml(path);
+    // Window titles often hold dots ("库存 2024.12"): only the two formats' own extensions count.
+    if (suffix.compare(XlsxExtension, Qt::CaseInsensitive) != 0)
+        path += QLatin1Char('.') + XlsxExtension;
+    return SaveGridToXlsx(path);
 }
 
 namespace {

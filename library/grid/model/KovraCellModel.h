@@ -144,9 +144,13 @@ public:
     void SortByCol(int Col, bool Desc = false, bool CallReDrawGrid = false);
     void SortByCol2(const QString &ColTit, bool Desc = false, bool CallReDrawGrid = false);
 
-    // Export. SaveGridToXml throws std::runtime_error when the file cannot be written.
+    // Export. SaveGridToXml and SaveGridToXlsx throw std::runtime_error when the file cannot be
+    // written; the dialogs pass that on.
     int SaveGridToXml(const QString &TFileName) const;
     int SaveGridToXmlWithDialog(const QString &SaveName = QString()) const;
+    int SaveGridToXlsx(const QString &TFileName) const;
+    // The .xlsx workbook or the XML file, as the chosen name's extension says.
+    int SaveGridToFileWithDialog(const QString &SaveName = QString()) const;
     void CopyToClipboard() const;
     void CopyToClipboardByCol(int Col) const;
 
