@@ -16,6 +16,9 @@ namespace {
 constexpr int PosYuan = 1;
 constexpr int PosWan = 5;
 constexpr int PosBillion = 9;
+// Above the 亿 the digits take 拾, 佰, 仟 and 万 again, up to 万亿; a longer amount is refused
+// rather than written with digits missing.
+constexpr int PosTopWan = 13;
 
 } // namespace
 
@@ -37,17 +40,20 @@ QString CPublic::Up(QString &Dxs) const
     if (amount->units() == kovra::Currency::MinUnits)
         throw std::out_of_range("Up: the amount is out of range: " + Dxs.toStdString());
     const bool negative = amount->isNegative();
-    Dxs = amount->abs().toString();
+    const QString absolute = amount->abs().toString();
 
-    const qsizetype point = Dxs.indexOf(u'.');
-    const QString integerDigits = point < 0 ? Dxs : Dxs.left(point);
-    const QString fractionDigits = point < 0 ? QString() : Dxs.mid(point + 1);
-    const bool hasFraction = !fractionDigits.isEmpty();
+    const qsizetype point = absolute.indexOf(u'.');
+    const QString integerDigits = point < 0 ? absolute : absolute.left(point);
+    const QString fractionDigits = point < 0 ? QString() : absolute.mid(point + 1);
+    if (integerDigits.size() > PosTopWan)
+        throw std::invalid_argument("Up: the amount is too large for capitals: " + Dxs.toStdString());
+    Dxs = absolute;
 
     const QString numerals[10] = {
         s.StrNum0, s.StrNum1, s.StrNum2, s.StrNum3, s.StrNum4, s.StrNum5, s.StrNum6, s.StrNum7, s.StrNum8, s.StrNum9};
-    // The unit after a digit at positions 2 to 4 within a group of four.
+    // The unit after a digit at positions 2 to 4 within a group of four, and at positions 10 to 13.
     const QString groupUnits[3] = {s.StrNum10, s.StrHundred, s.StrThousand};
+    const QString topUnits[PosTopWan - PosBillion] = {s.StrNum10, s.StrHundred, s.StrThousand, s.StrWan};
 
     // Step 4
     QString integerText;
@@ -58,17 +64,11 @@ QString CPublic::Up(QString &Dxs) const
         if (pos == PosYuan || pos == PosWan || pos == PosBillion) {
             const QString &unit = pos == PosYuan ? s.StrYuan : (pos == PosWan ? s.StrWan : s.StrBillion);
             piece = digit != 0 ? numerals[digit] + unit : unit;
-        } else if (pos < PosBillion) {
-            const qsizetype inGroup = (pos - 1) % 4; // 1..3
-            if (digit != 0)
-                piece = numerals[digit] + groupUnits[inGroup - 1];
-            else
-                zeroPiece = true;
         } else {
-            if (hasFraction)
-                continue;
+            const QString &unit
+                = pos < PosBillion ? groupUnits[(pos - 1) % 4 - 1] : topUnits[pos - PosBillion - 1];
             if (digit != 0)
-                piece = numerals[digit];
+                piece = numerals[digit] + unit;
             else
                 zeroPiece = true;
         }

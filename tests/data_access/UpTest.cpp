@@ -67,16 +67,31 @@ INSTANTIATE_TEST_SUITE_P(Amounts, UpTest,
         UpCase {Zh, " -1,200.50 ", "负壹仟贰佰元伍角整", "1200.5"}, UpCase {Zh, "10", "壹拾元整", "10"},
         UpCase {Zh, "20010", "贰万零壹拾元整", "20010"}, UpCase {Tw, "3", "三元整", "3"},
         UpCase {Tw, "-10000", "負壹萬元整", "10000"}, UpCase {Tw, "0", "零元整", "0"}, UpCase {En, "3", "", "3"},
-        UpCase {En, "-12.5", "", "12.5"}, UpCase {En, "0", "", "0"}),
+        UpCase {En, "-12.5", "", "12.5"}, UpCase {En, "0", "", "0"},
+        // Above 亿 the digits take 拾, 佰, 仟 and 万, also with a fraction.
+        UpCase {Zh, "999999999", "玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元整", "999999999"},
+        UpCase {Zh, "1000000000", "壹拾亿万元整", "1000000000"},
+        UpCase {Zh, "10000000000", "壹佰亿万元整", "10000000000"},
+        UpCase {Zh, "1000000000.5", "壹拾亿万元伍角整", "1000000000.5"},
+        UpCase {Zh, "1020000000000", "壹万零贰佰亿万元整", "1020000000000"},
+        UpCase {Zh, "1234567890123.45", "壹万贰仟叁佰肆拾伍亿陆仟柒佰捌拾玖万零壹佰贰拾叁元肆角伍分整", "1234567890123.45"},
+        UpCase {Zh, "9999999999999.99", "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分整",
+            "9999999999999.99"},
+        UpCase {Zh, "-2000000000", "负贰拾亿万元整", "2000000000"},
+        UpCase {Tw, "30000000000", "三佰億萬元整", "30000000000"}),
     [](const auto &info) {
         return "case" + std::to_string(info.index) + "_lang" + std::to_string(info.param.language);
     });
 
-TEST(Up, RefusesATextThatIsNoNumber)
+// An amount of more than thirteen digits is refused as a text that is no number is, rather than
+// written with its top digits missing.
+TEST(Up, RefusesATextThatIsNoNumberOrTooLarge)
 {
     LanguageScope language(LangSimplifiedChinese);
     CPublic pub;
-    QString dxs = QStringLiteral("12元");
-    EXPECT_THROW(pub.Up(dxs), std::invalid_argument);
-    EXPECT_EQ(dxs, QStringLiteral("12元"));
+    for (const char *text : {"12元", "10000000000000", "-10000000000000.5", "922337203685477"}) {
+        QString dxs = QString::fromUtf8(text);
+        EXPECT_THROW(pub.Up(dxs), std::invalid_argument) << text;
+        EXPECT_EQ(dxs, QString::fromUtf8(text));
+    }
 }
