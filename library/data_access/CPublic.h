@@ -46,4 +46,11 @@ public:
 Connection *libraryConnection();
 cIniFile *librarySettingsFile();
 
+// Words whose reading gives other initials than their characters' own readings (重庆 cq, not zq),
+// read once from this file in the program's folder; GetPY2 takes the longest of them that starts
+// at each position. Without the file there are none, and GetPY2 reads characters only.
+inline const QString PinyinWordsFileName = QStringLiteral("pinyin_words.tsv");
+// Reads the file again (a test that changes the program's folder).
+void reloadPinyinWords();
+
 } // namespace kovra

@@ -2,8 +2,13 @@
 #include "CPublic.h"
 #include "Engine.h"
 #include "Mnemonic.h"
+#include "Platform.h"
+
+#include <QFile>
+#include <QHash>
 
 #include <array>
+#include <optional>
 
 namespace kovra {
 
@@ -41,7 +46,64 @@ constexpr std::array<PinyinRange, 23> PinyinRanges = {{
     {65593, 'z'},
 }};
 
+// The initials of each word of the file, by word, and the length of the longest word.
+struct PinyinWords {
+    QHash<QString, QString> initials;
+    qsizetype longest = 0;
+};
+
+// A line is the word, a tab and its reading, one syllable a character ("chong2 qing4"); the
+// header and any line that does not fit are passed over.
+PinyinWords readPinyinWords(const QString &path)
+{
+    PinyinWords words;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return words;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        const QStringList fields = line.trimmed().split(u'\t');
+        if (fields.size() < 2 || fields[0].size() < 2)
+            continue;
+        const QStringList syllables = fields[1].split(u' ', Qt::SkipEmptyParts);
+        if (syllables.size() != fields[0].size())
+            continue;
+        QString letters;
+        for (const QString &syllable : syllables) {
+            const QChar first = syllable[0];
+            if (first < u'a' || first > u'z')
+                break;
+            // As WINPY's ranges give them: l and r become n.
+            letters += first == u'l' || first == u'r' ? u'n' : first;
+        }
+        if (letters.size() != syllables.size())
+            continue;
+        words.initials.insert(fields[0], letters);
+        words.longest = std::max(words.longest, fields[0].size());
+    }
+    return words;
+}
+
+std::optional<PinyinWords> &loadedPinyinWords()
+{
+    static std::optional<PinyinWords> words;
+    return words;
+}
+
+const PinyinWords &pinyinWords()
+{
+    if (!loadedPinyinWords())
+        reloadPinyinWords();
+    return *loadedPinyinWords();
+}
+
 } // namespace
+
+void reloadPinyinWords()
+{
+    loadedPinyinWords()
+        = hasPlatform() ? readPinyinWords(platform().programFolder() + u'/' + PinyinWordsFileName) : PinyinWords {};
+}
 
 QString ReplaceRLtoN(const QString &str)
 {
@@ -78,9 +140,24 @@ QString CPublic::GetPY2(const QString &str)
     if (!db) {
         throw kovra::EngineError(kovra::ErrGenericFailure, QStringLiteral("没有设置数据库连接"));
     }
+    const PinyinWords &words = pinyinWords();
     QString initials;
     initials.reserve(str.size());
-    for (QChar c : str) {
+    for (qsizetype i = 0; i < str.size(); ++i) {
+        const qsizetype longest = std::min(words.longest, str.size() - i);
+        qsizetype matched = 0;
+        for (qsizetype length = longest; length >= 2 && !matched; --length) {
+            const auto word = words.initials.constFind(str.mid(i, length));
+            if (word != words.initials.constEnd()) {
+                initials += *word;
+                matched = length;
+            }
+        }
+        if (matched) {
+            i += matched - 1;
+            continue;
+        }
+        const QChar c = str[i];
         dbRecordsetGetPY = db->openRecordset(
             QStringLiteral("select * From WINPY Where Asc = ") + QString::number(kovra::winpyKey(c)));
         const bool found = !dbRecordsetGetPY->EOF();

@@ -3,6 +3,7 @@
 #include "CodePage936.h"
 #include "Engine.h"
 #include "Mnemonic.h"
+#include "RecordingPlatform.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -127,4 +128,72 @@ TEST(PinyinLetterForId, RangeEdges)
     for (const auto &[id, letter] : cases) {
         EXPECT_EQ(pinyinLetterForId(id), letter) << id;
     }
+}
+
+namespace {
+
+// GetPY2 over the WINPY rows with a words file of its own (or none) in the program's folder.
+class GetPY2Words : public GetPY2 {
+protected:
+    void useWords(const QByteArray &contents)
+    {
+        desktop.folder = folder.path();
+        QFile file(folder.filePath(PinyinWordsFileName));
+        file.remove();
+        if (!contents.isNull()) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        file.close();
+        reloadPinyinWords();
+    }
+    void useShippedWords()
+    {
+        QFile shipped(test::sourcePath(QStringLiteral("data/pinyin_words.tsv")));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        useWords(shipped.readAll());
+    }
+    void TearDown() override
+    {
+        GetPY2::TearDown();
+        desktop.folder.clear();
+        reloadPinyinWords();
+    }
+
+    ScopedRecordingPlatform desktop;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(GetPY2Words, PolyphoneWordsTakeTheReadingOfTheWord)
+{
+    useShippedWords();
+    const std::pair<const char *, const char *> cases[] = {
+        {"重庆", "cq"}, {"银行", "yh"}, {"厦门", "xm"}, {"东莞", "dg"}, {"重庆银行", "cqyh"}, {"去重庆", "qcq"},
+        {"重", "z"}, {"行走", "xz"}, {"李明", "nm"}, {"AB12", "AB12"}, {"", ""},
+    };
+    for (const auto &[text, initials] : cases)
+        EXPECT_EQ(pub.GetPY2(QString::fromUtf8(text)), QString::fromUtf8(initials)) << text;
+    EXPECT_EQ(mnemonicText(pub, QStringLiteral("重庆")), QStringLiteral("重庆|cq"));
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(GetPY2Words, TheLongestWordWinsAndLinesThatDoNotFitArePassedOver)
+{
+    useWords("word\tpinyin\n银行\tyin2 hang2\n银行行长\tyin2 hang2 hang2 zhang3\n长大\tzhang3\n乐\tyue4\n");
+    const std::pair<const char *, const char *> cases[] = {
+        {"银行行长", "yhhz"}, {"银行行", "yhx"}, {"长大", "cd"}, {"音乐", "yn"}, {"热力银行", "nnyh"},
+    };
+    for (const auto &[text, initials] : cases)
+        EXPECT_EQ(pub.GetPY2(QString::fromUtf8(text)), QString::fromUtf8(initials)) << text;
+}
+
+TEST_F(GetPY2Words, WithoutTheFileEveryCharacterReadsAlone)
+{
+    useWords(QByteArray());
+    const std::pair<const char *, const char *> cases[] = {{"重庆", "zq"}, {"银行", "yx"}, {"厦门", "sm"}, {"东莞", "dw"}};
+    for (const auto &[text, initials] : cases)
+        EXPECT_EQ(pub.GetPY2(QString::fromUtf8(text)), QString::fromUtf8(initials)) << text;
+    EXPECT_TRUE(desktop.messages.empty());
 }
