@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  qt6-translations-l10n
   libsqlite3-dev sqlite3
   libsodium-dev
   libxlsxwriter-dev

@@ -33,4 +33,14 @@ QString describeError(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+std::optional<int> languageIdFromSetting(const QString &value)
+{
+    const QString text = value.trimmed();
+    if (text == QString::number(LangSimplifiedChinese))
+        return LangSimplifiedChinese;
+    if (text == QString::number(LangTraditionalChinese))
+        return LangTraditionalChinese;
+    return std::nullopt;
+}
+
 } // namespace kovra

@@ -48,7 +48,10 @@ public:
     virtual QDateTime now() = 0;
     QDate today() { return now().date(); }
 
+    // The language the library's texts follow: Setting.ini's choice when one was made, else the system's.
     virtual int systemLanguageId() = 0;
+    // Setting.ini's [Main] Language, which takes the place of the system's language from now on.
+    virtual void overrideLanguage(int languageId) { m_languageOverride = languageId; }
 
     virtual QStringList printerNames() = 0;
     virtual QString defaultPrinterName() = 0;
@@ -62,7 +65,14 @@ public:
 
     // The folder the program runs from, without a trailing separator.
     virtual QString programFolder() = 0;
+
+protected:
+    std::optional<int> m_languageOverride;
 };
+
+// The language a value of Setting.ini's [Main] Language chooses: 2052 or 1028; nothing for any
+// other value, which leaves the system's language in force.
+std::optional<int> languageIdFromSetting(const QString &value);
 
 // The installed platform. Installing does not transfer ownership.
 Platform &platform();

@@ -5,9 +5,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QTranslator>
 
 namespace kovra {
 
@@ -71,12 +74,79 @@ MsgAnswer answerOf(int button)
     }
 }
 
+constexpr QMessageBox::StandardButton AllButtons[] = {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Abort,
+    QMessageBox::Retry, QMessageBox::Ignore, QMessageBox::Yes, QMessageBox::No};
+
 } // namespace
+
+QString messageButtonText(MsgAnswer button, int languageId)
+{
+    const bool traditional = languageId == LangTraditionalChinese;
+    switch (button) {
+    case MsgAnswer::Ok:
+        return traditional ? QStringLiteral("確定") : QStringLiteral("确定");
+    case MsgAnswer::Cancel:
+        return QStringLiteral("取消");
+    case MsgAnswer::Abort:
+        return QStringLiteral("中止");
+    case MsgAnswer::Retry:
+        return traditional ? QStringLiteral("重試") : QStringLiteral("重试");
+    case MsgAnswer::Ignore:
+        return QStringLiteral("忽略");
+    case MsgAnswer::Yes:
+        return QStringLiteral("是");
+    case MsgAnswer::No:
+        return QStringLiteral("否");
+    }
+    return QString();
+}
+
+QtPlatform::QtPlatform() { installQtTranslations(systemLanguageId()); }
+
+QtPlatform::~QtPlatform()
+{
+    if (m_qtTranslator)
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+}
+
+bool QtPlatform::installQtTranslations(int languageId)
+{
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+        m_qtTranslator.reset();
+    }
+    QString name;
+    if (languageId == LangSimplifiedChinese)
+        name = QStringLiteral("qtbase_zh_CN");
+    else if (languageId == LangTraditionalChinese)
+        name = QStringLiteral("qtbase_zh_TW");
+    else
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    if (!QCoreApplication::installTranslator(translator.get()))
+        return false;
+    m_qtTranslator = std::move(translator);
+    return true;
+}
+
+void QtPlatform::overrideLanguage(int languageId)
+{
+    Platform::overrideLanguage(languageId);
+    installQtTranslations(languageId);
+}
 
 MsgAnswer QtPlatform::messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
     QString caption = title.isEmpty() ? QApplication::applicationName() : title;
     QMessageBox box(boxIcon(icon), caption, text, standardButtons(buttons), QApplication::activeWindow());
+    // The operator reads Chinese also where Qt's translations are missing or speak another language.
+    const int language = systemLanguageId();
+    for (QMessageBox::StandardButton standard : AllButtons) {
+        if (QAbstractButton *button = box.button(standard))
+            button->setText(messageButtonText(answerOf(standard), language));
+    }
     return answerOf(box.exec());
 }
 
@@ -88,6 +158,8 @@ QDateTime QtPlatform::now() { return QDateTime::currentDateTime(); }
 
 int languageIdForLocale(const QLocale &locale)
 {
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return LangSimplifiedChinese;
     if (locale.language() != QLocale::Chinese)
         return 0;
     if (locale.script() == QLocale::TraditionalChineseScript)
@@ -102,7 +174,10 @@ int languageIdForLocale(const QLocale &locale)
     }
 }
 
-int QtPlatform::systemLanguageId() { return languageIdForLocale(QLocale::system()); }
+int QtPlatform::systemLanguageId()
+{
+    return m_languageOverride.value_or(languageIdForLocale(QLocale::system()));
+}
 
 QStringList QtPlatform::printerNames() { return QPrinterInfo::availablePrinterNames(); }
 

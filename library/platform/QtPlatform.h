@@ -2,25 +2,46 @@
 
 #include "Platform.h"
 
+#include <memory>
+
+class QTranslator;
+
 namespace kovra {
 
 // The real desktop: Qt message boxes, clipboard, clock, locale, CUPS printers and file dialogs.
 class QtPlatform : public Platform {
 public:
+    // Loads Qt's own translations for the language, so that its dialogs speak Chinese too.
+    QtPlatform();
+    ~QtPlatform() override;
+
     MsgAnswer messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     QDateTime now() override;
     int systemLanguageId() override;
+    void overrideLanguage(int languageId) override;
     QStringList printerNames() override;
     QString defaultPrinterName() override;
     std::optional<QString> saveFileName(const SaveFileRequest &request) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override;
+
+    // Qt's translations of its own texts (standard buttons, dialogs, edit menus) for the language;
+    // false when there are none for it or they are not installed.
+    bool installQtTranslations(int languageId);
+
+private:
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 // The language id a locale stands for: 2052 for Chinese (PRC and simplified script),
 // 1028 for Chinese (Taiwan, Hong Kong, Macau and traditional script), 0 for any other language.
+// A locale without a language (C, POSIX) counts as 2052: that is what a minimal system runs
+// under, and a program with a Chinese interface must not lose its captions there.
 int languageIdForLocale(const QLocale &locale);
+
+// The text of a message box's standard button; Chinese whatever Qt's translations hold.
+QString messageButtonText(MsgAnswer button, int languageId);
 
 } // namespace kovra

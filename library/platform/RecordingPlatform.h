@@ -25,7 +25,7 @@ public:
     void setClipboardText(const QString &text) override { clipboard = text; }
     QString clipboardText() override { return clipboard; }
     QDateTime now() override { return fixedNow; }
-    int systemLanguageId() override { return languageId; }
+    int systemLanguageId() override { return m_languageOverride.value_or(languageId); }
     QStringList printerNames() override { return printers; }
     QString defaultPrinterName() override { return defaultPrinter; }
     std::optional<QString> saveFileName(const SaveFileRequest &request) override;

@@ -3,7 +3,11 @@
 #include "QtPlatform.h"
 #include "RecordingPlatform.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -13,11 +17,99 @@ using namespace kovra;
 
 TEST(PlatformTest, LanguageIdComesFromTheLocale)
 {
-    EXPECT_EQ(languageIdForLocale(QLocale(QLocale::Chinese, QLocale::China)), 2052);
-    EXPECT_EQ(languageIdForLocale(QLocale(QLocale::Chinese, QLocale::Taiwan)), 1028);
-    EXPECT_EQ(languageIdForLocale(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::AnyTerritory)),
-              1028);
-    EXPECT_EQ(languageIdForLocale(QLocale(QLocale::English, QLocale::UnitedStates)), 0);
+    const std::pair<QLocale, int> cases[] = {
+        {QLocale(QLocale::Chinese, QLocale::China), 2052},
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), 1028},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::AnyTerritory), 1028},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0},
+        {QLocale(QLocale::German, QLocale::Germany), 0},
+        // A locale without a language (C, POSIX) is the simplified Chinese system.
+        {QLocale::c(), 2052},
+        {QLocale(QStringLiteral("POSIX")), 2052},
+    };
+    for (const auto &[locale, language] : cases)
+        EXPECT_EQ(languageIdForLocale(locale), language) << locale.name().toStdString();
+}
+
+TEST(PlatformTest, SettingsLanguageOverridesTheSystemsOnlyForTheTwoChineseIds)
+{
+    const std::pair<const char *, std::optional<int>> cases[] = {
+        {"2052", 2052}, {" 1028 ", 1028}, {"1033", std::nullopt}, {"", std::nullopt}, {"zh_TW", std::nullopt},
+        {"2052x", std::nullopt},
+    };
+    for (const auto &[value, language] : cases)
+        EXPECT_EQ(languageIdFromSetting(QString::fromUtf8(value)), language) << value;
+
+    QtPlatform desktop;
+    const int system = desktop.systemLanguageId();
+    desktop.overrideLanguage(LangTraditionalChinese);
+    EXPECT_EQ(desktop.systemLanguageId(), LangTraditionalChinese) << "the system said " << system;
+    ScopedRecordingPlatform recording;
+    recording.overrideLanguage(LangTraditionalChinese);
+    EXPECT_EQ(recording.systemLanguageId(), LangTraditionalChinese);
+}
+
+TEST(PlatformTest, QtsOwnTextsAreChineseForBothChineseLanguages)
+{
+    QtPlatform desktop;
+    ASSERT_TRUE(desktop.installQtTranslations(LangSimplifiedChinese)) << "qt6-translations-l10n is missing";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("复制(&C)"));
+    ASSERT_TRUE(desktop.installQtTranslations(LangTraditionalChinese));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("複製(&C)"));
+    EXPECT_FALSE(desktop.installQtTranslations(0));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+struct ButtonCase {
+    MsgButtons buttons;
+    int language;
+    QStringList texts; // sorted
+    const char *press;
+    MsgAnswer answer;
+};
+
+// A real message box of the desktop: the buttons it shows and the answer a press gives.
+TEST(PlatformTest, MessageBoxButtonsAreChineseEvenWithoutTranslations)
+{
+    const ButtonCase cases[] = {
+        {MsgButtons::Ok, 2052, {"确定"}, "确定", MsgAnswer::Ok},
+        {MsgButtons::OkCancel, 2052, {"取消", "确定"}, "取消", MsgAnswer::Cancel},
+        {MsgButtons::YesNo, 2052, {"否", "是"}, "否", MsgAnswer::No},
+        {MsgButtons::YesNoCancel, 2052, {"取消", "否", "是"}, "是", MsgAnswer::Yes},
+        {MsgButtons::AbortRetryIgnore, 2052, {"中止", "忽略", "重试"}, "忽略", MsgAnswer::Ignore},
+        {MsgButtons::RetryCancel, 2052, {"取消", "重试"}, "重试", MsgAnswer::Retry},
+        {MsgButtons::OkCancel, 1028, {"取消", "確定"}, "確定", MsgAnswer::Ok},
+        {MsgButtons::AbortRetryIgnore, 1028, {"中止", "忽略", "重試"}, "中止", MsgAnswer::Abort},
+    };
+    for (const ButtonCase &c : cases) {
+        QtPlatform desktop;
+        desktop.overrideLanguage(c.language);
+        // Qt's own texts are English here: the box must not depend on them.
+        desktop.installQtTranslations(0);
+        QStringList shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            for (QAbstractButton *button : box->buttons())
+                shown << button->text();
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == QString::fromUtf8(c.press))
+                    return button->click();
+            box->reject();
+        });
+        poll.start(5);
+        const MsgAnswer answer
+            = desktop.messageBox(QStringLiteral("确认要退出系统吗?"), c.buttons, MsgIcon::Question, QString());
+        shown.sort();
+        QStringList expected = c.texts;
+        expected.sort();
+        EXPECT_EQ(shown, expected) << c.press;
+        EXPECT_EQ(answer, c.answer) << c.press;
+    }
 }
 
 TEST(PlatformTest, RecordingDoubleAnswersFromItsScript)
