@@ -3,6 +3,7 @@
 #include "FrmMasterEdit.h"
 
 #include "CLSPublicEvents.h"
+#include "Engine.h"
 #include "ClsKovraCellExt.h"
 #include "FilterMC.h"
 #include "KovraCell.h"
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -153,8 +155,10 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
             // that pinyin initials find a record as soon as it is saved.
             const QString combined = m_logic.combinedColumn();
             const int nameCol = grid->GetColNumByCap(m_logic.texts().nameColumn);
-            if (!combined.isEmpty() && nameCol >= 0 && grid->GetColNumByCap(combined) >= 0
-                && grid->GetColNumByCap(m_logic.texts().nameColumn + MnemonicMarker) < 0) {
+            if (combined.isEmpty() || nameCol < 0)
+                return;
+            const QStringList columns = columnNames(*m_logic.shop().connection, m_logic.titleSql());
+            if (columns.contains(combined) && !columns.contains(m_logic.texts().nameColumn + MnemonicMarker)) {
                 if (UTextbox *box = FilterMC1->FastFilter(nameCol))
                     setFastFilterTag(
                         box, QStringLiteral("[field]=") + combined + QStringLiteral(" [Type]=str [blur]=yes [RLtoN]=yes"));
@@ -202,6 +206,7 @@ void FrmMasterList::onRefresh(QString &Openstr)
 {
     const QString filter = ClsKovraCellExt().MakeOpenstr(*FilterMC1, FilterMC1->MC()->GetCols());
     Openstr = m_logic.refreshSql(filter, ticked());
+
 }
 
 void FrmMasterList::onEvent(const QString &EventName, short Button, int Row)
@@ -304,6 +309,8 @@ void FrmMasterList::showEvent(QShowEvent *event)
     if (m_focused)
         return;
     m_focused = true;
+    if (auto *child = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        child->showMaximized();
     const int nameCol = FilterMC1->MC()->GetColNumByCap(m_logic.texts().nameColumn);
     if (UTextbox *box = FilterMC1->FastFilter(nameCol)) {
         setFocusProxy(box->TB);

@@ -16,6 +16,8 @@
 #include "UTextbox.h"
 #include "cIniFile.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -116,8 +118,16 @@ protected:
         box->TB->setFocus();
         box->TB->selectAll();
         QTest::keyClick(box->TB, Qt::Key_Delete);
-        if (!text.isEmpty())
-            QTest::keyClicks(box->TB, text);
+        // Chinese reaches a box as an input method commits it; the rest as keys.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(box->TB, char(c.unicode()));
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(box->TB, &commit);
+            }
+        }
     }
 
     // The editor's text box bound to this column.
