@@ -3,8 +3,13 @@
 #include "Engine.h"
 #include "TextRules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <map>
 
 #include <cerrno>
 #include <cstring>
@@ -83,7 +88,8 @@ void renameOver(const QString &from, const QString &to)
     syncFolderOf(to);
 }
 
-// Copies `from` into a new file `to` with the permission bits of `like`, synced to the disk.
+// Copies `from` into a new file `to` with the owner, group and permission bits of `like`, synced
+// to the disk. A file whose owner or group this process cannot give fails the copy.
 void copySynced(const QString &from, const QString &to, const QString &like)
 {
     struct stat likeStat { };
@@ -114,6 +120,9 @@ void copySynced(const QString &from, const QString &to, const QString &like)
             done += put;
         }
     }
+    if ((likeStat.st_uid != ::geteuid() || likeStat.st_gid != ::getegid())
+        && ::fchown(out.get(), likeStat.st_uid, likeStat.st_gid) != 0)
+        failSystem(QStringLiteral("cannot give the owner of the database to"), to);
     if (::fchmod(out.get(), likeStat.st_mode & 07777) != 0 || ::fsync(out.get()) != 0)
         failSystem(QStringLiteral("cannot sync"), to);
     if (::close(out.release()) != 0)
@@ -154,9 +163,11 @@ bool setUseLock(int fd, short type, bool wait = false)
 DatabaseUseLock::DatabaseUseLock(const QString &databasePath)
 {
     // Beside the file itself, so that copies reaching it through different links meet.
-    QString file = QFileInfo(databasePath).canonicalFilePath();
-    if (file.isEmpty())
-        file = databasePath;
+    const QFileInfo info(databasePath);
+    const QString file = info.canonicalFilePath();
+    struct stat fileStat { };
+    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &fileStat) != 0 || !S_ISREG(fileStat.st_mode))
+        return;
     const QByteArray path = QFile::encodeName(file + QStringLiteral(".inuse"));
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     m_held = m_fd >= 0 && setUseLock(m_fd, F_RDLCK, true);
@@ -177,6 +188,53 @@ void DatabaseUseLock::share()
 {
     if (m_held)
         m_held = setUseLock(m_fd, F_RDLCK);
+}
+
+bool processMayWrite(const QString &databasePath)
+{
+    QString file = QFileInfo(databasePath).canonicalFilePath();
+    if (file.isEmpty())
+        return false;
+    const QString folder = QFileInfo(file).absolutePath();
+    return ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK | W_OK, AT_EACCESS) == 0
+        && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+int backupsToKeep(const QString &setting)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]{1,9}$"));
+    const QString text = setting.trimmed();
+    return wholeNumber.match(text).hasMatch() ? text.toInt() : DefaultBackupsKept;
+}
+
+int pruneDatedBackups(const QString &databasePath, int keep)
+{
+    if (keep <= 0)
+        return 0;
+    const QFileInfo database(databasePath);
+    const QString name = database.fileName();
+    const QDir folder = database.absoluteDir();
+    static const QRegularExpression datePart(QStringLiteral("^[0-9]{2}-[0-9]{2}-[0-9]{4}$"));
+    // Newest first; one date has one name, so the map holds every copy.
+    std::map<QDate, QString, std::greater<>> copies;
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (!entry.startsWith(name) || entry.size() != name.size() + 10)
+            continue;
+        const QString date = entry.mid(name.size());
+        if (!datePart.match(date).hasMatch())
+            continue;
+        const QDate day = QDate::fromString(date, QStringLiteral("MM-dd-yyyy"));
+        if (day.isValid())
+            copies.emplace(day, folder.filePath(entry));
+    }
+    int deleted = 0;
+    int seen = 0;
+    for (const auto &[day, path] : copies) {
+        if (++seen > keep && QFile::remove(path))
+            ++deleted;
+    }
+    return deleted;
 }
 
 QString compactionBackupPath(const QString &databasePath, const QDate &day)
@@ -218,7 +276,10 @@ CompactionReport compactDatabase(Connection &connection, const QString &database
 {
     CompactionReport report;
     const QString backup = compactionBackupPath(databasePath, today);
-    const QString copy = backup + CopySuffix;
+    // The engine writes the copy with the default mode: inside a folder of this process alone,
+    // until it has the live file's mode, no one else can read it.
+    const QString copyFolder = backup + CopySuffix;
+    const QString copy = copyFolder + QStringLiteral("/") + QFileInfo(backup).fileName();
     // A database reached through a link is replaced where the link points; the link stays.
     QString live = QFileInfo(databasePath).canonicalFilePath();
     if (live.isEmpty())
@@ -232,6 +293,10 @@ CompactionReport compactDatabase(Connection &connection, const QString &database
 
     bool exclusive = false;
     try {
+        step(CompactionStep::MayWrite);
+        if (!processMayWrite(databasePath))
+            throw std::runtime_error("this program may not write the database");
+
         step(CompactionStep::OnlyUser);
         if (useLock) {
             exclusive = useLock->tryExclusive();
@@ -239,11 +304,19 @@ CompactionReport compactDatabase(Connection &connection, const QString &database
                 throw std::runtime_error("another copy of the program has the database open");
         }
         removeIfExists(copy);
+        QDir().rmdir(copyFolder);
+        removeIfExists(copyFolder);
         removeIfExists(staged);
         const qint64 versionBefore = dataVersion(connection);
 
         step(CompactionStep::WriteCopy);
+        if (::mkdir(QFile::encodeName(copyFolder).constData(), 0700) != 0)
+            failSystem(QStringLiteral("cannot create"), copyFolder);
         connection.compactInto(copy);
+        struct stat liveStat { };
+        if (::stat(QFile::encodeName(live).constData(), &liveStat) != 0
+            || ::chmod(QFile::encodeName(copy).constData(), liveStat.st_mode & 0777) != 0)
+            failSystem(QStringLiteral("cannot give the database's mode to"), copy);
 
         step(CompactionStep::CheckCopy);
         if (!databaseFileIsSound(copy))
@@ -275,6 +348,7 @@ CompactionReport compactDatabase(Connection &connection, const QString &database
     }
     // Best effort: what is left of the working files carries no data the database needs.
     QFile::remove(copy);
+    QDir().rmdir(copyFolder);
     QFile::remove(staged);
     if (exclusive)
         useLock->share();

@@ -22,6 +22,20 @@ QString compactionBackupPath(const QString &databasePath, const QDate &day);
 // day before today; nothing when the text is not a date (the compaction is then skipped).
 std::optional<bool> compactionDue(const QString &lastCompaction, const QDate &today);
 
+// Whether this process may write the database: the file and its folder (the compaction replaces
+// the file there). A database the user may only read is left as it is.
+bool processMayWrite(const QString &databasePath);
+
+// How many dated copies are kept when Setting.ini's [Backup] Keep says nothing usable.
+inline constexpr int DefaultBackupsKept = 30;
+// [Backup] Keep: a whole number of 0 or more (0 keeps every copy); the default otherwise.
+int backupsToKeep(const QString &setting);
+
+// Deletes the dated copies of the database beyond the `keep` latest dates (keep 0: none). Only a
+// file named exactly as the database followed by a readable date MM-DD-YYYY is a dated copy.
+// Returns the number deleted.
+int pruneDatedBackups(const QString &databasePath, int keep);
+
 // Marks the database as in use by this copy of the program while the object lives: a shared
 // lock on "<database>.inuse" beside the file. Other copies, here or on other machines sharing
 // the folder, hold the same lock; the compaction replaces the file only while it holds the lock
@@ -30,7 +44,8 @@ class DatabaseUseLock {
 public:
     // Waits while another copy holds the lock alone (it is compacting): a copy that opened the
     // file meanwhile would go on with the file the compaction is about to replace. Take the lock
-    // before opening the database.
+    // before reading the database. Made only beside a regular file: a path naming a folder, a
+    // device or nothing gets no lock file (held() is false).
     explicit DatabaseUseLock(const QString &databasePath);
     ~DatabaseUseLock();
     DatabaseUseLock(const DatabaseUseLock &) = delete;
@@ -50,6 +65,7 @@ private:
 
 // The steps, numbered so that a failure can be named and tests can stop at each of them.
 enum class CompactionStep {
+    MayWrite = 0, // this process may write the database and its folder
     OnlyUser = 1, // no other copy of the program has the database open
     WriteCopy = 2, // the engine writes the compacted copy beside the dated backup
     CheckCopy = 3, // integrity check of the copy
@@ -69,7 +85,9 @@ struct CompactionReport {
 // A hook called before each step; it may throw to simulate a failure (tests only).
 using CompactionFaultHook = std::function<void(CompactionStep)>;
 
-// Compacts the database at `databasePath`, open on `connection`; `useLock` is this program's
+// Compacts the database at `databasePath`, open on `connection`; the new live file keeps the owner,
+// group and mode of the old one (it is left as it is when they cannot be kept), and the day's
+// copy has the live file's mode; `useLock` is this program's
 // lock of the database (null: no other copy is looked for). On return the connection is
 // closed when the live file was replaced or the closing step was reached, open otherwise; the
 // caller reopens it as needed. Nothing here shows a message.

@@ -4,20 +4,35 @@
 #include "ModProjectMain.h"
 #include "ProgramState.h"
 
+#include "users/LoginProcedure.h"
+
 #include "CPublic.h"
 #include "CXp.h"
 #include "ClsDBFunction.h"
 #include "Engine.h"
+#include "LibStrings.h"
 #include "Platform.h"
 #include "cIniFile.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
+
+#include <sys/stat.h>
 
 namespace kovra {
 
 namespace {
+
+// Device and inode of the file a path names: a compaction puts another file in its place.
+std::pair<dev_t, ino_t> fileIdentity(const QString &path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
 
 constexpr quint32 GenericFailure = 0x80004005;
 
@@ -50,6 +65,25 @@ void compactOncePerDay(ProgramState &state, const QDate &today)
     state.db->SetDBByOpenstr(LastCompactionQuery, QDateTime(today, QTime(0, 0)), true);
 }
 
+// Before the compaction, whose copy is kept for days: no password may reach it in the clear.
+void hashPlainPasswords(ProgramState &state)
+{
+    try {
+        hashStoredPlainPasswords(*state.connection);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "stored passwords stay as they are:" << describeError(e);
+    }
+}
+
+// Setting.ini's language stands in for the system's before any text of the library is shown.
+void applyLanguageSetting(const cIniFile &settings)
+{
+    if (const auto language = languageIdFromSetting(settings.GetFile(MainSection, LanguageKey))) {
+        platform().overrideLanguage(*language);
+        reloadLibStrings();
+    }
+}
+
 } // namespace
 
 QString connectionTextFor(const QString &path)
@@ -69,14 +103,20 @@ bool Main()
         state.pub->setCmyIniFile(state.settingsFile.get());
         const QString folder = platform().programFolder();
         state.settingsFile->INIFile = settingsFilePath(folder);
+        applyLanguageSetting(*state.settingsFile);
 
         state.SQLPath = databasePathFromSettings(folder);
         state.ConnectionText = connectionTextFor(state.SQLPath);
-        // Taken first: it waits out another copy's compaction, which replaces the file.
-        if (QFileInfo::exists(state.SQLPath))
-            if (!state.useLock)
-                state.useLock = std::make_unique<DatabaseUseLock>(state.SQLPath);
         state.connection = openDatabase(state.SQLPath);
+        // Only beside a file that opened as a database. Taking the lock waits out another copy's
+        // compaction, which may have replaced the file meanwhile: then the new file is opened.
+        const QFileInfo opened(state.SQLPath);
+        if (!state.useLock && opened.isFile()) {
+            const auto identity = fileIdentity(state.SQLPath);
+            state.useLock = std::make_unique<DatabaseUseLock>(state.SQLPath);
+            if (fileIdentity(state.SQLPath) != identity)
+                state.connection = openDatabase(state.SQLPath);
+        }
         shareConnection(state);
     } catch (const EngineError &e) {
         reportOpeningFailure(e.code, e.description);
@@ -86,14 +126,17 @@ bool Main()
         return false;
     }
 
-    if (!state.useLock)
-        state.useLock = std::make_unique<DatabaseUseLock>(state.SQLPath);
+    const bool mayWrite = processMayWrite(state.SQLPath);
+    if (mayWrite)
+        hashPlainPasswords(state);
 
     QString lastCompaction;
     state.db->GetDBByOpenstr(LastCompactionQuery, lastCompaction);
     const QDate today = platform().today();
-    if (compactionDue(lastCompaction, today).value_or(false))
+    if (mayWrite && compactionDue(lastCompaction, today).value_or(false))
         compactOncePerDay(state, today);
+    if (mayWrite)
+        pruneDatedBackups(state.SQLPath, backupsToKeep(state.settingsFile->GetFile(BackupSection, BackupKeepKey)));
 
     ProjectStart();
     return true;

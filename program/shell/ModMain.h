@@ -11,6 +11,13 @@ namespace kovra {
 
 inline const QString LastCompactionQuery = QStringLiteral("select 上次压缩日期 from 压缩记录");
 
+// Setting.ini keys of the start-up beside SQLPath: the language of the texts (2052 or 1028, in
+// place of the system's) and how many dated copies of the database are kept.
+inline const QString MainSection = QStringLiteral("Main");
+inline const QString LanguageKey = QStringLiteral("Language");
+inline const QString BackupSection = QStringLiteral("Backup");
+inline const QString BackupKeepKey = QStringLiteral("Keep");
+
 // Runs the start-up. False when it stopped with a message: the program then ends without
 // having shown any screen. True when the login screen is showing.
 bool Main();

@@ -46,10 +46,8 @@ FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
     LabUserNum = placed(new QLabel(QStringLiteral("用户编号:"), this), QStringLiteral("LabUserNum"), {150, 150, 76, 24});
     LabPassword
         = placed(new QLabel(QStringLiteral("密        码:"), this), QStringLiteral("LabPassword"), {150, 188, 76, 24});
-    for (QLabel *caption : {LabUserNum, LabPassword}) {
+    for (QLabel *caption : {LabUserNum, LabPassword})
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        caption->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    }
 
     txtUserNum = placed(new UTextbox(this), QStringLiteral("txtUserNum"), {234, 150, 190, 24});
     txtPassword = placed(new UTextbox(this), QStringLiteral("txtPassword"), {234, 188, 190, 24});
@@ -72,7 +70,6 @@ FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
     LabVersion->setObjectName(QStringLiteral("LabVersion"));
     LabVersion->setGeometry(width() - 110, height() - 26, 100, 20);
     LabVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabVersion->setStyleSheet(QStringLiteral("color: white;"));
 
     setTabOrder(txtUserNum, txtPassword);
     setTabOrder(txtPassword, cmd_ok);
@@ -81,6 +78,12 @@ FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
     // A missing picture leaves the plain background.
     if (hasPlatform())
         m_background.load(platform().programFolder() + QStringLiteral("/") + LoginBackgroundFile);
+    // Dark navy, as the picture's own title: it reads on the picture's light and darker blues and
+    // on the plain background alike.
+    const QString colour = QStringLiteral("color: #0f2747;");
+    LabUserNum->setStyleSheet(colour + QStringLiteral("font-weight: bold;"));
+    LabPassword->setStyleSheet(colour + QStringLiteral("font-weight: bold;"));
+    LabVersion->setStyleSheet(colour);
 }
 
 FrmLogin::~FrmLogin() = default;

@@ -4,11 +4,13 @@
 
 #include "ClsDBFunction.h"
 #include "Currency.h"
+#include "Engine.h"
 #include "TextRules.h"
 
 #include <QtDebug>
 
 #include <limits>
+#include <vector>
 
 namespace kovra {
 
@@ -67,8 +69,11 @@ LoginResult checkLogin(ClsDBFunction &db, const QString &userNumberText, const Q
     const qint32 n = *number;
 
     QString stored;
-    if (db.GetDBByOpenstr(userSql("Select 密码 From 用户信息表 Where 用户编号   = ", n), stored) == -1)
+    if (db.GetDBByOpenstr(userSql("Select 密码 From 用户信息表 Where 用户编号   = ", n), stored) == -1) {
+        // As long as a wrong password takes: the delay must not tell which user numbers exist.
+        passwordMatches(password, dummyPasswordHash());
         return LoginResult::Refused;
+    }
     if (!passwordMatches(password, stored))
         return LoginResult::Refused;
 
@@ -109,6 +114,26 @@ LoginResult checkLogin(ClsDBFunction &db, const QString &userNumberText, const Q
         }
     }
     return LoginResult::Success;
+}
+
+int hashStoredPlainPasswords(Connection &connection)
+{
+    auto rs = connection.openRecordset(QStringLiteral("Select 用户编号, 密码 From 用户信息表"));
+    std::vector<std::pair<QVariant, QString>> plain;
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const QString stored = rs->text(1);
+        if (!stored.isEmpty() && !isPasswordHash(stored))
+            plain.emplace_back(rs->value(0), stored);
+    }
+    rs->Close();
+    if (plain.empty())
+        return 0;
+    Transaction transaction(connection);
+    for (const auto &[user, stored] : plain)
+        connection.execute(QStringLiteral("UPDATE 用户信息表 SET 密码 = ? WHERE 用户编号 = ? AND 密码 = ?"),
+            {hashPassword(stored), user, stored});
+    transaction.commit();
+    return static_cast<int>(plain.size());
 }
 
 } // namespace kovra

@@ -21,6 +21,12 @@ void ensureSodium()
 // Both Argon2 variants libsodium verifies; new hashes are always Argon2id.
 constexpr const char *HashPrefixes[] = {crypto_pwhash_argon2id_STRPREFIX, crypto_pwhash_argon2i_STRPREFIX};
 
+PasswordVerificationObserver &verificationObserver()
+{
+    static PasswordVerificationObserver observer;
+    return observer;
+}
+
 } // namespace
 
 QString hashPassword(const QString &password)
@@ -44,10 +50,25 @@ bool isPasswordHash(const QString &stored)
     return false;
 }
 
+const QString &dummyPasswordHash()
+{
+    // The parameters of crypto_pwhash_OPSLIMIT_INTERACTIVE and crypto_pwhash_MEMLIMIT_INTERACTIVE.
+    static const QString hash = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$pSH/kdM9/J8H+CyoePmmew$Ubkc9ML/IH77NGaYfM/G9YuIavzpanqAr5ZSR+dDiYE");
+    return hash;
+}
+
+void setPasswordVerificationObserver(PasswordVerificationObserver observer)
+{
+    verificationObserver() = std::move(observer);
+}
+
 bool passwordMatches(const QString &typed, const QString &stored)
 {
     if (!isPasswordHash(stored))
         return typed == stored;
+    if (verificationObserver())
+        verificationObserver()(stored);
     ensureSodium();
     const QByteArray hash = stored.toLatin1();
     if (hash.size() >= crypto_pwhash_STRBYTES)

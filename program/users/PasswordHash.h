@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kovra {
 
 // A new salted hash of the password (Argon2id, libsodium's "$argon2id$..." text form).
@@ -17,5 +19,14 @@ bool isPasswordHash(const QString &stored);
 // The typed password against the stored value: a hash is verified with its own salt and
 // parameters; any other value must equal the typed text exactly, letter case included.
 bool passwordMatches(const QString &typed, const QString &stored);
+
+// A hash of no one's password, made with the parameters of hashPassword: what a login verifies
+// against when the user number has no user, so that the refusal costs what a wrong password costs.
+const QString &dummyPasswordHash();
+
+// Sees every hash a typed password is verified against, before the verification (tests only; an
+// empty function removes it).
+using PasswordVerificationObserver = std::function<void(const QString &hash)>;
+void setPasswordVerificationObserver(PasswordVerificationObserver observer);
 
 } // namespace kovra

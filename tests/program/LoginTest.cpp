@@ -12,12 +12,20 @@
 #include "UTextbox.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace kovra {
 namespace {
@@ -80,6 +88,48 @@ TEST_F(LoginTest, ScreenShowsItsControls)
         EXPECT_NE(login->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
     // The picture is taken from the program folder when there is one.
     EXPECT_TRUE(login->background().isNull());
+}
+
+// WCAG's contrast ratio between the caption's text and what lies around it, as painted.
+double captionContrast(QWidget &screen, QLabel *caption)
+{
+    const QImage image = screen.grab(caption->geometry()).toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    auto luminance = [](QRgb c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double groundLight = luminance(ground);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double light = luminance(it.key());
+        best = std::max(best, (std::max(light, groundLight) + 0.05) / (std::min(light, groundLight) + 0.05));
+    }
+    return best;
+}
+
+TEST_F(LoginTest, CaptionsAreReadableWithAndWithoutTheBackgroundPicture)
+{
+    for (const bool picture : {false, true}) {
+        if (picture)
+            ASSERT_TRUE(QFile::copy(test::sourcePath(QStringLiteral("data/BackGround1.jpg")),
+                programFolder() + QStringLiteral("/BackGround1.jpg")));
+        FrmLogin screen(*program().db);
+        ASSERT_EQ(screen.background().isNull(), !picture);
+        for (QLabel *caption : {screen.LabUserNum, screen.LabPassword, screen.LabVersion})
+            EXPECT_GE(captionContrast(screen, caption), 4.5)
+                << caption->objectName().toStdString() << (picture ? " on the picture" : " without the picture");
+    }
 }
 
 TEST_F(LoginTest, EnterMovesToThePasswordAndThenLogsIn)
@@ -255,6 +305,37 @@ TEST_F(LoginTest, PlainPasswordIsReplacedByItsHashAndStillWorks)
     logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
     EXPECT_TRUE(mainWindowShown());
     EXPECT_EQ(readText(u("select 密码 from 用户信息表 where 用户编号=2")), stored);
+}
+
+// Whether a user number exists must not show in the time a refusal takes: every refusal of a
+// typed password runs one verification with the parameters of the stored hashes.
+TEST_F(LoginTest, AMissingUserRunsTheVerificationOfAWrongPassword)
+{
+    const QString made = hashPassword(QStringLiteral("x"));
+    const QString parameters = made.left(made.lastIndexOf(u'$', made.lastIndexOf(u'$') - 1) + 1);
+    QStringList verified;
+    setPasswordVerificationObserver([&](const QString &hash) { verified << hash; });
+    struct ObserverRemoved {
+        ~ObserverRemoved() { setPasswordVerificationObserver({}); }
+    } removed;
+    const std::pair<const char *, const char *> cases[] = {
+        {"3", "wrong"}, // a hashed password
+        {"2", "wrong"}, // hashed at start-up
+        {"99", "wrong"}, // no such user
+        {"99", ""},
+    };
+    for (const auto &[number, password] : cases) {
+        verified.clear();
+        LoginUserRecord user;
+        EXPECT_EQ(checkLogin(*program().db, QString::fromUtf8(number), QString::fromUtf8(password), user),
+            LoginResult::Refused);
+        ASSERT_EQ(verified.size(), 1) << number;
+        EXPECT_TRUE(verified[0].startsWith(parameters)) << verified[0].toStdString();
+    }
+    verified.clear();
+    logInWith(QStringLiteral("98"), QStringLiteral("Pass2"));
+    EXPECT_EQ(verified, QStringList {dummyPasswordHash()});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("用户编号或密码错误!")});
 }
 
 TEST_F(LoginTest, HashedPasswordLogsIn)

@@ -5,9 +5,12 @@
 #include "shell/ModProjectMain.h"
 #include "shell/ProgramState.h"
 #include "users/FrmLogin.h"
+#include "users/LoginProcedure.h"
+#include "users/PasswordHash.h"
 
 #include "CodePage936.h"
 #include "Engine.h"
+#include "LibStrings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +21,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kovra {
 namespace {
@@ -28,6 +34,10 @@ using test::u;
 
 class StartupTest : public test::ProgramTest {
 protected:
+    void pointSettingsAt(const QString &path) const
+    {
+        writeSetting(QStringLiteral("Main"), QStringLiteral("SQLPath"), QString::fromLatin1(toCp936(path).toBase64()));
+    }
     QString backupOf(const QDate &day) const { return compactionBackupPath(databasePath(), day); }
     QDate today() { return desktop.fixedNow.date(); }
     bool loginShown() const { return program().loginScreen && program().loginScreen->isVisible(); }
@@ -390,6 +400,218 @@ TEST_F(StartupTest, MissingTableIsReportedByTheQueryAndStartUpGoesOn)
     EXPECT_TRUE(desktop.messages[0].text.endsWith(u("select 公司名称 from 参数设置表")));
     EXPECT_TRUE(program().CompanyName.isEmpty());
     EXPECT_TRUE(loginShown());
+}
+
+TEST_F(StartupTest, SettingsLanguageChoosesTheLibrarysTexts)
+{
+    struct Case {
+        int system;
+        const char *setting; // null: no key
+        const char *three;
+    };
+    const Case cases[] = {
+        {0, nullptr, ""}, {LangTraditionalChinese, "1033", "三"}, {0, "2052", "叁"}, {LangSimplifiedChinese, "1028", "三"},
+    };
+    for (const Case &c : cases) {
+        resetProgram();
+        desktop.languageId = c.system;
+        if (c.setting)
+            writeSetting(QStringLiteral("Main"), QStringLiteral("Language"), QString::fromUtf8(c.setting));
+        reloadLibStrings();
+        ASSERT_TRUE(startProgram());
+        EXPECT_EQ(LibStrings().StrNum3, u(c.three)) << c.system << " " << (c.setting ? c.setting : "-");
+    }
+    desktop.overrideLanguage(LangSimplifiedChinese);
+    reloadLibStrings();
+}
+
+TEST_F(StartupTest, TheInUseLockIsMadeOnlyBesideAFileThatOpenedAsADatabase)
+{
+    releaseShop();
+    const QString folder = programFolder() + QStringLiteral("/a folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString text = programFolder() + QStringLiteral("/notes.txt");
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray(4096, 'x'));
+    notes.close();
+    const QString settings = programFolder() + QStringLiteral("/Setting.ini");
+    for (const QString &target : {folder, text, settings, QStringLiteral("/dev/zero")}) {
+        resetProgram();
+        desktop.clearMessages();
+        pointSettingsAt(target);
+        const bool existed = QFileInfo::exists(target + QStringLiteral(".inuse"));
+        EXPECT_FALSE(Main()) << target.toStdString();
+        EXPECT_EQ(desktop.messageTexts(), QStringList {u("没有找到信息库文件!\r\n")}) << target.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".inuse"))) << target.toStdString();
+        if (!existed)
+            QFile::remove(target + QStringLiteral(".inuse"));
+        // The lock itself refuses anything but a regular file.
+        if (!QFileInfo(target).isFile()) {
+            DatabaseUseLock lock(target);
+            EXPECT_FALSE(lock.held());
+            EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".inuse"))) << target.toStdString();
+        }
+    }
+    resetProgram();
+    pointSettingsAt(databasePath());
+    ASSERT_TRUE(Main());
+    EXPECT_TRUE(program().useLock && program().useLock->held());
+    EXPECT_TRUE(QFileInfo::exists(databasePath() + QStringLiteral(".inuse")));
+}
+
+TEST_F(StartupTest, CompactionKeepsOwnerGroupAndModeOfTheLiveFile)
+{
+    releaseShop();
+    const QByteArray path = QFile::encodeName(databasePath());
+    const bool root = ::geteuid() == 0;
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+        ASSERT_EQ(::chmod(path.constData(), mode), 0);
+        // Only root can give the file to someone else; the copy must then go to that owner too.
+        if (root)
+            ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        struct stat before { };
+        ASSERT_EQ(::stat(path.constData(), &before), 0);
+        QFile::remove(backupOf(today()));
+        auto live = openShop();
+        const CompactionReport report = compactDatabase(*live, databasePath(), today());
+        live.reset();
+        ASSERT_TRUE(report.liveReplaced) << report.failure.toStdString();
+        struct stat after { };
+        ASSERT_EQ(::stat(path.constData(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        struct stat backup { };
+        ASSERT_EQ(::stat(QFile::encodeName(backupOf(today())).constData(), &backup), 0);
+        EXPECT_EQ(backup.st_mode & 07777, mode) << std::oct << mode;
+    }
+}
+
+// A user who may write the folder but not the database (root's read-only file) leaves it alone.
+TEST_F(StartupTest, ADatabaseThisProcessMayNotWriteIsNotCompacted)
+{
+    releaseShop();
+    const QByteArray path = QFile::encodeName(databasePath());
+    ASSERT_EQ(::chmod(QFile::encodeName(programFolder()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0444), 0);
+    struct stat before { };
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    const QByteArray bytes = fileBytes(databasePath());
+
+    auto attempt = [&]() -> int {
+        auto live = openDatabase(databasePath());
+        const CompactionReport report = compactDatabase(*live, databasePath(), today());
+        return report.failedStep == CompactionStep::MayWrite && !report.liveReplaced && !report.backupKept ? 0 : 1;
+    };
+    if (::geteuid() == 0) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int status = 2;
+            if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                try {
+                    status = attempt();
+                } catch (...) {
+                    status = 3;
+                }
+            }
+            ::_exit(status);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        EXPECT_EQ(attempt(), 0);
+    }
+    struct stat after { };
+    ASSERT_EQ(::stat(path.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, mode_t(0444));
+    EXPECT_EQ(fileBytes(databasePath()), bytes);
+    EXPECT_FALSE(QFileInfo::exists(backupOf(today())));
+    ::chmod(path.constData(), 0644);
+}
+
+TEST_F(StartupTest, PlainPasswordsAreHashedBeforeTheDaysBackupIsMade)
+{
+    addUser(2, u("张三"), QStringLiteral("secret2"), {72});
+    addUser(3, u("李四"), QString(), {72});
+    const QString hashed = hashPassword(QStringLiteral("pw4"));
+    addUser(4, u("王五"), hashed, {72});
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(QFileInfo::exists(backupOf(today())));
+    for (const QString &file : {databasePath(), backupOf(today())}) {
+        auto db = openDatabase(file);
+        auto stored = [&](int user) {
+            auto rs = db->openRecordset(u("select 密码 from 用户信息表 where 用户编号=?"), {user});
+            return rs->text(0);
+        };
+        EXPECT_TRUE(passwordMatches(QStringLiteral("secret2"), stored(2))) << stored(2).toStdString();
+        EXPECT_TRUE(isPasswordHash(stored(2)));
+        EXPECT_EQ(stored(1), QString());
+        EXPECT_EQ(stored(3), QString());
+        EXPECT_EQ(stored(4), hashed);
+    }
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(StartupTest, AFailureToStoreTheHashesDoesNotStopTheStartUp)
+{
+    addUser(2, u("张三"), QStringLiteral("secret2"), {72});
+    addUser(3, u("李四"), QStringLiteral("secret3"), {72});
+    // The second update fails: neither hash may be stored.
+    shop->execute(u("CREATE TRIGGER no_hash BEFORE UPDATE ON 用户信息表 WHEN NEW.用户编号 = 3 "
+                    "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+    ASSERT_TRUE(startProgram());
+    EXPECT_TRUE(loginShown());
+    EXPECT_EQ(readText(u("select 密码 from 用户信息表 where 用户编号=2")), QStringLiteral("secret2"));
+    EXPECT_EQ(readText(u("select 密码 from 用户信息表 where 用户编号=3")), QStringLiteral("secret3"));
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
+    auto live = openShop();
+    EXPECT_THROW(hashStoredPlainPasswords(*live), EngineError);
+}
+
+TEST_F(StartupTest, DatedCopiesBeyondTheLatestAreDeleted)
+{
+    releaseShop();
+    // Not dated copies of this database: they stay whatever their age.
+    const QStringList others = {QStringLiteral("kovraDB.mdb13-45-2020"), QStringLiteral("kovraDB.mdb01-05-2020.bak"),
+        QStringLiteral("kovraDB.mdb1-5-2020"), QStringLiteral("other.mdb01-05-2020"),
+        QStringLiteral("kovraDB.mdbx01-05-2020"), QStringLiteral("kovraDB.mdb2020-01-05")};
+    struct Case {
+        const char *keep; // null: no key
+        int kept; // of the 35 dated copies, today's included
+    };
+    const Case cases[] = {{nullptr, 30}, {"5", 5}, {"0", 35}, {"abc", 30}, {" 40 ", 35}, {"-3", 30}};
+    for (const Case &c : cases) {
+        resetProgram();
+        for (int age = 1; age < 35; ++age) {
+            QFile old(backupOf(today().addDays(-age)));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        }
+        for (const QString &name : others) {
+            QFile other(programFolder() + u'/' + name);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        }
+        if (c.keep)
+            writeSetting(QStringLiteral("Backup"), QStringLiteral("Keep"), QString::fromUtf8(c.keep));
+        ASSERT_TRUE(Main());
+        int kept = 0;
+        for (int age = 0; age < 35; ++age) {
+            const bool exists = QFileInfo::exists(backupOf(today().addDays(-age)));
+            kept += exists;
+            EXPECT_EQ(exists, age < c.kept) << "age " << age << " keep " << (c.keep ? c.keep : "-");
+        }
+        EXPECT_EQ(kept, c.kept);
+        for (const QString &name : others)
+            EXPECT_TRUE(QFileInfo::exists(programFolder() + u'/' + name)) << name.toStdString();
+    }
+    EXPECT_EQ(backupsToKeep(QString()), 30);
+    EXPECT_EQ(backupsToKeep(QStringLiteral("0")), 0);
 }
 
 } // namespace
