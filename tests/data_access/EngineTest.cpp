@@ -417,7 +417,8 @@ TEST(EngineValues, CurrencyArithmeticIsExactWhereverItStands)
         {"select 流水号 from 流水清单 where 数量 * 单价 = 0.3 order by 流水号", "2,3"},
         {"select 流水号 from 流水清单 where 数量*单价 + 数量*单价 - 0.6 = 0 order by 流水号", "2,3"},
         {"select 流水号 from 流水清单 order by 数量*单价 desc, 流水号", "1,2,3"},
-        {"select 流水号 from 流水清单 where 流水号 in (select 流水号 from 流水清单 where 单价 * 数量 = 0.3) order by 流水号",
+        {"select 流水号 from 流水清单 where 流水号 in (select 流水号 from 流水清单 where 单价 * 数量 = 0.3) order by "
+         "流水号",
             "2,3"},
     };
     for (const Case &c : cases) {
@@ -462,10 +463,9 @@ TEST(EngineValues, TextsCompareWithoutCaseForEveryCasedLetter)
     };
     for (const Case &c : cases) {
         QStringList names;
-        for (const QStringList &row :
-            db->readTexts(QStringLiteral("select 商品名称 from 商品信息 where ") + QString::fromUtf8(c.where)
-                + QStringLiteral(" order by 商品编号"))
-                .rows)
+        for (const QStringList &row : db->readTexts(QStringLiteral("select 商品名称 from 商品信息 where ")
+                                            + QString::fromUtf8(c.where) + QStringLiteral(" order by 商品编号"))
+                                          .rows)
             names << row[0];
         EXPECT_EQ(names.join(u','), QString::fromUtf8(c.names)) << c.where;
     }
@@ -607,9 +607,9 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineRefusal,
         Refusal {"日期", QStringLiteral(""), ErrTypeMismatch},
         Refusal {"日期", QStringLiteral("昨天"), ErrTypeMismatch},
         Refusal {"日期", QStringLiteral("2024-3-5 8:05:00"), 0}, Refusal {"日期", QVariant(5), ErrTypeMismatch},
-        Refusal {"日期", QStringLiteral("2024年3月5日"), 0},
-        Refusal {"是否上账", QStringLiteral(""), ErrTypeMismatch}, Refusal {"是否上账", QStringLiteral("True"), 0},
-        Refusal {"编号", QStringLiteral("7"), ErrCantConvertValue}, Refusal {"单据编号", QVariant(12.5), 0}));
+        Refusal {"日期", QStringLiteral("2024年3月5日"), 0}, Refusal {"是否上账", QStringLiteral(""), ErrTypeMismatch},
+        Refusal {"是否上账", QStringLiteral("True"), 0}, Refusal {"编号", QStringLiteral("7"), ErrCantConvertValue},
+        Refusal {"单据编号", QVariant(12.5), 0}));
 
 // Values bound to INSERT and UPDATE statements are stored as the column's type stores them, or
 // refused as a recordset refuses them; a refused value changes no row.

@@ -177,8 +177,8 @@ protected:
     QuickFilterSafety()
     {
         // Ledger texts that hostile words could match or break.
-        const char *docs[] = {
-            "O'Brien", "100%", "a_b", "x--y", "[z]", "中文字符", "\"q\"", "", "Ｆｕｌｌ", "ａｂｃ", "Äpfel", "Ωμέγα", "Привет"};
+        const char *docs[] = {"O'Brien", "100%", "a_b", "x--y", "[z]", "中文字符", "\"q\"", "", "Ｆｕｌｌ", "ａｂｃ",
+            "Äpfel", "Ωμέγα", "Привет"};
         for (const char *doc : docs)
             db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 日期, 数量, 是否上账) VALUES "
                                        "(9, ?, #2012-05-22 12:00:00#, -1.5, -1)"),

@@ -18,8 +18,8 @@ constexpr int MaxDepth = 16;
 
 class ExactArithmetic {
 public:
-    ExactArithmetic(Database &db, QStringView sql, const std::vector<Token> &tokens, const jet::SelectShape &shape,
-        int depth)
+    ExactArithmetic(
+        Database &db, QStringView sql, const std::vector<Token> &tokens, const jet::SelectShape &shape, int depth)
         : m_db(db)
         , m_sql(sql)
         , m_tokens(tokens)
@@ -72,11 +72,11 @@ bool ExactArithmetic::boundary(int i) const
 {
     const Token &t = m_tokens[size_t(i)];
     if (t.kind == TokenKind::Punct) {
-        static const QLatin1StringView separators[] = {QLatin1StringView(","), QLatin1StringView(";"),
-            QLatin1StringView("="), QLatin1StringView("=="), QLatin1StringView("<"), QLatin1StringView(">"),
-            QLatin1StringView("<="), QLatin1StringView(">="), QLatin1StringView("<>"), QLatin1StringView("!="),
-            QLatin1StringView("<<"), QLatin1StringView(">>"), QLatin1StringView("&"), QLatin1StringView("|"),
-            QLatin1StringView(")")};
+        static const QLatin1StringView separators[]
+            = {QLatin1StringView(","), QLatin1StringView(";"), QLatin1StringView("="), QLatin1StringView("=="),
+                QLatin1StringView("<"), QLatin1StringView(">"), QLatin1StringView("<="), QLatin1StringView(">="),
+                QLatin1StringView("<>"), QLatin1StringView("!="), QLatin1StringView("<<"), QLatin1StringView(">>"),
+                QLatin1StringView("&"), QLatin1StringView("|"), QLatin1StringView(")")};
         for (auto s : separators)
             if (text(i) == s)
                 return true;
@@ -97,8 +97,8 @@ bool ExactArithmetic::boundary(int i) const
         QLatin1StringView("in"), QLatin1StringView("is"), QLatin1StringView("exists"), QLatin1StringView("asc"),
         QLatin1StringView("desc"), QLatin1StringView("create"), QLatin1StringView("view"), QLatin1StringView("table"),
         QLatin1StringView("insert"), QLatin1StringView("into"), QLatin1StringView("values"),
-        QLatin1StringView("update"), QLatin1StringView("set"), QLatin1StringView("delete"),
-        QLatin1StringView("escape"), QLatin1StringView("collate")};
+        QLatin1StringView("update"), QLatin1StringView("set"), QLatin1StringView("delete"), QLatin1StringView("escape"),
+        QLatin1StringView("collate")};
     for (auto w : keywords)
         if (jet::wordIs(m_sql, t, w))
             return true;

@@ -181,8 +181,8 @@ void currencyProduct(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
         qint64 product;
-        if (!__builtin_mul_overflow(qint64(sqlite3_value_int64(argv[0])), qint64(sqlite3_value_int64(argv[1])),
-                &product))
+        if (!__builtin_mul_overflow(
+                qint64(sqlite3_value_int64(argv[0])), qint64(sqlite3_value_int64(argv[1])), &product))
             return sqlite3_result_int64(ctx, product);
     }
     double a = 0, b = 0;

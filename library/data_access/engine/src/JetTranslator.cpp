@@ -381,7 +381,8 @@ bool isDateLiteral(QStringView sql, const std::vector<Token> &tokens, int i)
 {
     const size_t next = size_t(i) + 1;
     return tokens[size_t(i)].kind == TokenKind::String && next < tokens.size()
-        && tokens[next].kind == TokenKind::Comment && sql.mid(tokens[next].begin, tokens[next].length) == DateLiteralMark;
+        && tokens[next].kind == TokenKind::Comment
+        && sql.mid(tokens[next].begin, tokens[next].length) == DateLiteralMark;
 }
 
 QString tokenName(QStringView sql, const Token &t)
