@@ -11,6 +11,7 @@
 #include "UTextbox.h"
 
 #include <QCheckBox>
+#include <QTimer>
 
 namespace kovra {
 
@@ -51,6 +52,7 @@ UCStockSelect::UCStockSelect(ClsDBFunction &db, QWidget *parent)
     ChkOnlyCurUnit->move(twipsToPixels(ChkOnlyCurUnitLeft), twipsToPixels(ChkTop));
     ChkOnlyCurUnit->setVisible(false);
     FilterMC1->move(0, twipsToPixels(CheckBoxRowTwips));
+    FilterMC1->MC()->installEventFilter(this);
 
     connect(FilterMC1, qOverload<>(&FilterMC::Load), this, [this] {
         if (!m_started)
@@ -158,14 +160,43 @@ void UCStockSelect::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_placing)
         return;
-    m_placing = true;
-    // The grid fills the panel below the check boxes; the panel then ends where the inner grid
-    // ends, so that no strip of it is left empty.
     FilterMC1->setGeometry(
         FilterMC1->x(), FilterMC1->y(), width(), std::max(0, height() - twipsToPixels(CheckBoxRowTwips)));
+    scheduleFit();
+}
+
+bool UCStockSelect::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FilterMC1->MC() && event->type() == QEvent::Resize)
+        scheduleFit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void UCStockSelect::scheduleFit()
+{
+    // The inner grid settles its height (whole rows) in its own resize, which a hidden panel's
+    // children handle only once shown: the fit reads it when the events of the moment are done.
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        fitToGrid();
+    });
+}
+
+void UCStockSelect::fitToGrid()
+{
+    if (m_placing || !isVisible())
+        return;
+    m_placing = true;
+    // The grid and then the panel end where the inner grid ends, so that no strip is left empty.
     const KovraCell *mc = FilterMC1->MC();
-    FilterMC1->resize(FilterMC1->width(), mc->y() + mc->height());
-    resize(width(), FilterMC1->y() + FilterMC1->height());
+    const int bottom = mc->y() + mc->height();
+    if (FilterMC1->height() != bottom)
+        FilterMC1->resize(FilterMC1->width(), bottom);
+    if (height() != FilterMC1->y() + bottom)
+        resize(width(), FilterMC1->y() + bottom);
     m_placing = false;
 }
 

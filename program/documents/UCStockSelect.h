@@ -48,6 +48,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onRefresh(QString &Openstr);
@@ -55,6 +56,8 @@ private:
     void onFilterBoxEvent(const QString &EventName, short KeyAscii, short KeyCode);
     void pick(int row);
     void delayRefresh();
+    void scheduleFit();
+    void fitToGrid();
 
     ClsDBFunction &m_db;
     int m_mode = 0;
@@ -62,6 +65,7 @@ private:
     QString m_partnerShortName;
     bool m_started = false;
     bool m_placing = false;
+    bool m_fitPending = false;
 };
 
 } // namespace kovra

@@ -347,6 +347,7 @@ TEST_F(StockSelect, TheColumnWidthsAreKeptUnderTheModesKeyOnceStarted)
 TEST_F(StockSelect, TheGridFillsThePanelBelowTheCheckBoxes)
 {
     panel->resize(700, 300);
+    QApplication::processEvents();
     const QRect placed = panel->FilterMC1->geometry();
     EXPECT_EQ(placed.topLeft(), QPoint(0, 25));
     EXPECT_EQ(placed.width(), 700);
@@ -355,6 +356,14 @@ TEST_F(StockSelect, TheGridFillsThePanelBelowTheCheckBoxes)
     EXPECT_EQ(grid.y() + grid.height(), placed.height());
     EXPECT_LE(placed.height(), 275);
     EXPECT_EQ(panel->height(), 25 + placed.height());
+
+    // A panel placed while hidden, as its screen creates it, settles once shown.
+    auto *hidden = new UCStockSelect(query, &host);
+    hidden->setGeometry(0, 0, 700, 300);
+    hidden->show();
+    QApplication::processEvents();
+    EXPECT_EQ(hidden->size(), panel->size());
+    EXPECT_EQ(hidden->FilterMC1->geometry(), panel->FilterMC1->geometry());
 }
 
 } // namespace
