@@ -50,3 +50,20 @@ function(kovra_add_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOVRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# KOVRA_SANITIZE: every target of the tree built and linked with AddressSanitizer and
+# UndefinedBehaviorSanitizer; undefined behaviour stops the program as an address error does, so
+# that a report cannot scroll past in a passing test.
+option(KOVRA_SANITIZE "Build with -fsanitize=address,undefined" OFF)
+if(KOVRA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# KOVRA_FUZZERS (clang only): the tree instrumented for libFuzzer, with address and undefined
+# behaviour checks, and the fuzz targets of tests/fuzz built (tools/fuzz/README.md).
+option(KOVRA_FUZZERS "Build the libFuzzer targets (clang)" OFF)
+if(KOVRA_FUZZERS)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

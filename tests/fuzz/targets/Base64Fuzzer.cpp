@@ -1,0 +1,18 @@
+// libFuzzer target over the body that tests/fuzz runs seeded (FuzzBodies.h); see tools/fuzz/README.md.
+#include "FuzzBodies.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static kovra::test::Base64Fuzz body;
+    try {
+        body(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    } catch (const std::logic_error &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::abort();
+    }
+    return 0;
+}
