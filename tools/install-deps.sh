@@ -15,6 +15,7 @@ packages=(
   libbenchmark-dev
   zbar-tools poppler-utils libreoffice-calc
   xvfb xauth
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

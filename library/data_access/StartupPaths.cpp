@@ -4,6 +4,14 @@
 #include "CPublic.h"
 #include "cIniFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kovra {
 
 QString settingsFilePath(const QString &programFolder)
@@ -18,14 +26,52 @@ QString defaultDatabasePath(const QString &programFolder)
     return programFolder + QStringLiteral("/") + QString::fromUtf8(DatabaseFileName);
 }
 
-QString databasePathFromSettings(const QString &programFolder)
+namespace {
+
+QString databasePathNamedInSettings()
 {
     cIniFile *settings = librarySettingsFile();
     const QString encoded = settings
         ? settings->GetFile(QStringLiteral("Main"), QStringLiteral("SQLPath"), QString()).trimmed()
         : QString();
     CBase64 base64;
-    const QString path = base64.DecodeBase64String(encoded);
+    return base64.DecodeBase64String(encoded);
+}
+
+} // namespace
+
+bool folderMayBeWritten(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(native.constData(), W_OK) == 0;
+}
+
+QString userDataFolder()
+{
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kovra");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString dataFolder(const QString &programFolder)
+{
+    if (QFileInfo::exists(settingsFilePath(programFolder)) || folderMayBeWritten(programFolder))
+        return programFolder;
+    return userDataFolder();
+}
+
+bool settingsNameADatabase()
+{
+    return !databasePathNamedInSettings().isEmpty();
+}
+
+QString databasePathFromSettings(const QString &programFolder)
+{
+    const QString path = databasePathNamedInSettings();
     return path.isEmpty() ? defaultDatabasePath(programFolder) : path;
 }
 

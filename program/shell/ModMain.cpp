@@ -3,6 +3,7 @@
 #include "DailyCompaction.h"
 #include "ModProjectMain.h"
 #include "ProgramState.h"
+#include "ShopDatabase.h"
 
 #include "users/LoginProcedure.h"
 
@@ -84,6 +85,26 @@ void applyLanguageSetting(const cIniFile &settings)
     }
 }
 
+// An installed program's first start for this user: his own new shop. It is made under another name
+// and renamed when complete, so that a start that is cut short never leaves a half-made database.
+void makeNewShop(const QString &path)
+{
+    const QString partial = path + QStringLiteral(".new");
+    QFile::remove(partial);
+    try {
+        setup::createShopDatabase(partial);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "no new shop database could be made at" << path << ":" << describeError(e);
+        QFile::remove(partial);
+        return;
+    }
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        return;
+    }
+    platform().messageBox(NewShopDatabaseText + path, MsgButtons::Ok, MsgIcon::Information);
+}
+
 } // namespace
 
 QString connectionTextFor(const QString &path)
@@ -101,11 +122,14 @@ bool Main()
     try {
         state.settingsFile = std::make_unique<cIniFile>();
         state.pub->setCmyIniFile(state.settingsFile.get());
-        const QString folder = platform().programFolder();
+        const QString programFolder = platform().programFolder();
+        const QString folder = dataFolder(programFolder);
         state.settingsFile->INIFile = settingsFilePath(folder);
         applyLanguageSetting(*state.settingsFile);
 
         state.SQLPath = databasePathFromSettings(folder);
+        if (folder != programFolder && !settingsNameADatabase() && !QFileInfo::exists(state.SQLPath))
+            makeNewShop(state.SQLPath);
         state.ConnectionText = connectionTextFor(state.SQLPath);
         state.connection = openDatabase(state.SQLPath);
         // Only beside a file that opened as a database. Taking the lock waits out another copy's

@@ -9,6 +9,9 @@
 
 namespace kovra {
 
+// Said when an installed program has made the user's own new shop database in his data folder.
+inline const QString NewShopDatabaseText = QStringLiteral("已新建信息库文件:");
+
 inline const QString LastCompactionQuery = QStringLiteral("select 上次压缩日期 from 压缩记录");
 
 // Setting.ini keys of the start-up beside SQLPath: the language of the texts (2052 or 1028, in

@@ -58,8 +58,9 @@ PrepOutcome runKovraPrep(const QString &programFolder)
     QString path;
     try {
         library.pub.setCmyIniFile(&settings);
-        settings.INIFile = settingsFilePath(programFolder);
-        path = databasePathFromSettings(programFolder);
+        const QString folder = dataFolder(programFolder);
+        settings.INIFile = settingsFilePath(folder);
+        path = databasePathFromSettings(folder);
         db = openDatabase(path);
         library.pub.setCdb(db.get());
     } catch (const EngineError &e) {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a finished build folder, checks what it holds, unpacks it into a
+# throw-away root and starts the unpacked program there as an installed copy (a read-only program
+# folder, a new home): it must make the user's shop database in his data folder.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; false; } || fail "cpack could not build the package"
+deb=$(ls "$work"/out/kovra_*_amd64.deb 2>/dev/null | head -n 1 || true)
+[ -n "$deb" ] || fail "no kovra_<version>_amd64.deb was made"
+
+listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for f in ./usr/bin/kovra ./usr/lib/kovra/KovraDB ./usr/lib/kovra/KovraPrep ./usr/lib/kovra/KovraNewDB \
+    ./usr/lib/kovra/libKovraFrame.so ./usr/lib/kovra/BackGround1.jpg ./usr/lib/kovra/Resources/2.ico \
+    ./usr/share/applications/kovra.desktop ./usr/share/icons/hicolor/48x48/apps/kovra.png \
+    ./usr/share/icons/hicolor/256x256/apps/kovra.png; do
+  grep -qxF "$f" <<<"$listing" || fail "the package lacks $f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in fonts-noto-cjk libqt6widgets6 libsqlite3-0 libsodium23; do
+  grep -q "$d" <<<"$depends" || fail "the package does not depend on $d: $depends"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/kovra.desktop" || fail "desktop-file-validate refused the entry"
+grep -q '^exec "/usr/lib/kovra/KovraDB"' "$root/usr/bin/kovra" || fail "the launcher does not start /usr/lib/kovra/KovraDB"
+
+# An installed program: nobody writes its folder.
+chmod -R a-w "$root/usr/lib/kovra"
+home=$work/home
+mkdir -p "$home"
+env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
+  "$root/usr/lib/kovra/KovraDB" >"$work/run.log" 2>&1 &
+pid=$!
+shop=$home/.local/share/Kovra/kovraDB.mdb
+for _ in $(seq 1 300); do
+  [ -f "$shop" ] && break
+  kill -0 "$pid" 2>/dev/null || { cat "$work/run.log" >&2; fail "the installed program ended without making $shop"; }
+  sleep 0.1
+done
+[ -f "$shop" ] || fail "no new shop database in the user's data folder after 30 s"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
+users=$(sqlite3 "$shop" "select 用户姓名 from 用户信息表 where 用户编号=1")
+[ "$users" = "管理员" ] || fail "the new database has no manager (got '$users')"
+[ -z "$(ls -A "$root/usr/lib/kovra" | grep -v -e '^KovraDB$' -e '^KovraPrep$' -e '^KovraNewDB$' -e '^libKovraFrame.so$' \
+    -e '^BackGround[12].jpg$' -e '^Resources$' -e '^PrintTemplate$' -e '^pinyin_words.tsv$')" ] \
+  || fail "the program wrote into its installed folder"
+echo "package test passed: $(basename "$deb")"
