@@ -26,18 +26,31 @@ const QString PropBorderStyle = QStringLiteral("BorderStyle");
 constexpr int DropButtonTop = 2;
 constexpr int DropButtonFromRight = 20;
 
-// The wheel's unit by the pointer's x over the box (twips): the year, month and day parts of the
-// "yyyy-MM-dd" text.
 enum class WheelUnit { None, Year, Month, Day };
 
-WheelUnit wheelUnitAt(qint32 x)
+// The wheel's unit by the pointer's x over the box (twips): the year, the month or the day where
+// the box's font draws them, as the first three runs of digits of the shown text. Over a dash, a
+// margin or past the day there is none.
+WheelUnit wheelUnitAt(const UTextbox &box, qint32 x)
 {
-    if (x >= 0 && x <= 300)
-        return WheelUnit::Year;
-    if (x >= 450 && x <= 555)
-        return WheelUnit::Month;
-    if (x > 674 && x <= 810)
-        return WheelUnit::Day;
+    const QString shown = box.Text();
+    const qreal pointer = qreal(x) / pixelsToTwips(1);
+    auto isDigit = [&shown](qsizetype i) { return shown[i] >= u'0' && shown[i] <= u'9'; };
+    int part = 0;
+    for (qsizetype i = 0; i < shown.size() && part < 3;) {
+        if (!isDigit(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < shown.size() && isDigit(end))
+            ++end;
+        const auto [left, right] = box.textSpan(int(i), int(end));
+        ++part;
+        if (pointer >= left && pointer < right)
+            return WheelUnit(part);
+        i = end;
+    }
     return WheelUnit::None;
 }
 
@@ -369,7 +382,7 @@ void DTPicker::C_HookWindowMsg_GetWindowMessage(
         // Step 1
         const int direction = wParam > 0 ? 1 : -1;
         // Step 2
-        const WheelUnit unit = wheelUnitAt(m_pointerX);
+        const WheelUnit unit = wheelUnitAt(*Txt, m_pointerX);
         // Step 3: a step needs a date to step from; an empty date stays empty.
         const auto current = kovra::parseDateText(m_selDate);
         if (unit != WheelUnit::None && current) {

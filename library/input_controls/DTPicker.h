@@ -43,6 +43,11 @@ public:
     void openCalendar();
     bool isCalendarOpen() const;
 
+    // The commit of Enter: the typed date, or the date of a compact digit form, becomes SelDate
+    // and PickDate is raised; any other text changes nothing. A host that moves on by other keys
+    // (the grid's date editor) commits so first.
+    void commitTyped();
+
     void ReadProperties(const QVariantMap &PropBag);
     void WriteProperties(QVariantMap &PropBag) const;
 
@@ -64,7 +69,6 @@ private:
     void layOut();
     void onTxtEvents(
         QString &EventName, short &KeyCode, short &KeyAscii, short &Button, short &Shift, float &x, float &y);
-    void commitTyped();
     void showSelDate();
     void closeCalendar();
     void onCalendarPick();

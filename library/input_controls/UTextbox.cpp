@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 using namespace kovra::input;
 
@@ -53,10 +55,11 @@ const QString EvMouseDown = QStringLiteral("MouseDown");
 const QString EvMouseMove = QStringLiteral("MouseMove");
 const QString EvMouseUp = QStringLiteral("MouseUp");
 
-// Focus changes that only switch windows or open a menu are no focus change of the box.
-bool isBoxFocusChange(Qt::FocusReason reason)
+// Focus that leaves or comes back because a window or a menu was switched to: the window keeps
+// its focus widget meanwhile, so this alone is no focus change of the box.
+bool isWindowSwitch(Qt::FocusReason reason)
 {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
 class UTextboxEdit : public QLineEdit {
@@ -70,7 +73,10 @@ public:
     // A box whose control is going away raises nothing: its host may be gone already.
     void detach() { m_owner = nullptr; }
 
+    std::pair<qreal, qreal> drawnSpan(int from, int to) const;
+
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -98,9 +104,12 @@ private:
             m_owner->raiseEvent(name, keyCode, keyAscii, button, shift, x, y);
     }
     void typeCharacter(short keyAscii);
+    void loseFocus();
 
     UTextbox *m_owner;
     bool m_afterDoubleClick = false;
+    // The box holds its window's focus as its host was told (GotFocus raised, LostFocus not yet).
+    bool m_holdsFocus = false;
 };
 
 void UTextboxEdit::typeCharacter(short keyAscii)
@@ -225,11 +234,15 @@ void UTextboxEdit::mouseMoveEvent(QMouseEvent *event)
     QLineEdit::mouseMoveEvent(event);
 }
 
+// A focus the program moves while its window is inactive (as it does right after a message box)
+// reaches the boxes only when the window is active again, and then with the reason of a mere
+// window switch. Whether the box held the focus before tells the two apart.
 void UTextboxEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    if (!isBoxFocusChange(event->reason()))
+    if (isWindowSwitch(event->reason()) && m_holdsFocus)
         return;
+    m_holdsFocus = true;
     setSelection(0, int(text().size()));
     short keyCode = 0, keyAscii = 0;
     raise(EvGotFocus, keyCode, keyAscii);
@@ -238,10 +251,55 @@ void UTextboxEdit::focusInEvent(QFocusEvent *event)
 void UTextboxEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!isBoxFocusChange(event->reason()))
+    if (!isWindowSwitch(event->reason()))
+        loseFocus();
+}
+
+void UTextboxEdit::loseFocus()
+{
+    if (!m_holdsFocus)
         return;
+    m_holdsFocus = false;
     short keyCode = 0, keyAscii = 0;
     raise(EvLostFocus, keyCode, keyAscii);
+}
+
+bool UTextboxEdit::event(QEvent *event)
+{
+    // The window comes back with its focus moved elsewhere while it was away: the box has lost it,
+    // and says so before the new holder gets it.
+    if (event->type() == QEvent::WindowActivate && m_holdsFocus && window()->focusWidget() != this)
+        loseFocus();
+    return QLineEdit::event(event);
+}
+
+// Where QLineEdit lays its one line out: inside the style's contents rectangle less the text
+// margins and its own 2-pixel margin, shifted by the alignment when the text fits, else scrolled
+// so that the cursor stays in view.
+std::pair<qreal, qreal> UTextboxEdit::drawnSpan(int from, int to) const
+{
+    constexpr int LineMargin = 2;
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect contents
+        = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    const int lineWidth = contents.width() - 2 * LineMargin;
+    const QString shown = displayText();
+    const QFontMetricsF metrics(font());
+    const int used = qRound(metrics.horizontalAdvance(shown)) + 1;
+    int scroll = 0;
+    if (used <= lineWidth) {
+        const Qt::Alignment h = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+        if (h & Qt::AlignRight)
+            scroll = used - lineWidth + 1;
+        else if (h & Qt::AlignHCenter)
+            scroll = (used - lineWidth) / 2;
+    } else if (const int cursorX = qRound(metrics.horizontalAdvance(shown.left(cursorPosition())));
+               cursorX >= lineWidth) {
+        scroll = cursorX - lineWidth + 1;
+    }
+    const qreal origin = contents.x() + LineMargin - scroll;
+    return {origin + metrics.horizontalAdvance(shown.left(from)), origin + metrics.horizontalAdvance(shown.left(to))};
 }
 
 // Characters committed by an input method (Chinese input) are typed characters too: each is
@@ -304,6 +362,11 @@ UTextbox::~UTextbox()
     // for a host, which may be in its own destructor.
     static_cast<UTextboxEdit *>(TB)->detach();
     TB->disconnect(this);
+}
+
+std::pair<qreal, qreal> UTextbox::textSpan(int from, int to) const
+{
+    return static_cast<const UTextboxEdit *>(TB)->drawnSpan(from, to);
 }
 
 void UTextbox::raiseEvent(

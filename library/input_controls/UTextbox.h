@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <utility>
+
 namespace kovra {
 
 class UTextbox : public QWidget {
@@ -45,6 +47,9 @@ public:
     QWidget *hWnd() const { return TB; }
     void setSelStart(qint32 value);
     void setSelLength(qint32 value);
+    // The pixels over TB, left and right edge, in which the box's font draws the characters from
+    // index `from` up to `to` (not included) of the shown text.
+    std::pair<qreal, qreal> textSpan(int from, int to) const;
 
     // The persisted properties, as the form that holds the control stores them.
     void ReadProperties(const QVariantMap &PropBag);

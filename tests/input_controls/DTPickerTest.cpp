@@ -49,7 +49,7 @@ protected:
         picker->Txt->TB->setFocus();
         picker->Txt->TB->selectAll();
         QTest::keyClick(picker->Txt->TB, Qt::Key_Delete);
-        QTest::keyClicks(picker->Txt->TB, text);
+        typeText(picker->Txt->TB, text);
     }
     QWidget window;
     DTPicker *picker = nullptr;
@@ -99,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(DTPicker, DTPickerEnter,
         EnterCase {"2024115", "2024-11-5", "2024-11-05", 1}, EnterCase {"2024015", "2024-01-5", "2024-01-05", 1},
         // 2024-01-35 is no date: nothing changes.
         EnterCase {"2024135", "2024-03-15", "2024135", 0}, EnterCase {"202415", "2024-01-05", "2024-01-05", 1},
-        EnterCase {"2024/1/5", "2024/1/5", "2024-01-05", 1}, EnterCase {"20241301", "2024-03-15", "20241301", 0},
+        EnterCase {"2024/1/5", "2024/1/5", "2024-01-05", 1},
+        // The long form of a Chinese system, with and without a time.
+        EnterCase {"2024年3月5日", "2024年3月5日", "2024-03-05", 1},
+        EnterCase {"2024年3月5日 10:30:00", "2024年3月5日 10:30:00", "2024-03-05", 1},
+        EnterCase {"2024年13月5日", "2024-03-15", "2024年13月5日", 0}, EnterCase {"20241301", "2024-03-15", "20241301", 0},
         EnterCase {"12345", "2024-03-15", "12345", 0}, EnterCase {"abc", "2024-03-15", "abc", 0},
         EnterCase {"", "2024-03-15", "", 0}));
 
@@ -133,6 +137,21 @@ TEST_F(DTPickerTest, LeavingTheBoxCommitsADateTextAndRestoresAnythingElse)
     next->setFocus();
     EXPECT_EQ(host.picks, QStringList({"2024/1/5", "2024-01-05"}));
     EXPECT_EQ(host.txtEvents.back().name, "LostFocus");
+
+    type("2024年3月5日");
+    next->setFocus();
+    EXPECT_EQ(picker->Txt->Text(), "2024-03-05");
+    EXPECT_EQ(picker->SelDate(), "2024年3月5日");
+}
+
+TEST_F(DTPickerTest, ADateTypedBeforeAMessageBoxIsCommittedWhenTheFocusMovesOn)
+{
+    PickerHost host(*picker);
+    type("2024/1/5");
+    answerMessageBoxThen(window, [this] { next->setFocus(); });
+    EXPECT_EQ(host.picks, QStringList({"2024/1/5"}));
+    EXPECT_EQ(picker->Txt->Text(), "2024-01-05");
+    EXPECT_TRUE(next->hasFocus());
 }
 
 TEST_F(DTPickerTest, DestroyingAPickerThatHoldsTheFocusCommitsNothing)
@@ -172,39 +191,83 @@ TEST_F(DTPickerTest, HostChangesThroughTxtEventsReachTheBox)
         host.txtEvents.begin(), host.txtEvents.end(), [](const RecordedEvent &e) { return e.name == "Change"; }));
 }
 
+// The pixel columns in which the box draws the character at `index` of `text`: those that take
+// ink when that character is added to the text before it. The box must not hold the focus, or
+// the caret would count as ink.
+std::vector<int> inkColumns(UTextbox &box, const QString &text, int index)
+{
+    auto ink = [&box](const QString &shown) {
+        box.setText(shown);
+        const QImage image = box.TB->grab().toImage();
+        std::vector<bool> columns(std::size_t(image.width()));
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 3; y < image.height() - 3; ++y)
+                columns[std::size_t(x)] = columns[std::size_t(x)] || QColor(image.pixel(x, y)).lightness() < 160;
+        return columns;
+    };
+    const std::vector<bool> before = ink(text.left(index)), with = ink(text.left(index + 1));
+    std::vector<int> out;
+    for (std::size_t x = 0; x < with.size(); ++x)
+        if (with[x] && !before[x])
+            out.push_back(int(x));
+    return out;
+}
+
 struct WheelCase {
     const char *what;
-    const char *start;
-    int pointerPixels;
+    int character; // the character of "2028-01-25" under the pointer, 10: past the day
     int distance;
     const char *selDate;
-    const char *shown;
-    int picks;
 };
 
 class DTPickerWheel : public DTPickerTest, public ::testing::WithParamInterface<WheelCase> { };
 
-TEST_P(DTPickerWheel, StepsThePartUnderThePointer)
+// Every pixel column the character is drawn in steps the same part (or none).
+TEST_P(DTPickerWheel, StepsThePartDrawnUnderThePointer)
 {
     const auto &c = GetParam();
-    picker->setSelDate(QString::fromUtf8(c.start));
+    const QString start = QStringLiteral("2028-01-25");
+    next->setFocus();
+    std::vector<int> columns;
+    if (c.character < 10) {
+        columns = inkColumns(*picker->Txt, start, c.character);
+        ASSERT_FALSE(columns.empty()) << c.what;
+    } else {
+        columns = {inkColumns(*picker->Txt, start, 9).back() + 3};
+    }
     PickerHost host(*picker);
-    movePointer(picker->Txt->TB, QPointF(c.pointerPixels, 8));
-    turnWheel(picker->Txt->TB, QPoint(c.pointerPixels, 8), c.distance);
-    EXPECT_EQ(picker->SelDate(), c.selDate) << c.what;
-    EXPECT_EQ(picker->Txt->Text(), c.shown) << c.what;
-    EXPECT_EQ(host.picks.size(), c.picks) << c.what;
+    for (int x : columns) {
+        picker->setSelDate(start);
+        host.picks.clear();
+        const QPointF at(x + 0.5, 8);
+        movePointer(picker->Txt->TB, at);
+        turnWheel(picker->Txt->TB, at.toPoint(), c.distance);
+        EXPECT_EQ(picker->SelDate(), c.selDate) << c.what << " at x " << x;
+        EXPECT_EQ(picker->Txt->Text(), c.selDate) << c.what << " at x " << x;
+        EXPECT_EQ(host.picks.size(), start == c.selDate ? 0 : 1) << c.what << " at x " << x;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DTPicker, DTPickerWheel,
-    ::testing::Values(WheelCase {"year, away", "2024-01-31", 10, 120, "2025-01-31", "2025-01-31", 1},
-        WheelCase {"year, towards", "2024-01-31", 0, -120, "2023-01-31", "2023-01-31", 1},
-        WheelCase {"month, away", "2024-01-31", 33, 120, "2024-02-29", "2024-02-29", 1},
-        WheelCase {"month, towards", "2024-01-31", 30, -120, "2023-12-31", "2023-12-31", 1},
-        WheelCase {"day, away", "2024-01-31", 50, 120, "2024-02-01", "2024-02-01", 1},
-        WheelCase {"dash", "2024-01-31", 27, 120, "2024-01-31", "2024-01-31", 0},
-        WheelCase {"past the text", "2024-01-31", 80, 120, "2024-01-31", "2024-01-31", 0},
-        WheelCase {"empty date", "", 10, 120, "", "", 0}));
+    ::testing::Values(WheelCase {"first year digit, away", 0, 120, "2029-01-25"},
+        WheelCase {"second year digit, towards", 1, -120, "2027-01-25"},
+        WheelCase {"third year digit", 2, 120, "2029-01-25"}, WheelCase {"last year digit", 3, 120, "2029-01-25"},
+        WheelCase {"first dash", 4, 120, "2028-01-25"},
+        WheelCase {"first month digit, towards", 5, -120, "2027-12-25"},
+        WheelCase {"second month digit", 6, 120, "2028-02-25"}, WheelCase {"second dash", 7, 120, "2028-01-25"},
+        WheelCase {"first day digit", 8, 120, "2028-01-26"},
+        WheelCase {"second day digit, towards", 9, -120, "2028-01-24"},
+        WheelCase {"past the day", 10, 120, "2028-01-25"}));
+
+TEST_F(DTPickerTest, WheelOverAnEmptyDateStepsNothing)
+{
+    picker->setSelDate("");
+    PickerHost host(*picker);
+    movePointer(picker->Txt->TB, QPointF(10, 8));
+    turnWheel(picker->Txt->TB, QPoint(10, 8), 120);
+    EXPECT_EQ(picker->SelDate(), "");
+    EXPECT_TRUE(host.picks.isEmpty());
+}
 
 TEST_F(DTPickerTest, WheelMessagesGoOnToTheBoxsOwnHandling)
 {

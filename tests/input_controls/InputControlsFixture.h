@@ -8,12 +8,16 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -59,4 +63,38 @@ inline void movePointer(QWidget *widget, QPointF pos, Qt::MouseButtons buttons =
 inline QColor pixel(const QImage &image, int x, int y)
 {
     return QColor(image.pixel(x, y));
+}
+
+// Typing as an operator does: ASCII by keys, Chinese characters committed by the input method.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClicks(widget, QString(ch));
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(ch));
+        QApplication::sendEvent(widget, &commit);
+    }
+}
+
+// A message box of the program, answered as soon as it is up. The window system gives the
+// activation back to the program's window only after the program has gone on (afterwards), as a
+// real display does.
+inline void answerMessageBoxThen(QWidget &window, const std::function<void()> &afterwards)
+{
+    QTimer answer;
+    int ticks = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&ticks] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && (QApplication::activeWindow() == box || ++ticks > 100))
+            box->accept();
+    });
+    answer.start(10);
+    QMessageBox::warning(&window, QStringLiteral("Kovra"), QStringLiteral("用户编号错误!"));
+    answer.stop();
+    afterwards();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }

@@ -295,6 +295,44 @@ TEST_F(UTextboxTest, FocusSelectsTheWholeTextBeforeGotFocus)
     EXPECT_TRUE(host.names().contains("GotFocus"));
 }
 
+struct AwayCase {
+    const char *what;
+    bool moveFocus; // the program focuses the other box once the message box is answered
+    QStringList focusEvents;
+    const char *typedText; // the text of the focused box after typing Q
+};
+
+class FocusAfterAMessageBox : public UTextboxTest, public ::testing::WithParamInterface<AwayCase> { };
+
+TEST_P(FocusAfterAMessageBox, IsAFocusChangeOnlyWhenTheFocusMoved)
+{
+    const auto &c = GetParam();
+    box->setText("abc");
+    other->setText("123");
+    QStringList raised;
+    for (UTextbox *b : {box, other}) {
+        QObject::connect(b, &UTextbox::Events, b,
+            [&raised, b, this](QString &name, short &, short &, short &, short &, float &, float &) {
+                if (name == "GotFocus" || name == "LostFocus")
+                    raised << QString(b == box ? "box:" : "other:") + name;
+            });
+    }
+    answerMessageBoxThen(window, [&] {
+        if (c.moveFocus)
+            other->setFocus();
+    });
+    EXPECT_EQ(raised, c.focusEvents) << c.what;
+    UTextbox *focused = c.moveFocus ? other : box;
+    ASSERT_TRUE(focused->TB->hasFocus()) << c.what;
+    QTest::keyClicks(focused->TB, "Q");
+    EXPECT_EQ(focused->Text(), c.typedText) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(UTextbox, FocusAfterAMessageBox,
+    ::testing::Values(AwayCase {"focus moved to another box", true, {"box:LostFocus", "other:GotFocus"}, "Q"},
+        // As after a switch to another program's window and back: the caret stays where it was.
+        AwayCase {"focus left where it was", false, {}, "abcQ"}));
+
 TEST_F(UTextboxTest, DestroyingABoxThatHoldsTheFocusRaisesNothing)
 {
     // The host of a box is mostly the form that holds it, already in its destructor by then.
