@@ -1020,8 +1020,12 @@ void KovraCell::onEditorEvents(
         m_model.raise(e);
     } else if (EventName == QLatin1String("KeyDown")) {
         const short key = KeyCode;
-        if (isMoveKey(key))
+        if (isMoveKey(key)) {
+            // The date box commits a typed date on Enter only; an arrow key leaves it just as well.
+            if (key != KeyEnter && col >= 0 && m_model.GetFormatByCol(col) == McColFormatDate)
+                DTP->commitTyped();
             FillInputBoxToCells();
+        }
         KovraCellEvent e;
         e.id = KovraCellEventId::InputBoxKeyDown;
         e.Row = row;

@@ -235,6 +235,50 @@ TEST_F(KovraCellInputTest, ADateColumnStoresThePickersDate)
     EXPECT_EQ(grid.GetCurRow(), 3);
 }
 
+struct DateKeyCase {
+    const char *what;
+    Qt::Key key;
+    const char *typed;
+    const char *stored; // into row 2
+    int row, col; // where the editor goes
+};
+
+class DateEditorKeys : public KovraCellInputTest, public ::testing::WithParamInterface<DateKeyCase> { };
+
+// A date typed into the date editor is stored by every key that moves on, as Enter stores it.
+TEST_P(DateEditorKeys, StoreTheTypedDate)
+{
+    const auto &c = GetParam();
+    grid.SetFormatByCol(McColFormatDate, ColNum);
+    for (int r = 1; r <= 5; ++r)
+        grid.SetTextByCell(QStringLiteral("2024-03-0%1").arg(r), r, ColNum);
+    click(2, ColNum);
+    QLineEdit *box = grid.DTP->Txt->TB;
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    typeText(box, QString::fromUtf8(c.typed));
+    raised.clear();
+    QTest::keyClick(box, c.key);
+    EXPECT_EQ(grid.GetTextByCell(2, ColNum), QString::fromUtf8(c.stored)) << c.what;
+    EXPECT_EQ(count("InputCell"), 1) << c.what;
+    EXPECT_EQ(grid.GetCurRow(), c.row) << c.what;
+    EXPECT_EQ(grid.GetCurCol(), c.col) << c.what;
+    if (c.col == ColNum)
+        EXPECT_EQ(grid.DTP->SelDate(), grid.GetTextByCell(c.row, ColNum)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(KovraCell, DateEditorKeys,
+    ::testing::Values(DateKeyCase {"Enter", Qt::Key_Return, "2024-05-06", "2024-05-06", 3, ColNum},
+        DateKeyCase {"Down", Qt::Key_Down, "2024-05-06", "2024-05-06", 3, ColNum},
+        DateKeyCase {"Up", Qt::Key_Up, "2024-05-06", "2024-05-06", 1, ColNum},
+        DateKeyCase {"Left", Qt::Key_Left, "2024-05-06", "2024-05-06", 2, ColStr},
+        DateKeyCase {"Right", Qt::Key_Right, "2024-05-06", "2024-05-06", 2, ColBool},
+        DateKeyCase {"compact digits, Down", Qt::Key_Down, "20240506", "2024-05-06", 3, ColNum},
+        // The long form of a Chinese system is a date text as typed.
+        DateKeyCase {"long form, Enter", Qt::Key_Return, "2024年5月6日", "2024年5月6日", 3, ColNum},
+        DateKeyCase {"long form with a time, Up", Qt::Key_Up, "2024年5月6日 8:05:00", "2024年5月6日 8:05:00", 1,
+            ColNum}));
+
 TEST_F(KovraCellInputTest, CtrlDCopiesTheCellAboveAndEscDropsTheEdit)
 {
     click(3, ColStr);

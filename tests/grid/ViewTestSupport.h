@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -39,6 +40,20 @@ struct RaisedEvent {
     bool desc = false;
     short key = 0;
 };
+
+// Typing as an operator does: ASCII by keys, Chinese characters committed by the input method.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClicks(widget, QString(ch));
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(ch));
+        QApplication::sendEvent(widget, &commit);
+    }
+}
 
 class ViewTest : public ::testing::Test {
 protected:
