@@ -2,7 +2,6 @@
 
 #include "CLSPublicEvents.h"
 #include "ClsFilterMC.h"
-#include "Engine.h"
 #include "InputCodes.h"
 #include "LibStrings.h"
 #include "Platform.h"
@@ -53,20 +52,28 @@ constexpr int RefreshStepCountAndSum = 6;
 
 constexpr int StepOnly = 1;
 
-QString describe(const std::exception &e)
-{
-    if (const auto *engine = dynamic_cast<const EngineError *>(&e))
-        return engine->description;
-    return QString::fromUtf8(e.what());
-}
-
 // Runs body; an error is reported by the member's name and the step that was running.
 void guarded(const QString &member, int &step, const std::function<void()> &body)
 {
     try {
         body();
     } catch (const std::exception &e) {
-        reportApplicationError(describe(e), Where + member, step);
+        reportApplicationError(describeError(e), Where + member, step);
+    }
+}
+
+// One step of a refresh: a failure is reported with the host's SELECT put on the clipboard, so
+// that the failing query can be pasted and inspected, and the refresh goes on with its next step.
+void runRefreshStep(int step, const QString &openstr, const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        platform().messageBox(describeError(e) + QStringLiteral("\r\nin ") + Where + QStringLiteral("RefreshMC ")
+                + QStringLiteral("at line ") + QString::number(step) + QStringLiteral("\r\n") + MsgCopyOpenstr,
+            MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Application Error"));
+        platform().setClipboardText(QString());
+        platform().setClipboardText(openstr);
     }
 }
 
@@ -205,24 +212,23 @@ void FilterMC::PopupMenu(QMenu *PMenu, int, int x, int y, QAction *DefaultMenu)
     });
 }
 
+// Each step runs whether or not the one before it failed, so that a failing step (a set-up query the
+// engine refuses) still leaves a control that refreshes when the operator types.
 void FilterMC::Load(bool CallRefresh)
 {
-    int step = LoadStepEvent;
-    guarded(QStringLiteral("Load"), step, [&] {
-        emit Load();
-        step = LoadStepTitleEvent;
-        QString openstr;
-        int hideCols = -1;
-        emit GetMCTitleAndTpye(openstr, hideCols);
-        step = LoadStepColumns;
+    const QString where = Where + QStringLiteral("Load");
+    runStep(where, LoadStepEvent, [this] { emit Load(); });
+    QString openstr;
+    int hideCols = -1;
+    runStep(where, LoadStepTitleEvent, [&] { emit GetMCTitleAndTpye(openstr, hideCols); });
+    runStep(where, LoadStepColumns, [&] {
         ClsKovraCellExt().GetMCTitleAndTpyeWithCompanions(
             this, *UMC, openstr, hideCols, QString(), CellTitleTexts, CellTitleTextsPtr);
         ClsFilterMC().MoveFastFilter(*this, -1);
-        step = LoadStepFastFilterEvent;
-        emit SetFastFilter();
-        step = LoadStepCanRefresh;
-        m_canRefresh = true;
-        step = LoadStepDelay;
+    });
+    runStep(where, LoadStepFastFilterEvent, [this] { emit SetFastFilter(); });
+    runStep(where, LoadStepCanRefresh, [this] { m_canRefresh = true; });
+    runStep(where, LoadStepDelay, [&] {
         if (CallRefresh)
             CLSPublicEvents().PDelayAndRefreshMC(*this);
     });
@@ -232,41 +238,39 @@ void FilterMC::RefreshMC()
 {
     if (!m_canRefresh)
         return;
-    int step = RefreshStepEvent;
     QString openstr;
-    try {
-        emit RefreshMC(openstr);
-        step = RefreshStepLoad;
-        loadRows(openstr);
-    } catch (const std::exception &e) {
-        // The failing SELECT goes to the clipboard so that it can be pasted and inspected.
-        platform().messageBox(describe(e) + QStringLiteral("\r\nin ") + Where + QStringLiteral("RefreshMC ")
-                + QStringLiteral("at line ") + QString::number(step) + QStringLiteral("\r\n") + MsgCopyOpenstr,
-            MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Application Error"));
-        platform().setClipboardText(QString());
-        platform().setClipboardText(openstr);
-    }
+    runRefreshStep(RefreshStepEvent, openstr, [&] { emit RefreshMC(openstr); });
+    loadRows(openstr, [&openstr](int step, const std::function<void()> &body) {
+        runRefreshStep(step, openstr, body);
+    });
 }
 
 void FilterMC::LoadFromDBBySqlCom(const QString &Openstr)
 {
-    int step = RefreshStepLoad;
-    guarded(QStringLiteral("LoadFromDBBySqlCom"), step, [&] { loadRows(Openstr); });
+    const QString where = Where + QStringLiteral("LoadFromDBBySqlCom");
+    loadRows(Openstr, [&where](int step, const std::function<void()> &body) { runStep(where, step, body); });
 }
 
-void FilterMC::loadRows(const QString &Openstr)
+// Steps 2 to 6 of a refresh. A query that fails to open leaves the grid as it was; the steps
+// after it colour and count that grid.
+void FilterMC::loadRows(const QString &Openstr, const StepRunner &step)
 {
-    ClsKovraCellExt().LoadDBRecordsetToMC(this, *UMC, Openstr, CellTexts, CellTextsPtr, true);
-    bool asStyle1 = true;
-    // Without a handler nothing can have changed the banding the loading has just applied.
-    const bool hostColours = isSignalConnected(QMetaMethod::fromSignal(&FilterMC::BeforeSetMCColour));
-    emit BeforeSetMCColour(asStyle1);
-    if (asStyle1 && hostColours)
-        UMC->SetGridColorStyle1(0, UMC->GetCols());
-    emit AfterSetMCColour();
-    LabMCCount->setText(LibStrings().StrRowCount + QString::number(UMC->GetRows()));
-    LabMCCount->adjustSize();
-    emit DoCountAndSum();
+    step(RefreshStepLoad,
+        [&] { ClsKovraCellExt().LoadDBRecordsetToMC(this, *UMC, Openstr, CellTexts, CellTextsPtr, true); });
+    step(RefreshStepBeforeColour, [this] {
+        bool asStyle1 = true;
+        // Without a handler nothing can have changed the banding the loading has applied.
+        const bool hostColours = isSignalConnected(QMetaMethod::fromSignal(&FilterMC::BeforeSetMCColour));
+        emit BeforeSetMCColour(asStyle1);
+        if (asStyle1 && hostColours)
+            UMC->SetGridColorStyle1(0, UMC->GetCols());
+    });
+    step(RefreshStepAfterColour, [this] { emit AfterSetMCColour(); });
+    step(RefreshStepCount, [this] {
+        LabMCCount->setText(LibStrings().StrRowCount + QString::number(UMC->GetRows()));
+        LabMCCount->adjustSize();
+    });
+    step(RefreshStepCountAndSum, [this] { emit DoCountAndSum(); });
 }
 
 void FilterMC::ClearFastFilter()

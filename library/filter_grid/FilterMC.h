@@ -16,6 +16,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -101,7 +102,9 @@ private:
     void keyPress(int Index, short &KeyAscii);
     void LabMCCount_MouseDown();
     void LabUFastFilterClear_Click();
-    void loadRows(const QString &Openstr);
+    // Runs one numbered step and reports its failure, the load going on.
+    using StepRunner = std::function<void(int step, const std::function<void()> &body)>;
+    void loadRows(const QString &Openstr, const StepRunner &step);
     void layOutGrid();
     UTextbox *makeBox(int Index);
 

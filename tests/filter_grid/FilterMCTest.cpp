@@ -311,6 +311,19 @@ TEST_F(FilterMCTest, MalformedSelectIsReportedAndPutOnTheClipboard)
     EXPECT_EQ(m.icon, MsgIcon::Exclamation);
     EXPECT_EQ(recording.clipboard, hostSelect);
     EXPECT_EQ(fmc.MC()->GetRows(), 8); // the grid stays as it was
+    // The refresh goes on with the grid it has.
+    EXPECT_EQ(events,
+        (std::vector<std::string> {"RefreshMC", "BeforeSetMCColour", "AfterSetMCColour", "DoCountAndSum"}));
+    EXPECT_EQ(fmc.LabMCCount->text(), QStringLiteral("当前显示: 条目数=8"));
+
+    // So does a load of a given text, reported by its own name.
+    events.clear();
+    recording.messages.clear();
+    fmc.LoadFromDBBySqlCom(hostSelect);
+    ASSERT_EQ(recording.messages.size(), 1u);
+    EXPECT_TRUE(recording.messages[0].text.endsWith(QStringLiteral("\r\nin FilterMC.LoadFromDBBySqlCom at line 2")))
+        << recording.messages[0].text.toStdString();
+    EXPECT_EQ(events, (std::vector<std::string> {"BeforeSetMCColour", "AfterSetMCColour", "DoCountAndSum"}));
 
     hostSelect = PartnerColumns + QStringLiteral("where 1=2");
     fmc.RefreshMC();
@@ -408,20 +421,38 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, TypedIntoFilterGrid,
         TypedCase {"yes_twice", true, 3, "是 是", true, "1,2,3,4,5,6"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(FilterGridTest, LoadReportsAFailingSetUpQuery)
+// The set-up query fails: the failure is reported and Load goes on, so typing still refreshes.
+TEST_F(FilterGridTest, LoadGoesOnAfterAFailingSetUpQuery)
 {
     FilterMC fmc;
+    std::vector<std::string> events;
     QObject::connect(
         &fmc, &FilterMC::GetMCTitleAndTpye, &fmc,
         [](QString &Openstr, int &) { Openstr = QStringLiteral("select * from 没有这个表 where 1=2"); },
         Qt::DirectConnection);
+    QObject::connect(&fmc, &FilterMC::SetFastFilter, &fmc, [&] { events.push_back("SetFastFilter"); });
+    QObject::connect(
+        &fmc, qOverload<QString &>(&FilterMC::RefreshMC), &fmc,
+        [&](QString &Openstr) {
+            events.push_back("RefreshMC");
+            Openstr = QStringLiteral("select 往来单位编号 from 往来单位信息 where 1=1 ");
+        },
+        Qt::DirectConnection);
+    QObject::connect(&fmc, &FilterMC::DoCountAndSum, &fmc, [&] { events.push_back("DoCountAndSum"); });
     fmc.Load(true);
     ASSERT_EQ(recording.messages.size(), 1u);
     EXPECT_TRUE(recording.messages[0].text.endsWith(QStringLiteral("\r\nin FilterMC.Load at line 3")))
         << recording.messages[0].text.toStdString();
     EXPECT_EQ(recording.messages[0].title, QStringLiteral("Application Error"));
-    EXPECT_FALSE(fmc.CanRefresh());
-    EXPECT_FALSE(fmc.TimDelay()->isActive());
+    EXPECT_EQ(events, std::vector<std::string> {"SetFastFilter"});
+    EXPECT_TRUE(fmc.CanRefresh());
+    EXPECT_TRUE(fmc.TimDelay()->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 3; }, 10000));
+    EXPECT_EQ(events, (std::vector<std::string> {"SetFastFilter", "RefreshMC", "DoCountAndSum"}));
+
+    QTest::keyClicks(fmc.FastFilter(0)->TB, QStringLiteral("1"));
+    EXPECT_TRUE(fmc.TimDelay()->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 5; }, 10000));
 }
 
 } // namespace
