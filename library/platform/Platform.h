@@ -57,7 +57,8 @@ public:
     virtual QString defaultPrinterName() = 0;
 
     // The chosen path, or nothing when the user cancelled.
-    virtual std::optional<QString> saveFileName(const SaveFileRequest &request) = 0;
+    // `chosenFilter`, when given, receives the index of the filter the user left chosen.
+    virtual std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) = 0;
 
     // The typed text, or nothing when the user cancelled.
     virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTranslator>
 
+#include <algorithm>
+
 namespace kovra {
 
 namespace {
@@ -183,7 +185,7 @@ QStringList QtPlatform::printerNames() { return QPrinterInfo::availablePrinterNa
 
 QString QtPlatform::defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
 
-std::optional<QString> QtPlatform::saveFileName(const SaveFileRequest &request)
+std::optional<QString> QtPlatform::saveFileName(const SaveFileRequest &request, int *chosenFilter)
 {
     QStringList filters;
     for (const auto &[description, pattern] : request.filters)
@@ -194,8 +196,19 @@ std::optional<QString> QtPlatform::saveFileName(const SaveFileRequest &request)
     dialog.selectFile(request.initialName);
     if (!request.defaultExtension.isEmpty())
         dialog.setDefaultSuffix(request.defaultExtension);
+    // A name typed without an extension gets the chosen filter's own ("*.XML" gives XML).
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &chosen) {
+        const qsizetype index = filters.indexOf(chosen);
+        if (index < 0)
+            return;
+        const QString &pattern = request.filters[std::size_t(index)].second;
+        if (pattern.startsWith(QStringLiteral("*.")) && pattern != QStringLiteral("*.*"))
+            dialog.setDefaultSuffix(pattern.mid(2));
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    if (chosenFilter)
+        *chosenFilter = int(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
     return dialog.selectedFiles().constFirst();
 }
 

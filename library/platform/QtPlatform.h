@@ -23,7 +23,7 @@ public:
     void overrideLanguage(int languageId) override;
     QStringList printerNames() override;
     QString defaultPrinterName() override;
-    std::optional<QString> saveFileName(const SaveFileRequest &request) override;
+    std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override;
 

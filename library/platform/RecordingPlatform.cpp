@@ -53,9 +53,14 @@ MsgAnswer RecordingPlatform::messageBox(const QString &text, MsgButtons buttons,
     return answer;
 }
 
-std::optional<QString> RecordingPlatform::saveFileName(const SaveFileRequest &request)
+std::optional<QString> RecordingPlatform::saveFileName(const SaveFileRequest &request, int *chosenFilter)
 {
     saveRequests.push_back(request);
+    const int filter = saveFilterAnswers.empty() ? 0 : saveFilterAnswers.front();
+    if (!saveFilterAnswers.empty())
+        saveFilterAnswers.pop_front();
+    if (chosenFilter)
+        *chosenFilter = filter;
     return takeFront(saveAnswers);
 }
 

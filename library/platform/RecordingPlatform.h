@@ -28,7 +28,7 @@ public:
     int systemLanguageId() override { return m_languageOverride.value_or(languageId); }
     QStringList printerNames() override { return printers; }
     QString defaultPrinterName() override { return defaultPrinter; }
-    std::optional<QString> saveFileName(const SaveFileRequest &request) override;
+    std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override { return folder; }
 
@@ -48,6 +48,7 @@ public:
 
     std::vector<SaveFileRequest> saveRequests;
     std::deque<std::optional<QString>> saveAnswers; // when empty: cancelled
+    std::deque<int> saveFilterAnswers; // the filter left chosen; when empty: the first
 
     struct InputRequest {
         QString prompt, title, defaultText;

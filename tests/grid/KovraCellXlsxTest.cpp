@@ -232,16 +232,33 @@ TEST_P(XlsxPeerTest, LibreOfficeReadsEveryValueWithItsType)
 INSTANTIATE_TEST_SUITE_P(StorageModes, XlsxPeerTest, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Shadow" : "Owning"; });
 
-TEST_F(GridTest, FileDialogOffersTheWorkbookFirstAndTheFormatFollowsTheName)
+TEST_F(GridTest, FileDialogOffersTheWorkbookFirstAndTheChosenFilterDecidesTheFormat)
 {
     grid.SetTitTexts(QStringLiteral("A"));
     QTemporaryDir dir;
-    platform.saveAnswers = {dir.filePath(QStringLiteral("库存")), dir.filePath(QStringLiteral("旧表.XML")),
-        dir.filePath(QStringLiteral("库存 2024.12")), dir.filePath(QStringLiteral("明细.xlsx"))};
-    for (int i = 0; i < 4; ++i)
+    struct Case {
+        const char *typed;
+        int filter;
+        const char *written;
+        QByteArray head;
+    };
+    const Case cases[] = {
+        {"库存", 0, "库存.xlsx", "PK"},
+        {"库存 2024.12", 0, "库存 2024.12.xlsx", "PK"},
+        {"明细.xlsx", 0, "明细.xlsx", "PK"},
+        {"旧表.XML", 1, "旧表.XML", "\xFF\xFE"},
+        {"报表", 1, "报表.XML", "\xFF\xFE"},
+        {"名单.xlsx", 1, "名单.xlsx.XML", "\xFF\xFE"},
+        {"任意.txt", 2, "任意.txt", "\xFF\xFE"},
+    };
+    for (const Case &c : cases) {
+        platform.saveAnswers.push_back(dir.filePath(QString::fromUtf8(c.typed)));
+        platform.saveFilterAnswers.push_back(c.filter);
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(grid.SaveGridToFileWithDialog(i == 0 ? QString() : QStringLiteral("库存清单")), 0);
 
-    ASSERT_EQ(platform.saveRequests.size(), 4u);
+    ASSERT_EQ(platform.saveRequests.size(), std::size(cases));
     const SaveFileRequest &request = platform.saveRequests[0];
     EXPECT_EQ(request.title, QStringLiteral("保存文件"));
     ASSERT_EQ(request.filters.size(), 3u);
@@ -252,15 +269,12 @@ TEST_F(GridTest, FileDialogOffersTheWorkbookFirstAndTheFormatFollowsTheName)
     EXPECT_EQ(request.initialName, QStringLiteral("未命名"));
     EXPECT_EQ(platform.saveRequests[1].initialName, QStringLiteral("库存清单"));
 
-    auto head = [&](const QString &name) {
-        QFile file(dir.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.read(2) : QByteArray();
-    };
-    EXPECT_EQ(head(QStringLiteral("库存.xlsx")), QByteArray("PK")) << "a zip container";
-    EXPECT_EQ(head(QStringLiteral("旧表.XML")), QByteArray("\xFF\xFE")) << "the XML spreadsheet";
-    EXPECT_EQ(head(QStringLiteral("库存 2024.12.xlsx")), QByteArray("PK"));
-    EXPECT_EQ(head(QStringLiteral("明细.xlsx")), QByteArray("PK"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+    for (const Case &c : cases) {
+        QFile file(dir.filePath(QString::fromUtf8(c.written)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written;
+        EXPECT_EQ(file.read(2), c.head) << c.typed << " with filter " << c.filter;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), int(std::size(cases)));
 }
 
 TEST_F(GridTest, CancelledFileDialogWritesNothing)

@@ -411,17 +411,23 @@ int KovraCellModel::SaveGridToFileWithDialog(const QString &SaveName) const
     // The name is offered without an extension: the chosen format gives it.
     request.initialName = SaveName.isEmpty() ? QFileInfo(strings.StrUnNamed).completeBaseName() : SaveName;
     request.defaultExtension = XlsxExtension;
-    std::optional<QString> chosen = platform().saveFileName(request);
+    int filter = 0;
+    std::optional<QString> chosen = platform().saveFileName(request, &filter);
     if (!chosen || chosen->isEmpty())
         return 0;
+    // The chosen filter decides the format: the workbook, the XML spreadsheet, or for "all files"
+    // the XML spreadsheet under the name as typed. Window titles often hold dots ("库存 2024.12"):
+    // only the format's own extension counts as one.
     QString path = *chosen;
     const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(XmlExtension, Qt::CaseInsensitive) == 0)
-        return SaveGridToXml(path);
-    // Window titles often hold dots ("库存 2024.12"): only the two formats' own extensions count.
-    if (suffix.compare(XlsxExtension, Qt::CaseInsensitive) != 0)
-        path += QLatin1Char('.') + XlsxExtension;
-    return SaveGridToXlsx(path);
+    if (filter == 0) {
+        if (suffix.compare(XlsxExtension, Qt::CaseInsensitive) != 0)
+            path += QLatin1Char('.') + XlsxExtension;
+        return SaveGridToXlsx(path);
+    }
+    if (filter == 1 && suffix.compare(XmlExtension, Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".XML");
+    return SaveGridToXml(path);
 }
 
 namespace {
