@@ -240,9 +240,7 @@ void FilterMC::RefreshMC()
         return;
     QString openstr;
     runRefreshStep(RefreshStepEvent, openstr, [&] { emit RefreshMC(openstr); });
-    loadRows(openstr, [&openstr](int step, const std::function<void()> &body) {
-        runRefreshStep(step, openstr, body);
-    });
+    loadRows(openstr, [&openstr](int step, const std::function<void()> &body) { runRefreshStep(step, openstr, body); });
 }
 
 void FilterMC::LoadFromDBBySqlCom(const QString &Openstr)

@@ -312,8 +312,8 @@ TEST_F(FilterMCTest, MalformedSelectIsReportedAndPutOnTheClipboard)
     EXPECT_EQ(recording.clipboard, hostSelect);
     EXPECT_EQ(fmc.MC()->GetRows(), 8); // the grid stays as it was
     // The refresh goes on with the grid it has.
-    EXPECT_EQ(events,
-        (std::vector<std::string> {"RefreshMC", "BeforeSetMCColour", "AfterSetMCColour", "DoCountAndSum"}));
+    EXPECT_EQ(
+        events, (std::vector<std::string> {"RefreshMC", "BeforeSetMCColour", "AfterSetMCColour", "DoCountAndSum"}));
     EXPECT_EQ(fmc.LabMCCount->text(), QStringLiteral("当前显示: 条目数=8"));
 
     // So does a load of a given text, reported by its own name.

@@ -263,8 +263,9 @@ TEST_P(DateEditorKeys, StoreTheTypedDate)
     EXPECT_EQ(count("InputCell"), 1) << c.what;
     EXPECT_EQ(grid.GetCurRow(), c.row) << c.what;
     EXPECT_EQ(grid.GetCurCol(), c.col) << c.what;
-    if (c.col == ColNum)
+    if (c.col == ColNum) {
         EXPECT_EQ(grid.DTP->SelDate(), grid.GetTextByCell(c.row, ColNum)) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(KovraCell, DateEditorKeys,
@@ -276,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(KovraCell, DateEditorKeys,
         DateKeyCase {"compact digits, Down", Qt::Key_Down, "20240506", "2024-05-06", 3, ColNum},
         // The long form of a Chinese system is a date text as typed.
         DateKeyCase {"long form, Enter", Qt::Key_Return, "2024年5月6日", "2024年5月6日", 3, ColNum},
-        DateKeyCase {"long form with a time, Up", Qt::Key_Up, "2024年5月6日 8:05:00", "2024年5月6日 8:05:00", 1,
-            ColNum}));
+        DateKeyCase {
+            "long form with a time, Up", Qt::Key_Up, "2024年5月6日 8:05:00", "2024年5月6日 8:05:00", 1, ColNum}));
 
 TEST_F(KovraCellInputTest, CtrlDCopiesTheCellAboveAndEscDropsTheEdit)
 {

@@ -103,9 +103,9 @@ INSTANTIATE_TEST_SUITE_P(DTPicker, DTPickerEnter,
         // The long form of a Chinese system, with and without a time.
         EnterCase {"2024年3月5日", "2024年3月5日", "2024-03-05", 1},
         EnterCase {"2024年3月5日 10:30:00", "2024年3月5日 10:30:00", "2024-03-05", 1},
-        EnterCase {"2024年13月5日", "2024-03-15", "2024年13月5日", 0}, EnterCase {"20241301", "2024-03-15", "20241301", 0},
-        EnterCase {"12345", "2024-03-15", "12345", 0}, EnterCase {"abc", "2024-03-15", "abc", 0},
-        EnterCase {"", "2024-03-15", "", 0}));
+        EnterCase {"2024年13月5日", "2024-03-15", "2024年13月5日", 0},
+        EnterCase {"20241301", "2024-03-15", "20241301", 0}, EnterCase {"12345", "2024-03-15", "12345", 0},
+        EnterCase {"abc", "2024-03-15", "abc", 0}, EnterCase {"", "2024-03-15", "", 0}));
 
 TEST(DateTextOfDigits, BuildsByLength)
 {
@@ -252,8 +252,7 @@ INSTANTIATE_TEST_SUITE_P(DTPicker, DTPickerWheel,
     ::testing::Values(WheelCase {"first year digit, away", 0, 120, "2029-01-25"},
         WheelCase {"second year digit, towards", 1, -120, "2027-01-25"},
         WheelCase {"third year digit", 2, 120, "2029-01-25"}, WheelCase {"last year digit", 3, 120, "2029-01-25"},
-        WheelCase {"first dash", 4, 120, "2028-01-25"},
-        WheelCase {"first month digit, towards", 5, -120, "2027-12-25"},
+        WheelCase {"first dash", 4, 120, "2028-01-25"}, WheelCase {"first month digit, towards", 5, -120, "2027-12-25"},
         WheelCase {"second month digit", 6, 120, "2028-02-25"}, WheelCase {"second dash", 7, 120, "2028-01-25"},
         WheelCase {"first day digit", 8, 120, "2028-01-26"},
         WheelCase {"second day digit, towards", 9, -120, "2028-01-24"},
