@@ -8,6 +8,7 @@
 #include "DTPicker.h"
 #include "Engine.h"
 #include "LibStrings.h"
+#include "Mnemonic.h"
 #include "Platform.h"
 #include "UTextbox.h"
 
@@ -58,6 +59,7 @@ const QString EvKeyPress = QStringLiteral("KeyPress");
 const QString EvMouseDown = QStringLiteral("MouseDown");
 const QString Colon = QStringLiteral(":");
 const QString UserKeyColumn = QStringLiteral("用户编号");
+const QString UserMnemonicColumn = QStringLiteral("用户名助记码");
 
 QRect twips(int left, int top, int width, int height)
 {
@@ -318,6 +320,12 @@ int FrmMasterEdit::writeRecord()
     if (m_kind == MasterKind::Users && FormProperty != FormEdit) {
         userNumber.load(QString::number(nextUserNumber(*m_shop.db)));
         extra.push_back(&userNumber);
+    }
+    // The user's name keeps its mnemonic under a name of its own.
+    FixedValue userMnemonic(UserMnemonicColumn, QString());
+    if (m_kind == MasterKind::Users) {
+        userMnemonic.load(mnemonicText(*m_shop.pub, TxtInfos[0]->Text()));
+        extra.push_back(&userMnemonic);
     }
     const bool add = FormProperty != FormEdit;
     const QString sql = add ? m_texts.addSql : m_texts.editHead + QString::number(key());

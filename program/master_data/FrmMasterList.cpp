@@ -3,6 +3,7 @@
 #include "FrmMasterEdit.h"
 
 #include "CLSPublicEvents.h"
+#include "ClsFilterMC.h"
 #include "Engine.h"
 #include "ClsKovraCellExt.h"
 #include "FilterMC.h"
@@ -12,6 +13,7 @@
 #include "Mnemonic.h"
 #include "Platform.h"
 #include "UTextbox.h"
+#include "cIniFile.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,6 +43,7 @@ const QString CustomerColumn = QStringLiteral("作为客户");
 const QString DblClickEvent = QStringLiteral("DblClick");
 const QString SortedEvent = QStringLiteral("SortedByCol");
 const QString TitleFont = QStringLiteral("宋体");
+const QString ColWidthKey = QStringLiteral("ColWidth");
 
 constexpr qint32 KindMarkColor = 13627857; // &H00CFF1D1: red 209, green 241, blue 207
 constexpr qint32 White = 0xFFFFFF;
@@ -151,6 +154,8 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
         [this] {
             KovraCell *grid = FilterMC1->MC();
             ClsKovraCellExt().LoadMCColsWidth(*grid, m_logic.texts().caption);
+            const cIniFile *settings = m_logic.shop().settingsFile;
+            m_fitWidths = !settings || settings->GetFile(m_logic.texts().caption, ColWidthKey).isEmpty();
             // Without a companion of its own, the name box searches the combined mnemonic column, so
             // that pinyin initials find a record as soon as it is saved.
             const QString combined = m_logic.combinedColumn();
@@ -171,6 +176,19 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
         FilterMC1, &FilterMC::MCEventTriggered, this,
         [this](QString EventName, short Button, float, float, int Row, int, short, QString, int, QString, bool,
             QVector<bool> &) { onEvent(EventName, Button, Row); },
+        Qt::DirectConnection);
+    // Until the operator has set widths of his own, the first rows set them, so that a long
+    // Chinese name is read whole.
+    connect(
+        FilterMC1, &FilterMC::DoCountAndSum, this,
+        [this] {
+            KovraCell *grid = FilterMC1->MC();
+            if (!m_fitWidths || grid->GetRows() == 0)
+                return;
+            m_fitWidths = false;
+            grid->SetColsWidthAsAppropriate(true);
+            ClsFilterMC().MoveFastFilter(*FilterMC1, -1);
+        },
         Qt::DirectConnection);
     if (kind == MasterKind::Partners)
         connect(FilterMC1, &FilterMC::AfterSetMCColour, this, &FrmMasterList::markPartnerKinds, Qt::DirectConnection);

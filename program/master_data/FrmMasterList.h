@@ -73,6 +73,7 @@ private:
 
     MasterListLogic m_logic;
     bool m_widthsSaved = false;
+    bool m_fitWidths = false;
     bool m_focused = false;
 };
 
