@@ -123,6 +123,22 @@ TEST_F(ItemListTest, RequiredFieldsAreRefusedInOrderAndNothingIsWritten)
     EXPECT_TRUE(editor && editor->isVisible());
 }
 
+TEST_F(ItemListTest, EnterMovesOnAndTheMiddleButtonEmptiesAField)
+{
+    open(MasterKind::Items);
+    openEditorByAdd();
+    UTextbox *name = field(u8("商品名称"));
+    UTextbox *unit = field(u8("计量单位"));
+    type(name, u8("扳手"));
+    QTest::keyClick(name->TB, Qt::Key_Return);
+    EXPECT_EQ(editor->focusWidget(), unit->TB);
+    EXPECT_EQ(name->Text(), u8("扳手"));
+    EXPECT_TRUE(desktop.messages.empty());
+    QTest::mouseClick(name->TB, Qt::MiddleButton);
+    EXPECT_EQ(name->Text(), QString());
+    EXPECT_EQ(editor->focusWidget(), name->TB);
+}
+
 TEST_F(ItemListTest, TextsAreStoredAsTypedAndChangeNoQuery)
 {
     open(MasterKind::Items);
