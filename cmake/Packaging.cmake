@@ -2,6 +2,9 @@
 # program reads from its own folder go into one program folder; a launcher on the PATH, the desktop
 # entry and the icon go where a desktop looks for them.
 set(KOVRA_PROGRAM_DIR lib/kovra)
+# Installing (and so cpack) takes the build as it is: the package test runs beside other tests
+# and must not relink their binaries under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(KOVRA_PACKAGE_PREFIX /usr)
 set(KOVRA_INSTALLED_PROGRAM_DIR ${KOVRA_PACKAGE_PREFIX}/${KOVRA_PROGRAM_DIR})
 

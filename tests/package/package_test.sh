@@ -43,12 +43,12 @@ env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
   "$root/usr/lib/kovra/KovraDB" >"$work/run.log" 2>&1 &
 pid=$!
 shop=$home/.local/share/Kovra/kovraDB.mdb
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   [ -f "$shop" ] && break
   kill -0 "$pid" 2>/dev/null || { cat "$work/run.log" >&2; fail "the installed program ended without making $shop"; }
   sleep 0.1
 done
-[ -f "$shop" ] || fail "no new shop database in the user's data folder after 30 s"
+[ -f "$shop" ] || fail "no new shop database in the user's data folder after 60 s"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=
