@@ -1,0 +1,134 @@
+// Replaying laid-out pages: bars and dashes in device pixels, the seal's background, and a page
+// written through Qt's PDF output read back with pdftotext.
+
+#include "TemplateFiles.h"
+
+#include "printing/PrintReplay.h"
+
+#include "CPublic.h"
+#include "RecordingPlatform.h"
+#include "TestSupport.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace kovra::test {
+namespace {
+
+QImage replayed(const PrintPage &page, double k, QSize size = QSize(200, 100))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    replayPage(painter, page, k);
+    return image;
+}
+
+PrintOp line(int x1, int y1, int x2, int y2, int width, bool dotted)
+{
+    PrintOp op;
+    op.kind = PrintOp::Kind::Line;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    op.width = width;
+    op.dotted = dotted;
+    return op;
+}
+
+bool dark(const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+
+TEST(PrintReplayTest, LinesAreBarsOfTheirScaledWidthAndDotsAreDashesOfTwiceIt)
+{
+    PrintPage page;
+    page.ops = {line(10, 10, 60, 10, 1, false), line(10, 40, 60, 40, 1, true), line(90, 10, 90, 30, 1, false)};
+    const QImage image = replayed(page, 2);
+    // Solid: x 20 … 120 at y 20, two pixels thick.
+    EXPECT_TRUE(dark(image, 20, 20) && dark(image, 120, 21) && dark(image, 70, 21));
+    EXPECT_FALSE(dark(image, 70, 22) || dark(image, 121, 20) || dark(image, 19, 20));
+    // Dotted: dashes of 4 every 8 pixels from x 20, cut at x 120.
+    for (int x = 20; x <= 120; ++x)
+        EXPECT_EQ(dark(image, x, 80), (x - 20) % 8 < 4) << x;
+    EXPECT_FALSE(dark(image, 124, 80));
+    // Vertical: x 180 … 181 from y 20 to 60.
+    EXPECT_TRUE(dark(image, 181, 20) && dark(image, 180, 60));
+    EXPECT_FALSE(dark(image, 182, 40) || dark(image, 180, 61));
+}
+
+TEST(PrintReplayTest, TheScreenSealShowsOnlyWhatDiffersFromItsCornerPixel)
+{
+    QImage seal(4, 4, QImage::Format_RGB32);
+    seal.fill(qRgb(250, 250, 250));
+    seal.setPixel(1, 2, qRgb(200, 0, 0));
+    const QImage shown = sealWithoutBackground(seal);
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(3, 3)), 0);
+    EXPECT_EQ(shown.pixel(1, 2), qRgba(200, 0, 0, 255));
+    EXPECT_TRUE(sealWithoutBackground(QImage()).isNull());
+}
+
+class PdfPageTest : public ::testing::Test {
+protected:
+    ScopedRecordingPlatform desktop;
+    TemplateFiles files;
+};
+
+TEST_F(PdfPageTest, APageWrittenThroughQtsPdfOutputHoldsItsTexts)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    PrintTemplate tmpl;
+    ASSERT_TRUE(LoadFromInI(files.write(PageKeys + QStringLiteral(
+        "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=115\nDrawStyle=0\nDrawWidth=1\n"
+        "[QR]\nPrintQR=1\nx=780\ny=10\n"
+        "Lab///30///20///宋体///False///16///公司///公司名称内容//////2///850///30\n"
+        "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
+        "Lab///30///360///宋体///False///9///本页///本页金额大写内容//////0///0///0\n"
+        "Text///30///420///60///80///宋体///10///备注一二三四五六七八九十///x///t///False\n")),
+        QString(), tmpl));
+    PrintDocument doc;
+    doc.CompanyName = QStringLiteral("城南五金店");
+    doc.Number = QStringLiteral("销售2024-03-05-0012");
+    doc.titles = {QStringLiteral("商品名称"), QStringLiteral("金额")};
+    for (int i = 1; i <= 7; ++i)
+        doc.lines.push_back({QStringLiteral("螺丝%1").arg(i), QStringLiteral("10")});
+    CPublic pub;
+    // (115 - 1) / 19 - 1 = 5 lines a page.
+    const PrintLayout layout = layoutDocument(tmpl, doc, pub, QDate(2024, 3, 5));
+    ASSERT_EQ(layout.pages.size(), 2u);
+    const QString pdf = files.path(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(writeLayoutToPdf(layout, pdf));
+
+    const auto pageText = [&](int page) {
+        QProcess run;
+        run.start(pdftotext, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                 QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        run.waitForFinished(30000);
+        // The CJK font maps some glyphs back to radicals (⾦ for 金, ⻚ for 页): compatibility
+        // normalisation folds the Kangxi ones, the supplement's 页 is folded by hand.
+        return QString::fromUtf8(run.readAllStandardOutput())
+            .normalized(QString::NormalizationForm_KC)
+            .replace(QChar(0x2EDA), QChar(0x9875))
+            .remove(u' ');
+    };
+    const QString first = pageText(1);
+    const QString second = pageText(2);
+    EXPECT_TRUE(first.contains(QStringLiteral("城南五金店"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("页码:第1页,共2页"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("伍拾元整")));
+    EXPECT_TRUE(first.contains(QStringLiteral("螺丝5")));
+    EXPECT_FALSE(first.contains(QStringLiteral("螺丝6")));
+    EXPECT_TRUE(first.contains(QStringLiteral("备注")));
+    EXPECT_TRUE(second.contains(QStringLiteral("页码:第2页,共2页"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("贰拾元整")));
+    EXPECT_TRUE(second.contains(QStringLiteral("螺丝7")));
+}
+
+} // namespace
+} // namespace kovra::test
