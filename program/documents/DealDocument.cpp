@@ -1,0 +1,629 @@
+#include "DealDocument.h"
+
+#include "DealSql.h"
+#include "shell/ShopContext.h"
+
+#include "CPublic.h"
+#include "ClsDBFunction.h"
+#include "Engine.h"
+#include "KovraCellModel.h"
+#include "Mnemonic.h"
+#include "Platform.h"
+
+#include <QDateTime>
+
+namespace kovra {
+
+namespace {
+
+const QString FrmDealsWhere = QStringLiteral("KovraDB.FrmDeals.");
+const QString MaxStreamSnWhere = QStringLiteral("KovraDB.ModProjectMain.GetMaxStreamSn");
+const QString LatestUnitPriceWhere = QStringLiteral("KovraDB.ModProjectMain.GetLatestUnitPrice");
+const QString TrueText = QStringLiteral("True");
+
+// Steps of SaveDoc, numbered as its procedure is: the write is one step, all or nothing.
+constexpr int SaveStepCheck = 4;
+constexpr int SaveStepWrite = 6;
+constexpr int UnpostStepWrite = 2;
+constexpr int VoidStepWrite = 2;
+
+// Numbers are made by the program, but a number read from a changed database may hold anything.
+QString quoted(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+Currency cellAmount(const QString &text)
+{
+    return Currency::parse(text).value_or(Currency());
+}
+
+QString candidateSn(int kind, const QDate &today, int i)
+{
+    return docTitleWord(kind) + today.toString(QStringLiteral("yyyy-MM-dd-")) + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// The first free number of the day, empty when all 999 are taken.
+QString firstFreeDocSn(Connection &c, int kind, const QDate &today)
+{
+    for (int i = 1; i <= 999; ++i) {
+        const QString candidate = candidateSn(kind, today, i);
+        if (c.readTexts(DocSnTaken + quoted(candidate)).rows.isEmpty())
+            return candidate;
+    }
+    return QString();
+}
+
+qint32 readMaxStreamSn(Connection &c)
+{
+    const TextResult r = c.readTexts(MaxStreamSn);
+    const QString text = r.rows.isEmpty() ? QString() : r.rows.first().value(0);
+    return (QLatin1Char('0') + text).toInt();
+}
+
+} // namespace
+
+QString docTitleWord(int kind)
+{
+    switch (kind) {
+    case DocPurchase:
+        return QStringLiteral("采购");
+    case DocPurchaseReturn:
+        return QStringLiteral("退出");
+    case DocSales:
+        return QStringLiteral("销售");
+    case DocSalesReturn:
+        return QStringLiteral("退回");
+    default:
+        return QString();
+    }
+}
+
+QString docLineTitles(const QStringList &itemExtra, const QStringList &ledgerExtra)
+{
+    QStringList t{LotTitle, ItemTitle, QStringLiteral("商品名称"), QStringLiteral("计量单位")};
+    t << itemExtra << ledgerExtra << QuantityTitle << PriceTitle << AmountTitle;
+    return t.join(QLatin1Char(','));
+}
+
+QString shortLotMessage(int kind, const ShortLot &s)
+{
+    if (kind == DocSalesReturn)
+        return QStringLiteral("退回数量不能大于曾经销售的数量!\r\n流水号") + s.lot + QStringLiteral("的商品,要求退回数量为")
+            + s.requested + QStringLiteral(",但仅有") + s.available + QStringLiteral("的销售数量,无法完成退回!");
+    return QStringLiteral("出库数量不能大于库存数量!\r\n流水号") + s.lot + QStringLiteral("的商品,要求出库数量为") + s.requested
+        + QStringLiteral(",但当前库存仅有") + s.available + QStringLiteral(",无法完成出库!");
+}
+
+QString loadFailedMessage(const QString &docSn)
+{
+    return QStringLiteral("显示单据失败,请检查是否有编号为") + docSn + QStringLiteral("的单据");
+}
+
+QString unpostRefusedMessage(const QString &lot, const QString &takerSn)
+{
+    return QStringLiteral("流水号") + lot + QStringLiteral("的商品已被单据") + takerSn
+        + QStringLiteral("使用,解除上账后库存将小于0,无法解除上账!");
+}
+
+qint32 GetMaxStreamSn(Connection &db)
+{
+    // Open and read are one statement on this engine; the steps keep the numbers of the report.
+    qint32 result = 0;
+    std::optional<TextResult> r;
+    runStep(MaxStreamSnWhere, 100, [&] { r = db.readTexts(MaxStreamSn); });
+    runStep(MaxStreamSnWhere, 102, [&] {
+        if (r) {
+            const QString text = r->rows.isEmpty() ? QString() : r->rows.first().value(r->names.indexOf(MaxStreamSnField));
+            result = (QLatin1Char('0') + text).toInt();
+        }
+    });
+    return result;
+}
+
+Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn)
+{
+    Currency result;
+    runStep(LatestUnitPriceWhere, 100, [&] {
+        const TextResult r = db.readTexts(
+            LatestUnitPriceStart + QString::number(UnitSn) + LatestUnitPriceItem + QString::number(ItemSn));
+        if (!r.rows.isEmpty() && !r.rows.first().value(0).isEmpty())
+            result = cellAmount(r.rows.first().value(0));
+    });
+    return result;
+}
+
+struct DealDocument::LineValues {
+    QString lot;
+    qint32 item = 0;
+    Currency quantity, price;
+    QStringList extra; // LedgerExtraCols, in order
+    QStringList mnemonicSource; // the cells LedgerExtraMnemonicCols are made from
+};
+
+DealDocument::DealDocument(int docStyle, ShopContext &shop, KovraCellModel &lines)
+    : m_DocStyle(docStyle)
+    , m_shop(shop)
+    , m_lines(lines)
+{
+}
+
+bool DealDocument::mayDo(int ownOffset) const
+{
+    const bool own = DocMaker == m_shop.user.OperatorNo;
+    return m_shop.user.hasPower(docPermission(m_DocStyle, own ? ownOffset : ownOffset + 1));
+}
+
+bool DealDocument::mayOpen() const
+{
+    return m_shop.user.hasPower(docPermission(m_DocStyle, PowerOpen));
+}
+
+void DealDocument::setUpLines()
+{
+    m_lines.SetTitTexts(docLineTitles(m_shop.ItemExtraCols.list, m_shop.LedgerExtraCols.list), true);
+    m_lines.SetFormatByCol2(McColFormatNum, QuantityTitle, QuantityTitle);
+    m_lines.SetFormatByCol2(McColFormatNum, PriceTitle, PriceTitle);
+    for (const QString &t : {LotTitle, ItemTitle, QuantityTitle, PriceTitle, AmountTitle})
+        m_lines.SetAlignmentByCol2(McColAlignmentRight, t, t);
+}
+
+int DealDocument::lineCount() const
+{
+    return m_lines.GetRows();
+}
+
+QString DealDocument::GetNewDocSn()
+{
+    QString sn;
+    runStep(FrmDealsWhere + QStringLiteral("GetNewDocSn"), 1,
+        [&] { sn = firstFreeDocSn(*m_shop.connection, m_DocStyle, platform().today()); });
+    return sn;
+}
+
+void DealDocument::applyState()
+{
+    const bool open = m_DocState == DocNew || m_DocState == DocUnposted;
+    const int cells = open ? McColEditableWrite : McColEditableWriteButCanNotSave;
+    if (m_lines.GetColNumByCap(QuantityTitle) >= 0) {
+        m_lines.SetEditableByCol2(cells, QuantityTitle, QuantityTitle);
+        m_lines.SetEditableByCol2(cells, PriceTitle, PriceTitle);
+    }
+    // SetExtraColsEditable: the ledger's own columns are typed only into a purchase, which opens the lot.
+    const int extra = open && m_DocStyle == DocPurchase ? McColEditableWrite : McColEditableReadOnly;
+    for (const QString &col : m_shop.LedgerExtraCols.list)
+        if (m_lines.GetColNumByCap(col) >= 0)
+            m_lines.SetEditableByCol2(extra, col, col);
+    if (stateApplied)
+        stateApplied();
+}
+
+int DealDocument::NewDoc()
+{
+    if (!m_shop.user.hasPower(docPermission(m_DocStyle, PowerNew)))
+        return -2;
+    DocDate = platform().today().toString(QStringLiteral("yyyy-MM-dd"));
+    DocMaker = m_shop.user.OperatorNo;
+    DocSn = GetNewDocSn();
+    SelectedUnitSn = 0;
+    SavePrice = true;
+    Remark.clear();
+    m_lines.SetRows(0);
+    DoCountAndSum();
+    m_DocState = DocNew;
+    applyState();
+    return 0;
+}
+
+std::vector<DealDocument::LineValues> DealDocument::readLines() const
+{
+    std::vector<LineValues> lines;
+    for (int r = 1; r <= m_lines.GetRows(); ++r) {
+        LineValues v;
+        v.lot = m_lines.GetTextByCell2(r, LotTitle);
+        v.item = m_lines.GetTextByCell2(r, ItemTitle).toInt();
+        v.quantity = cellAmount(m_lines.GetTextByCell2(r, QuantityTitle));
+        v.price = cellAmount(m_lines.GetTextByCell2(r, PriceTitle));
+        for (const QString &col : m_shop.LedgerExtraCols.list)
+            v.extra << m_lines.GetTextByCell2(r, col);
+        for (QString col : m_shop.LedgerExtraMnemonicCols.list)
+            v.mnemonicSource << m_lines.GetTextByCell2(r, col.remove(MnemonicMarker));
+        lines.push_back(v);
+    }
+    return lines;
+}
+
+void DealDocument::fillCheckTable(Connection &c, const std::vector<LineValues> &lines)
+{
+    c.execute(CheckTableDelete);
+    auto rs = c.openRecordset(CheckTableNew);
+    for (const LineValues &l : lines) {
+        rs->AddNew();
+        rs->setValue(0, l.lot.toInt());
+        rs->setValue(1, QVariant::fromValue(l.quantity));
+        rs->Update();
+    }
+    rs->Close();
+}
+
+std::optional<ShortLot> DealDocument::checkStock(Connection &c, const std::vector<LineValues> &lines)
+{
+    if (m_DocStyle == DocPurchase)
+        return std::nullopt;
+    fillCheckTable(c, lines);
+    const QString sql = m_DocStyle == DocSalesReturn ? CheckShortReturn + QString::number(SelectedUnitSn) : CheckShortStock;
+    const TextResult r = c.readTexts(sql);
+    c.execute(CheckTableDelete);
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    const QStringList &row = r.rows.first();
+    return ShortLot{row.value(0), row.value(1), row.value(2)};
+}
+
+void DealDocument::writeDoc(
+    Connection &c, const QString &sn, bool post, const std::vector<LineValues> &lines, qint32 maker)
+{
+    c.execute(DeleteDocRows, {sn});
+    const qint32 base = readMaxStreamSn(c);
+    const QDateTime stamp(QDate::fromString(DocDate, QStringLiteral("yyyy-MM-dd")), platform().now().time());
+    const bool negative = m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSales;
+
+    QString sql = LedgerRowColumns;
+    if (!m_shop.LedgerExtraCols.text.isEmpty())
+        sql += QLatin1Char(',') + m_shop.LedgerExtraCols.text;
+    if (!m_shop.LedgerExtraMnemonicCols.text.isEmpty())
+        sql += QLatin1Char(',') + m_shop.LedgerExtraMnemonicCols.text;
+    sql += LedgerRowFrom;
+    auto rs = c.openRecordset(sql);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LineValues &l = lines[i];
+        rs->AddNew();
+        rs->setValue(1, l.lot == NotAssignedSerial ? base + qint32(i) + 1 : l.lot.toInt());
+        rs->setValue(2, post);
+        rs->setValue(3, false);
+        rs->setValue(4, sn);
+        rs->setValue(5, stamp);
+        rs->setValue(6, SelectedUnitSn);
+        rs->setValue(7, m_DocStyle);
+        rs->setValue(8, l.item);
+        rs->setValue(9, QVariant::fromValue(negative ? Currency() - l.quantity : l.quantity));
+        rs->setValue(10, QVariant::fromValue(l.price));
+        rs->setValue(11, SavePrice);
+        rs->setValue(12, maker);
+        int col = 13;
+        // A value the column cannot take is left out, as the query helpers leave it.
+        auto put = [&](const QVariant &v) {
+            try {
+                rs->setValue(col, v);
+            } catch (const EngineError &e) {
+                if (e.code != ErrCantConvertValue && e.code != ErrTypeMismatch)
+                    throw;
+            }
+            ++col;
+        };
+        for (const QString &t : l.extra)
+            put(t);
+        for (const QString &t : l.mnemonicSource)
+            put(t.isEmpty() ? QString() : mnemonicText(*m_shop.pub, t));
+        rs->Update();
+    }
+    rs->Close();
+
+    auto remark = c.openRecordset(RemarkRowBySn + quoted(sn));
+    if (remark->EOF()) {
+        remark->AddNew();
+        remark->setValue(0, sn);
+    }
+    remark->setValue(1, Remark);
+    remark->Update();
+    remark->Close();
+}
+
+int DealDocument::SaveDoc(bool Post)
+{
+    if (m_DocState != DocNew && m_DocState != DocUnposted)
+        return -1;
+    if (!mayDo(Post ? PowerPostOwn : PowerSaveOwn))
+        return -2;
+    if (SelectedUnitSn == 0) {
+        platform().messageBox(MsgNeedPartner, MsgButtons::Ok, MsgIcon::Critical);
+        return -1;
+    }
+    if (lineCount() == 0) {
+        platform().messageBox(MsgNeedLine, MsgButtons::Ok, MsgIcon::Critical);
+        return -1;
+    }
+    const std::vector<LineValues> lines = readLines();
+    if (Post) {
+        for (const LineValues &l : lines) {
+            if (l.quantity <= Currency()) {
+                platform().messageBox(MsgQuantityNotPositive, MsgButtons::Ok, MsgIcon::Exclamation);
+                return -1;
+            }
+            if (l.price < Currency()) {
+                platform().messageBox(MsgPriceNegative, MsgButtons::Ok, MsgIcon::Exclamation);
+                return -1;
+            }
+        }
+    }
+    Connection &c = *m_shop.connection;
+    if (m_DocState == DocNew && GetNewDocSn().isEmpty()) {
+        platform().messageBox(MsgNumbersUsedUp, MsgButtons::Ok, MsgIcon::Exclamation);
+        return -1;
+    }
+    if (Post) {
+        // The scratch rows of this first check never outlive it: the transaction is rolled back.
+        std::optional<ShortLot> shortLot;
+        const bool ran = runStep(FrmDealsWhere + QStringLiteral("SaveDoc"), SaveStepCheck, [&] {
+            Transaction t(c);
+            shortLot = checkStock(c, lines);
+        });
+        if (!ran)
+            return -1;
+        if (shortLot) {
+            platform().messageBox(shortLotMessage(m_DocStyle, *shortLot), MsgButtons::Ok, MsgIcon::Exclamation);
+            return -1;
+        }
+        if (platform().messageBox(MsgConfirmPost, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+            return -1;
+    }
+
+    // The write: the check again, the number, the serials, the rows and the remark, all or nothing.
+    // Another copy of the program waits here and then sees what this one wrote.
+    enum class Outcome { Written, Short, NoNumber, Failed } outcome = Outcome::Failed;
+    std::optional<ShortLot> shortLot;
+    QString sn = DocSn;
+    QString failure;
+    try {
+        Transaction t(c);
+        if (Post)
+            shortLot = checkStock(c, lines);
+        if (shortLot) {
+            outcome = Outcome::Short;
+        } else {
+            if (m_DocState == DocNew)
+                sn = firstFreeDocSn(c, m_DocStyle, platform().today());
+            if (sn.isEmpty()) {
+                outcome = Outcome::NoNumber;
+            } else {
+                writeDoc(c, sn, Post, lines, m_DocState == DocNew ? m_shop.user.OperatorNo : DocMaker);
+                t.commit();
+                outcome = Outcome::Written;
+            }
+        }
+    } catch (const std::exception &e) {
+        failure = describeError(e);
+    }
+    switch (outcome) {
+    case Outcome::Short:
+        platform().messageBox(shortLotMessage(m_DocStyle, *shortLot), MsgButtons::Ok, MsgIcon::Exclamation);
+        return -1;
+    case Outcome::NoNumber:
+        platform().messageBox(MsgNumbersUsedUp, MsgButtons::Ok, MsgIcon::Exclamation);
+        return -1;
+    case Outcome::Failed:
+        reportApplicationError(failure, FrmDealsWhere + QStringLiteral("SaveDoc"), SaveStepWrite);
+        return -1;
+    case Outcome::Written:
+        break;
+    }
+    LoadDoc(sn);
+    ReloadDocSn();
+    if (Post && stockChanged)
+        stockChanged();
+    return 0;
+}
+
+bool DealDocument::LoadDoc(const QString &docSn)
+{
+    ClsDBFunction &f = *m_shop.db;
+    QStringList titles;
+    for (int c = 0; c <= m_lines.GetCols(); ++c)
+        titles << m_lines.GetTextByCell(0, c);
+    ClsDBFunction::TextTable table;
+    long ii = -1, jj = -1;
+    if (f.GetDBByOpenstr3(QStringLiteral("select ") + titles.join(QLatin1Char(',')) + LinesFrom + quoted(docSn), table, ii,
+            jj)
+        == -1) {
+        platform().messageBox(loadFailedMessage(docSn), MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
+    m_lines.SetRows(0);
+    m_lines.SetRows(int(ii) + 1);
+    for (int r = 0; r <= ii; ++r)
+        for (int c = 0; c <= jj && c <= m_lines.GetCols(); ++c)
+            m_lines.SetTextByCell(table[r][c], r + 1, c);
+    DoCountAndSum();
+    DocSn = docSn;
+    auto header = [&](const char *column) {
+        QString v;
+        if (f.GetDBByOpenstr(QStringLiteral("select ") + QString::fromUtf8(column) + HeaderFrom + quoted(docSn), v) == -1)
+            v.clear();
+        return v;
+    };
+    DocDate = header("日期").left(10);
+    SelectedUnitSn = header("往来单位").toInt();
+    DocMaker = header("制单人").toInt();
+    SavePrice = header("作为单价参考") == TrueText;
+    if (header("是否上账") == TrueText)
+        m_DocState = DocPosted;
+    else if (header("是否作废") == TrueText)
+        m_DocState = DocVoid;
+    else
+        m_DocState = DocUnposted;
+    QString remark;
+    if (f.GetDBByOpenstr(RemarkBySn + quoted(docSn), remark) == -1)
+        remark.clear();
+    Remark = remark;
+    applyState();
+    return true;
+}
+
+int DealDocument::UnpostDoc(const QString &docSn)
+{
+    if (!mayDo(PowerUnpostOwn))
+        return -2;
+    Connection &c = *m_shop.connection;
+    std::optional<std::pair<QString, QString>> taken;
+    bool written = false;
+    const bool ran = runStep(FrmDealsWhere + QStringLiteral("UnpostDoc"), UnpostStepWrite, [&] {
+        Transaction t(c);
+        const TextResult flags = c.readTexts(DocStoredFlags, {docSn});
+        if (flags.rows.isEmpty() || flags.rows.first().value(0) != TrueText)
+            return;
+        // A lot this document opens or fills may already be taken from by a later posting.
+        if (m_DocStyle == DocPurchase || m_DocStyle == DocSalesReturn) {
+            for (const QStringList &lot : c.readTexts(DocLots, {docSn}).rows) {
+                const TextResult rest = c.readTexts(LotStockWithout, {lot.value(0), docSn});
+                const QString text = rest.rows.isEmpty() ? QString() : rest.rows.first().value(0);
+                if (cellAmount(text) < Currency()) {
+                    const TextResult taker = c.readTexts(LotTaker, {lot.value(0), docSn});
+                    taken.emplace(lot.value(0), taker.rows.isEmpty() ? QString() : taker.rows.first().value(0));
+                    return;
+                }
+            }
+        }
+        c.execute(UnpostRows, {docSn});
+        t.commit();
+        written = true;
+    });
+    if (taken) {
+        platform().messageBox(unpostRefusedMessage(taken->first, taken->second), MsgButtons::Ok, MsgIcon::Exclamation);
+        return -1;
+    }
+    if (!ran)
+        return -1;
+    LoadDoc(DocSn);
+    ReloadDocSn();
+    if (written && stockChanged)
+        stockChanged();
+    return 0;
+}
+
+int DealDocument::VoidDoc(const QString &docSn)
+{
+    if (!mayDo(PowerVoidOwn))
+        return -2;
+    Connection &c = *m_shop.connection;
+    runStep(FrmDealsWhere + QStringLiteral("VoidDoc"), VoidStepWrite, [&] {
+        Transaction t(c);
+        // Only an unposted document is voided: a void one stays as it is, a posted one is unposted first.
+        const TextResult flags = c.readTexts(DocStoredFlags, {docSn});
+        if (flags.rows.isEmpty() || flags.rows.first().value(0) == TrueText || flags.rows.first().value(1) == TrueText)
+            return;
+        c.execute(VoidRows, {docSn});
+        t.commit();
+    });
+    LoadDoc(DocSn);
+    ReloadDocSn();
+    return 0;
+}
+
+QString DealDocument::stripMark(const QString &entry)
+{
+    QString sn = entry;
+    sn.remove(UnpostedMark);
+    sn.remove(VoidMark);
+    return sn;
+}
+
+void DealDocument::ReloadDocSn()
+{
+    DocSnList.clear();
+    DocSnListIndex = -1;
+    ClsDBFunction::TextTable table;
+    long ii = -1, jj = -1;
+    if (m_shop.db->GetDBByOpenstr3(DocSnListStart + QString::number(m_DocStyle) + DocSnListGroup, table, ii, jj) == 0) {
+        for (const QStringList &row : table) {
+            const bool posted = row.value(1) == TrueText;
+            const bool isVoid = row.value(2) == TrueText;
+            DocSnList << row.value(0) + (posted ? PostedMark : isVoid ? VoidMark : UnpostedMark);
+        }
+    }
+    for (const QString &mark : {PostedMark, UnpostedMark, VoidMark}) {
+        DocSnListIndex = int(DocSnList.indexOf(DocSn + mark));
+        if (DocSnListIndex >= 0)
+            break;
+    }
+    if (listReloaded)
+        listReloaded();
+}
+
+void DealDocument::DoCountAndSum()
+{
+    const int q = m_lines.GetColNumByCap(QuantityTitle);
+    const int p = m_lines.GetColNumByCap(PriceTitle);
+    const int a = m_lines.GetColNumByCap(AmountTitle);
+    QuantitySum = AmountSum = Currency();
+    if (q < 0 || p < 0 || a < 0)
+        return;
+    for (int r = 1; r <= m_lines.GetRows(); ++r) {
+        const double amount = m_lines.GetTextByCell(r, q).toDouble() * m_lines.GetTextByCell(r, p).toDouble();
+        m_lines.SetTextByCell(QString::number(amount, 'f', 4), r, a);
+    }
+    for (const QString &t : {QuantityTitle, PriceTitle, AmountTitle})
+        m_lines.SetGridColorStyle2(t);
+    m_lines.GetColSum2(QuantityTitle, QuantitySum);
+    m_lines.GetColSum2(AmountTitle, AmountSum);
+}
+
+bool DealDocument::askToSaveNew(bool &refused)
+{
+    refused = false;
+    if (m_DocState != DocNew || lineCount() == 0)
+        return false;
+    if (platform().messageBox(MsgAskSaveNew, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        return false;
+    refused = SaveDoc(false) == -1;
+    return true;
+}
+
+int DealDocument::newDocFromButton()
+{
+    bool refused = false;
+    askToSaveNew(refused);
+    if (refused)
+        return -1;
+    const int r = NewDoc();
+    if (r == -2)
+        platform().messageBox(MsgNoNewPower);
+    return r;
+}
+
+bool DealDocument::mayClose()
+{
+    bool refused = false;
+    askToSaveNew(refused);
+    return !refused;
+}
+
+int DealDocument::saveFromButton(bool post)
+{
+    const int r = SaveDoc(post);
+    if (r == -2)
+        platform().messageBox(post ? MsgNoPostPower : MsgNoSavePower);
+    return r;
+}
+
+int DealDocument::unpostFromButton()
+{
+    const int r = UnpostDoc(DocSn);
+    if (r == -2)
+        platform().messageBox(MsgNoUnpostPower);
+    return r;
+}
+
+int DealDocument::voidFromButton()
+{
+    if (!mayDo(PowerVoidOwn)) {
+        platform().messageBox(MsgNoVoidPower);
+        return -2;
+    }
+    if (platform().messageBox(MsgConfirmVoid, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        return -1;
+    return VoidDoc(DocSn);
+}
+
+} // namespace kovra

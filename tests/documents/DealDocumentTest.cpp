@@ -1,0 +1,521 @@
+// The life of a trade document driven without its screen, on a fresh shop: numbers, serials, the
+// checks of a posting in their order, the stock check, unposting, voiding and the permissions.
+#include "documents/DealDocument.h"
+#include "shell/ShopContext.h"
+
+#include "ClsDBFunction.h"
+#include "KovraCellModel.h"
+#include "RecordingPlatform.h"
+#include "ShopFixture.h"
+
+#include <memory>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace {
+
+const QString Today = QStringLiteral("2024-03-05");
+
+class Deal : public ShopFixture {
+protected:
+    void SetUp() override
+    {
+        ShopFixture::SetUp();
+        plat.fixedNow = QDateTime(QDate(2024, 3, 5), QTime(10, 30, 0));
+        shop.connection = db.get();
+        shop.db = &fn;
+        shop.pub = &pub;
+        shop.user.OperatorNo = 1;
+        shop.user.Powers.fill(true);
+        const QStringList items = columns(QStringLiteral("商品信息"));
+        const QStringList ledger = columns(QStringLiteral("流水清单"));
+        shop.ItemExtraCols = ExtraColumns::of(extraColumns(items, 3, false));
+        shop.LedgerExtraCols = ExtraColumns::of(extraColumns(ledger, 13, false));
+        shop.LedgerExtraMnemonicCols = ExtraColumns::of(extraColumns(ledger, 13, true));
+        for (const char *name : {"钢笔", "铅笔", "橡皮"})
+            db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES (?, '支')"), {QString::fromUtf8(name)});
+        db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商) VALUES ('文具厂', '文具厂', -1)"));
+        db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为客户) VALUES ('书店', '书店', -1)"));
+    }
+
+    DealDocument &open(int kind)
+    {
+        models.push_back(std::make_unique<KovraCellModel>());
+        docs.push_back(std::make_unique<DealDocument>(kind, shop, *models.back()));
+        DealDocument &d = *docs.back();
+        d.setUpLines();
+        d.ReloadDocSn();
+        EXPECT_EQ(d.NewDoc(), 0);
+        return d;
+    }
+    KovraCellModel &lines(const DealDocument &d)
+    {
+        for (std::size_t i = 0; i < docs.size(); ++i)
+            if (docs[i].get() == &d)
+                return *models[i];
+        throw std::logic_error("no such document");
+    }
+    void addLine(DealDocument &d, const QString &lot, int item, const QString &qty, const QString &price = QStringLiteral("1"))
+    {
+        KovraCellModel &m = lines(d);
+        const int r = m.GetRows() + 1;
+        m.AddRow(r - 1);
+        m.SetTextByCell2(lot, r, QStringLiteral("流水号"));
+        m.SetTextByCell2(QString::number(item), r, QStringLiteral("商品编号"));
+        m.SetTextByCell2(qty, r, QStringLiteral("数量"));
+        m.SetTextByCell2(price, r, QStringLiteral("单价"));
+    }
+    // A posted purchase of `qty` of item 1 from the supplier; its lot serial.
+    QString bought(const QString &qty)
+    {
+        DealDocument &d = open(DocPurchase);
+        d.SelectedUnitSn = 1;
+        addLine(d, NotAssignedSerial, 1, qty, QStringLiteral("2"));
+        plat.answers.push_back(MsgAnswer::Yes);
+        EXPECT_EQ(d.SaveDoc(true), 0);
+        return lines(d).GetTextByCell2(1, QStringLiteral("流水号"));
+    }
+    QString post(int kind, int partner, const std::vector<std::pair<QString, QString>> &lotQty)
+    {
+        DealDocument &d = open(kind);
+        d.SelectedUnitSn = partner;
+        for (const auto &[lot, qty] : lotQty)
+            addLine(d, lot, 1, qty);
+        plat.answers.push_back(MsgAnswer::Yes);
+        EXPECT_EQ(d.SaveDoc(true), 0) << plat.messageTexts().join(QLatin1Char('|')).toStdString();
+        return d.DocSn;
+    }
+    QString stock(const QString &lot)
+    {
+        return scalar(QStringLiteral("SELECT Nz(Sum(数量),0) FROM 流水清单 WHERE 是否上账=True AND 流水号=?"), {lot});
+    }
+    QString ledgerCount() { return scalar(QStringLiteral("SELECT Count(*) FROM 流水清单")); }
+
+    ScopedRecordingPlatform plat;
+    ClsDBFunction fn;
+    ShopContext shop;
+    std::vector<std::unique_ptr<KovraCellModel>> models;
+    std::vector<std::unique_ptr<DealDocument>> docs;
+};
+
+TEST_F(Deal, NumbersRunPerKindAndDayAndStayTakenByAVoidDocument)
+{
+    DealDocument &first = open(DocPurchase);
+    EXPECT_EQ(first.DocSn, "采购2024-03-05-0001");
+    EXPECT_EQ(first.DocDate, Today);
+    EXPECT_EQ(first.m_DocState, DocNew);
+    first.SelectedUnitSn = 1;
+    addLine(first, NotAssignedSerial, 1, QStringLiteral("1"));
+    EXPECT_EQ(first.SaveDoc(false), 0);
+    EXPECT_EQ(first.m_DocState, DocUnposted);
+    plat.answers.push_back(MsgAnswer::Yes);
+    EXPECT_EQ(first.voidFromButton(), 0);
+    EXPECT_EQ(first.m_DocState, DocVoid);
+    EXPECT_EQ(first.DocSnList, QStringList{"采购2024-03-05-0001#"});
+
+    EXPECT_EQ(open(DocPurchase).DocSn, "采购2024-03-05-0002");
+    EXPECT_EQ(open(DocSales).DocSn, "销售2024-03-05-0001");
+    EXPECT_EQ(open(DocPurchaseReturn).DocSn, "退出2024-03-05-0001");
+    EXPECT_EQ(open(DocSalesReturn).DocSn, "退回2024-03-05-0001");
+}
+
+TEST_F(Deal, ANumberTakenMeanwhileIsSkippedAtTheFirstSave)
+{
+    DealDocument &d = open(DocSales);
+    EXPECT_EQ(d.DocSn, "销售2024-03-05-0001");
+    db->execute(QStringLiteral("INSERT INTO 流水清单 (单据编号, 单据属性) VALUES ('销售2024-03-05-0001', 3)"));
+    d.SelectedUnitSn = 2;
+    addLine(d, QStringLiteral("0"), 1, QStringLiteral("1"));
+    EXPECT_EQ(d.SaveDoc(false), 0);
+    EXPECT_EQ(d.DocSn, "销售2024-03-05-0002");
+}
+
+TEST_F(Deal, AllNumbersOfTheDayTakenRefuseTheSaveAndWriteNothing)
+{
+    Transaction t(*db);
+    for (int i = 1; i <= 999; ++i)
+        db->execute(QStringLiteral("INSERT INTO 流水清单 (单据编号, 单据属性) VALUES (?, 1)"),
+            {QStringLiteral("采购2024-03-05-%1").arg(i, 4, 10, QLatin1Char('0'))});
+    t.commit();
+    DealDocument &d = open(DocPurchase);
+    EXPECT_EQ(d.DocSn, "");
+    d.SelectedUnitSn = 1;
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+    EXPECT_EQ(d.SaveDoc(false), -1);
+    ASSERT_EQ(plat.messages.size(), 1u);
+    EXPECT_EQ(plat.messages[0].text, "今日此类单据编号已用完,无法保存!");
+    EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(ledgerCount(), "999");
+}
+
+TEST_F(Deal, SerialsAreBasePlusPositionAndKeptOnLaterSaves)
+{
+    db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 单据属性) VALUES (57, 'x', 1)"));
+    DealDocument &d = open(DocPurchase);
+    d.SelectedUnitSn = 1;
+    for (int item : {1, 2, 3})
+        addLine(d, NotAssignedSerial, item, QStringLiteral("1"));
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    const QString serials = QStringLiteral("select 流水号 from 流水清单 where 单据编号='采购2024-03-05-0001' order by 流水号");
+    auto lots = [&] {
+        QStringList r;
+        for (const QStringList &row : rows(serials))
+            r << row[0];
+        return r.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(lots(), "58,59,60");
+    // A line added later gets the then largest serial plus its position; the others keep theirs.
+    db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 单据属性) VALUES (70, 'y', 1)"));
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    EXPECT_EQ(lots(), "58,59,60,74");
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(d.SaveDoc(true), 0);
+    EXPECT_EQ(lots(), "58,59,60,74");
+    EXPECT_EQ(d.m_DocState, DocPosted);
+    EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 流水清单 where 单据编号='采购2024-03-05-0001' and 是否上账=True")), "4");
+}
+
+TEST_F(Deal, APostingChecksPartnerLinesQuantityAndPriceInOrder)
+{
+    const struct {
+        int partner;
+        const char *qty, *price;
+        bool line;
+        const char *message;
+        MsgIcon icon;
+    } cases[] = {
+        {0, "1", "1", true, "必须选择往来单位!", MsgIcon::Critical},
+        {1, "1", "1", false, "单据中至少要有一个项目!", MsgIcon::Critical},
+        {1, "0", "-1", true, "数量不能小于或等于0", MsgIcon::Exclamation},
+        {1, "-2", "1", true, "数量不能小于或等于0", MsgIcon::Exclamation},
+        {1, "", "1", true, "数量不能小于或等于0", MsgIcon::Exclamation},
+        {1, "1", "-0.01", true, "单价不能小于0", MsgIcon::Exclamation},
+    };
+    for (const auto &c : cases) {
+        plat.clearMessages();
+        DealDocument &d = open(DocPurchase);
+        d.SelectedUnitSn = c.partner;
+        if (c.line)
+            addLine(d, NotAssignedSerial, 1, QString::fromUtf8(c.qty), QString::fromUtf8(c.price));
+        EXPECT_EQ(d.SaveDoc(true), -1) << c.message;
+        ASSERT_EQ(plat.messages.size(), 1u) << c.message;
+        EXPECT_EQ(plat.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(plat.messages[0].icon, c.icon);
+        EXPECT_EQ(d.m_DocState, DocNew);
+    }
+    EXPECT_EQ(ledgerCount(), "0");
+}
+
+TEST_F(Deal, APriceOfZeroPostsAndAnUnpostedSaveTakesAnyQuantity)
+{
+    DealDocument &d = open(DocPurchase);
+    d.SelectedUnitSn = 1;
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("0"), QStringLiteral("-3"));
+    EXPECT_EQ(d.SaveDoc(false), 0);
+    EXPECT_TRUE(plat.messages.empty());
+    lines(d).SetTextByCell2(QStringLiteral("2"), 1, QStringLiteral("数量"));
+    lines(d).SetTextByCell2(QStringLiteral("0"), 1, QStringLiteral("单价"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    EXPECT_EQ(d.SaveDoc(true), 0);
+    EXPECT_EQ(plat.messageTexts(), QStringList{"确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!"});
+    EXPECT_EQ(plat.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(plat.messages[0].icon, MsgIcon::Question);
+    EXPECT_EQ(d.m_DocState, DocPosted);
+}
+
+TEST_F(Deal, AnsweringNoToThePostingQuestionWritesNothing)
+{
+    DealDocument &d = open(DocPurchase);
+    d.SelectedUnitSn = 1;
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+    plat.answers.push_back(MsgAnswer::No);
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_EQ(ledgerCount(), "0");
+    EXPECT_EQ(d.m_DocState, DocNew);
+}
+
+TEST_F(Deal, TwoLinesOfOneLotAreCheckedTogetherAgainstItsStock)
+{
+    const QString lot = bought(QStringLiteral("5"));
+    plat.clearMessages();
+    DealDocument &d = open(DocSales);
+    d.SelectedUnitSn = 2;
+    addLine(d, lot, 1, QStringLiteral("3"));
+    addLine(d, lot, 1, QStringLiteral("4"));
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList{"出库数量不能大于库存数量!\r\n流水号" + lot + "的商品,要求出库数量为7,但当前库存仅有5,无法完成出库!"});
+    EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM 单据临时检查表")), "0");
+
+    lines(d).SetTextByCell2(QStringLiteral("2"), 2, QStringLiteral("数量"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    EXPECT_EQ(d.SaveDoc(true), 0);
+    EXPECT_EQ(stock(lot), "0");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM 单据临时检查表")), "0");
+    // Shown as typed, stored negative.
+    EXPECT_EQ(lines(d).GetTextByCell2(1, QStringLiteral("数量")), "3");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Sum(数量) FROM 流水清单 WHERE 单据属性=3")), "-5");
+}
+
+TEST_F(Deal, APurchaseReturnIsCheckedAgainstTheLotsStock)
+{
+    const QString lot = bought(QStringLiteral("2"));
+    plat.clearMessages();
+    DealDocument &d = open(DocPurchaseReturn);
+    d.SelectedUnitSn = 1;
+    addLine(d, lot, 1, QStringLiteral("2.5"));
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList{"出库数量不能大于库存数量!\r\n流水号" + lot + "的商品,要求出库数量为2.5,但当前库存仅有2,无法完成出库!"});
+}
+
+TEST_F(Deal, ASalesReturnTakesBackOnlyWhatTheCustomerBoughtAndHasNotReturned)
+{
+    const QString lot = bought(QStringLiteral("10"));
+    post(DocSales, 2, {{lot, QStringLiteral("5")}});
+    post(DocSalesReturn, 2, {{lot, QStringLiteral("4")}});
+    plat.clearMessages();
+    DealDocument &d = open(DocSalesReturn);
+    d.SelectedUnitSn = 2;
+    addLine(d, lot, 1, QStringLiteral("2"));
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_EQ(plat.messageTexts(), QStringList{"退回数量不能大于曾经销售的数量!\r\n流水号" + lot
+                                       + "的商品,要求退回数量为2,但仅有1的销售数量,无法完成退回!"});
+    lines(d).SetTextByCell2(QStringLiteral("1"), 1, QStringLiteral("数量"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    EXPECT_EQ(d.SaveDoc(true), 0);
+    EXPECT_EQ(stock(lot), "10");
+}
+
+TEST_F(Deal, UnpostingASalesIssuePutsItsQuantitiesBackAtOnce)
+{
+    const QString lot = bought(QStringLiteral("5"));
+    DealDocument &d = open(DocSales);
+    d.SelectedUnitSn = 2;
+    addLine(d, lot, 1, QStringLiteral("3"));
+    int refreshed = 0;
+    d.stockChanged = [&] { ++refreshed; };
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(d.SaveDoc(true), 0);
+    EXPECT_EQ(stock(lot), "2");
+    plat.clearMessages();
+    EXPECT_EQ(d.UnpostDoc(d.DocSn), 0);
+    EXPECT_TRUE(plat.messages.empty());
+    EXPECT_EQ(stock(lot), "5");
+    EXPECT_EQ(d.m_DocState, DocUnposted);
+    EXPECT_EQ(d.DocSnList, QStringList{d.DocSn + "*"});
+    EXPECT_EQ(refreshed, 2);
+}
+
+TEST_F(Deal, UnpostingAPurchaseWhoseLotWasTakenFromIsRefused)
+{
+    const QString lot = bought(QStringLiteral("5"));
+    DealDocument &purchase = *docs.back();
+    const QString issue = post(DocSales, 2, {{lot, QStringLiteral("3")}});
+    plat.clearMessages();
+    EXPECT_EQ(purchase.UnpostDoc(purchase.DocSn), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList{"流水号" + lot + "的商品已被单据" + issue + "使用,解除上账后库存将小于0,无法解除上账!"});
+    EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(purchase.m_DocState, DocPosted);
+    EXPECT_EQ(stock(lot), "2");
+    // Once the issue is unposted the purchase may be too.
+    ASSERT_EQ(docs.back()->UnpostDoc(issue), 0);
+    EXPECT_EQ(purchase.UnpostDoc(purchase.DocSn), 0);
+    EXPECT_EQ(stock(lot), "0");
+}
+
+TEST_F(Deal, AVoidDocumentStaysFinal)
+{
+    DealDocument &d = open(DocPurchase);
+    d.SelectedUnitSn = 1;
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    plat.answers = {MsgAnswer::No};
+    EXPECT_EQ(d.voidFromButton(), -1);
+    EXPECT_EQ(d.m_DocState, DocUnposted);
+    ASSERT_EQ(d.VoidDoc(d.DocSn), 0);
+    EXPECT_EQ(d.m_DocState, DocVoid);
+    plat.clearMessages();
+    plat.answers = {MsgAnswer::Yes};
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_EQ(d.SaveDoc(false), -1);
+    EXPECT_EQ(d.UnpostDoc(d.DocSn), 0);
+    EXPECT_EQ(d.VoidDoc(d.DocSn), 0);
+    EXPECT_TRUE(plat.messages.empty());
+    EXPECT_EQ(rows(QStringLiteral("select 是否上账, 是否作废 from 流水清单")), (std::vector<QStringList>{{"False", "True"}}));
+}
+
+TEST_F(Deal, EachMissingPermissionIsRefusedWithItsMessageAndNothingWritten)
+{
+    const struct {
+        int kind, power;
+        const char *message;
+    } cases[] = {
+        {1, 2, "无权限建立新单据!"}, {2, 15, "无权保存单据!"}, {3, 29, "无权上账单据!"}, {4, 43, "无权将单据解除上账!"},
+        {3, 35, "无权作废!"}, {1, 7, "无权将单据解除上账!"}, {2, 17, "无权上账单据!"}, {4, 39, "无权保存单据!"},
+    };
+    const QString lot = bought(QStringLiteral("5"));
+    const QString issue = post(DocSales, 2, {{lot, QStringLiteral("1")}});
+    for (const auto &c : cases) {
+        plat.clearMessages();
+        shop.user.Powers.fill(true);
+        DealDocument &d = open(c.kind);
+        d.SelectedUnitSn = c.kind <= 2 ? 1 : 2;
+        if (c.power % 12 != 2) // a new document with a line would ask to be saved first
+            addLine(d, lot, 1, QStringLiteral("1"));
+        if (c.power % 12 == 7) // unposting needs a posted document
+            ASSERT_TRUE(d.LoadDoc(c.kind == 1 ? docs[0]->DocSn : issue));
+        if (c.power % 12 == 11) // voiding an unposted one
+            ASSERT_EQ(d.SaveDoc(false), 0);
+        const QString count = ledgerCount();
+        shop.user.Powers[c.power] = false;
+        int r = 0;
+        switch (c.power - 12 * (c.kind - 1)) {
+        case 2: r = d.newDocFromButton(); break;
+        case 3: r = d.saveFromButton(false); break;
+        case 5: r = d.saveFromButton(true); break;
+        case 7: r = d.unpostFromButton(); break;
+        case 11: r = d.voidFromButton(); break;
+        }
+        EXPECT_EQ(r, -2) << c.message;
+        EXPECT_EQ(plat.messageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(plat.messages.back().icon, MsgIcon::None);
+        EXPECT_EQ(ledgerCount(), count);
+        EXPECT_EQ(stock(lot), "4");
+    }
+}
+
+TEST_F(Deal, AnotherUsersDocumentIsPostedOnlyWithTheOthersPermissionAndKeepsItsMaker)
+{
+    shop.user.OperatorNo = 2;
+    DealDocument &d = open(DocPurchase);
+    d.SelectedUnitSn = 1;
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    shop.user.OperatorNo = 3;
+    shop.user.Powers[6] = false;
+    EXPECT_EQ(d.SaveDoc(true), -2);
+    shop.user.Powers[6] = true;
+    shop.user.Powers[5] = false;
+    plat.answers.push_back(MsgAnswer::Yes);
+    EXPECT_EQ(d.SaveDoc(true), 0);
+    EXPECT_EQ(d.DocMaker, 2);
+    EXPECT_EQ(scalar(QStringLiteral("select Max(制单人) from 流水清单")), "2");
+}
+
+TEST_F(Deal, TheRemarkIsStoredAsTypedAndTheListMarksEachState)
+{
+    DealDocument &d = open(DocPurchase);
+    d.SelectedUnitSn = 1;
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+    const QString remark = QStringLiteral("它's \"引号\"\r\n第二行 ' or 1=1 --");
+    d.Remark = remark;
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select 备注 from 单据附加信息表")), remark);
+    d.Remark = QStringLiteral("换了");
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    EXPECT_EQ(rows(QStringLiteral("select 单据编号, 备注 from 单据附加信息表")),
+        (std::vector<QStringList>{{"采购2024-03-05-0001", "换了"}}));
+
+    DealDocument &posted = open(DocPurchase);
+    posted.SelectedUnitSn = 1;
+    addLine(posted, NotAssignedSerial, 1, QStringLiteral("1"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(posted.SaveDoc(true), 0);
+    DealDocument &voided = open(DocPurchase);
+    voided.SelectedUnitSn = 1;
+    addLine(voided, NotAssignedSerial, 1, QStringLiteral("1"));
+    ASSERT_EQ(voided.SaveDoc(false), 0);
+    ASSERT_EQ(voided.VoidDoc(voided.DocSn), 0);
+    QStringList list = voided.DocSnList;
+    list.sort();
+    EXPECT_EQ(list, (QStringList{"采购2024-03-05-0001*", "采购2024-03-05-0002", "采购2024-03-05-0003#"}));
+    EXPECT_EQ(voided.DocSnList.value(voided.DocSnListIndex), "采购2024-03-05-0003#");
+    EXPECT_EQ(DealDocument::stripMark(QStringLiteral("采购2024-03-05-0003#")), "采购2024-03-05-0003");
+
+    // Read back: the header from the rows, the remark, the state.
+    ASSERT_TRUE(voided.LoadDoc(QStringLiteral("采购2024-03-05-0001")));
+    EXPECT_EQ(voided.Remark, "换了");
+    EXPECT_EQ(voided.m_DocState, DocUnposted);
+    EXPECT_EQ(voided.SelectedUnitSn, 1);
+    EXPECT_EQ(voided.DocMaker, 1);
+    EXPECT_EQ(voided.DocDate, Today);
+    EXPECT_TRUE(voided.SavePrice);
+}
+
+TEST_F(Deal, AMissingNumberKeepsTheShownDocument)
+{
+    DealDocument &d = open(DocPurchase);
+    d.SelectedUnitSn = 1;
+    addLine(d, NotAssignedSerial, 2, QStringLiteral("3"), QStringLiteral("2.5"));
+    d.DoCountAndSum();
+    EXPECT_EQ(lines(d).GetTextByCell2(1, QStringLiteral("金额")), "7.5000");
+    EXPECT_EQ(d.AmountSum.toString(), "7.5");
+    EXPECT_EQ(d.QuantitySum.toString(), "3");
+    EXPECT_FALSE(d.LoadDoc(QStringLiteral("采购2024-03-05-0009")));
+    EXPECT_EQ(plat.messageTexts(), QStringList{"显示单据失败,请检查是否有编号为采购2024-03-05-0009的单据"});
+    EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(d.DocSn, "采购2024-03-05-0001");
+    EXPECT_EQ(d.m_DocState, DocNew);
+    EXPECT_EQ(lines(d).GetRows(), 1);
+}
+
+TEST_F(Deal, AFailedWriteKeepsThePreviousRows)
+{
+    DealDocument &d = open(DocPurchase);
+    d.SelectedUnitSn = 1;
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    const auto before = rows(QStringLiteral("select * from 流水清单"));
+    // The database owner's rule refuses the second line's row half-way through the save.
+    db->execute(QStringLiteral("CREATE TRIGGER 拒绝 BEFORE INSERT ON 流水清单 WHEN NEW.商品编号=3 BEGIN "
+                               "SELECT RAISE(ABORT, '不收'); END"));
+    addLine(d, NotAssignedSerial, 3, QStringLiteral("1"));
+    plat.clearMessages();
+    EXPECT_EQ(d.SaveDoc(false), -1);
+    ASSERT_EQ(plat.messages.size(), 1u);
+    EXPECT_EQ(plat.messages[0].title, "Application Error");
+    EXPECT_TRUE(plat.messages[0].text.endsWith("in KovraDB.FrmDeals.SaveDoc at line 6")) << plat.messages[0].text.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select * from 流水清单")), before);
+    EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+TEST_F(Deal, ReferencePricesAndTheLargestSerial)
+{
+    EXPECT_EQ(GetMaxStreamSn(*db), 0);
+    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 2), Currency());
+    const QString lot = bought(QStringLiteral("5"));
+    EXPECT_EQ(GetMaxStreamSn(*db), lot.toInt());
+    post(DocSales, 2, {{lot, QStringLiteral("1")}});
+    // The sales line was priced 1 with the price kept as reference.
+    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 2), Currency::fromInt(1));
+    EXPECT_EQ(GetLatestUnitPrice(*db, 2, 2), Currency());
+    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 1), Currency::fromInt(2));
+}
+
+TEST_F(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)
+{
+    DealDocument &d = open(DocPurchase);
+    EXPECT_TRUE(d.mayClose());
+    EXPECT_TRUE(plat.messages.empty());
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+    // Yes, but the save is refused (no partner): the closing is cancelled.
+    plat.answers = {MsgAnswer::Yes};
+    EXPECT_FALSE(d.mayClose());
+    EXPECT_EQ(plat.messageTexts(), (QStringList{"当前单据未暂存,是否暂存?", "必须选择往来单位!"}));
+    EXPECT_EQ(plat.messages[0].buttons, MsgButtons::YesNo);
+    plat.answers = {MsgAnswer::No};
+    EXPECT_TRUE(d.mayClose());
+    d.SelectedUnitSn = 1;
+    plat.answers = {MsgAnswer::Yes};
+    EXPECT_EQ(d.newDocFromButton(), 0);
+    EXPECT_EQ(ledgerCount(), "1");
+    EXPECT_EQ(d.DocSn, "采购2024-03-05-0002");
+    EXPECT_EQ(lines(d).GetRows(), 0);
+}
+
+} // namespace
