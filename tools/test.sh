@@ -1,10 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test on Qt's offscreen platform.
+# Installs what is needed, builds everything and runs every test on Qt's offscreen platform; then
+# builds the tree again with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs
+# every test there (any sanitizer report fails its test). Each stage prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "== $name: $((SECONDS - start)) s"
+}
+
+stage "dependencies" bash tools/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+stage "build" bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build build -j $jobs"
+stage "tests" ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+# The build runs test binaries too (test discovery), so the options hold from here on. Leaks are
+# reported too, but for the accessibility cache Qt keeps until exit.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/reliability/lsan.supp
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+stage "sanitizer build" bash -c "cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVRA_SANITIZE=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null && cmake --build build-asan -j $jobs"
+# The package is made from the ordinary build only.
+stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -E '^Package\.'
+
