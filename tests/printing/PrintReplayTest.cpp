@@ -6,6 +6,8 @@
 #include "printing/PrintReplay.h"
 
 #include "CPublic.h"
+#include "CodePage936.h"
+#include "ZbarDecoder.h"
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
 
@@ -86,7 +88,7 @@ TEST_F(PdfPageTest, APageWrittenThroughQtsPdfOutputHoldsItsTexts)
     PrintTemplate tmpl;
     ASSERT_TRUE(LoadFromInI(files.write(PageKeys + QStringLiteral(
         "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=115\nDrawStyle=0\nDrawWidth=1\n"
-        "[QR]\nPrintQR=1\nx=780\ny=10\n"
+        "[QR]\nPrintQR=1\nx=780\ny=10\n[Seal]\nPrintSeal=1\nx=600\ny=300\n"
         "Lab///30///20///宋体///False///16///公司///公司名称内容//////2///850///30\n"
         "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
         "Lab///30///360///宋体///False///9///本页///本页金额大写内容//////0///0///0\n"
@@ -100,10 +102,12 @@ TEST_F(PdfPageTest, APageWrittenThroughQtsPdfOutputHoldsItsTexts)
         doc.lines.push_back({QStringLiteral("螺丝%1").arg(i), QStringLiteral("10")});
     CPublic pub;
     // (115 - 1) / 19 - 1 = 5 lines a page.
-    const PrintLayout layout = layoutDocument(tmpl, doc, pub, QDate(2024, 3, 5));
+    const QImage seal(sourcePath(QStringLiteral("data/PrintTemplate/Seal.png")));
+    ASSERT_FALSE(seal.isNull());
+    const PrintLayout layout = layoutDocument(tmpl, doc, pub, QDate(2024, 3, 5), seal.size());
     ASSERT_EQ(layout.pages.size(), 2u);
     const QString pdf = files.path(QStringLiteral("page.pdf"));
-    ASSERT_TRUE(writeLayoutToPdf(layout, pdf));
+    ASSERT_TRUE(writeLayoutToPdf(layout, pdf, seal));
 
     const auto pageText = [&](int page) {
         QProcess run;
@@ -128,6 +132,28 @@ TEST_F(PdfPageTest, APageWrittenThroughQtsPdfOutputHoldsItsTexts)
     EXPECT_TRUE(second.contains(QStringLiteral("页码:第2页,共2页"))) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("贰拾元整")));
     EXPECT_TRUE(second.contains(QStringLiteral("螺丝7")));
+
+    // The first page as a 300 dpi picture: the QR code reads the number and the total in code page
+    // 936, and the seal's red star sits where the template puts the seal (its centre, 125 x 122 of
+    // the full picture, at 1 / 2.083333 on the page from 600, 300).
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QString png = files.path(QStringLiteral("page"));
+    ASSERT_EQ(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), pdf, png}),
+        0);
+    const QImage rendered(png + QStringLiteral(".png"));
+    ASSERT_FALSE(rendered.isNull());
+    const auto decoded = zbarDecodeFile(png + QStringLiteral(".png"));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, toCp936(QStringLiteral("销售2024-03-05-0012 70.00")));
+    const double k = 300.0 / 96.0;
+    const QColor star = rendered.pixelColor(int((600 + 125 / 2.083333) * k), int((300 + 122 / 2.083333) * k));
+    EXPECT_GT(star.red(), 150);
+    EXPECT_LT(star.green(), 100);
+    EXPECT_EQ(rendered.pixelColor(int(590 * k), int(300 * k)), QColor(Qt::white));
 }
 
 } // namespace

@@ -128,6 +128,8 @@ struct BadTemplate {
     size_t labelsRead;
 };
 
+void PrintTo(const BadTemplate &bad, std::ostream *os) { *os << bad.name; }
+
 class BadTemplateTest : public PrintTemplateTest, public ::testing::WithParamInterface<BadTemplate> {};
 
 TEST_P(BadTemplateTest, StopsWithTheNumberedReport)

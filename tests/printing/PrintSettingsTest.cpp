@@ -1,0 +1,122 @@
+// "参数设置": the printer list and Setting.ini's default printer, the company name in 参数设置表.
+
+#include "printing/FrmPrintSetup.h"
+
+#include "ClsDBFunction.h"
+#include "RecordingPlatform.h"
+#include "ShopFixture.h"
+#include "cIniFile.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kovra::test {
+namespace {
+
+class PrintSettingsTest : public ShopFixture {
+protected:
+    void SetUp() override
+    {
+        ShopFixture::SetUp();
+        desktop.printers = {QStringLiteral("HP LaserJet"), QStringLiteral("Office-PDF"), QStringLiteral("针式打印机")};
+        ini.INIFile = m_dir.filePath(QStringLiteral("Setting.ini"));
+        pub.setCmyIniFile(&ini);
+        db->execute(QStringLiteral("DELETE FROM 参数设置表"));
+    }
+    void TearDown() override
+    {
+        pub.setCmyIniFile(nullptr);
+        ShopFixture::TearDown();
+    }
+
+    std::unique_ptr<FrmPrintSetup> open()
+    {
+        return std::make_unique<FrmPrintSetup>(dbf, pub, &ini, DefPrinterName);
+    }
+    static void click(FrmPrintSetup &dialog, const char *name)
+    {
+        auto *button = dialog.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    ScopedRecordingPlatform desktop;
+    cIniFile ini;
+    ClsDBFunction dbf;
+    QString DefPrinterName;
+};
+
+TEST_F(PrintSettingsTest, OpensWithTheSystemsPrintersTheStoredOneChosenAndTheCompanyName)
+{
+    db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('城南五金店')"));
+    DefPrinterName = QStringLiteral("Office-PDF");
+    auto dialog = open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("参数设置"));
+    EXPECT_EQ(dialog->size(), QSize(413, 163));
+    ASSERT_EQ(dialog->Combo1->count(), 3);
+    EXPECT_EQ(dialog->Combo1->itemText(2), QStringLiteral("针式打印机"));
+    EXPECT_EQ(dialog->Combo1->currentText(), QStringLiteral("Office-PDF"));
+    EXPECT_EQ(dialog->TxtCompanyName->text(), QStringLiteral("城南五金店"));
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(PrintSettingsTest, AStoredPrinterThatIsNotInstalledLeavesTheListWithoutSelection)
+{
+    for (const QString &stored : {QStringLiteral("Gone Printer"), QString()}) {
+        DefPrinterName = stored;
+        auto dialog = open();
+        EXPECT_EQ(dialog->Combo1->currentIndex(), -1);
+    }
+}
+
+TEST_F(PrintSettingsTest, OkStoresThePrinterAndAddsTheCompanyRowWhenThereIsNone)
+{
+    auto dialog = open();
+    // The binding loads exactly one row and says so when the table has none; the dialog still opens.
+    EXPECT_EQ(desktop.messageTexts(),
+        QStringList{QStringLiteral("LoadInfoFromDBToForm函数错误!通过传入的查询语句,得到了多行结果!")});
+    desktop.clearMessages();
+    dialog->Combo1->setCurrentIndex(2);
+    dialog->TxtCompanyName->setText(QStringLiteral("华东\"建材\"商行"));
+    click(*dialog, "CmdOK");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(DefPrinterName, QStringLiteral("针式打印机"));
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Printer"), QStringLiteral("DefPrinterName")), QStringLiteral("针式打印机"));
+    EXPECT_EQ(rows(QStringLiteral("select 公司名称 from 参数设置表")),
+        (std::vector<QStringList>{{QStringLiteral("华东\"建材\"商行")}}));
+
+    // A second save changes the one row.
+    auto again = open();
+    EXPECT_EQ(again->Combo1->currentText(), QStringLiteral("针式打印机"));
+    again->TxtCompanyName->setText(QStringLiteral("城南五金店"));
+    click(*again, "CmdOK");
+    EXPECT_EQ(rows(QStringLiteral("select 公司名称 from 参数设置表")),
+        (std::vector<QStringList>{{QStringLiteral("城南五金店")}}));
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(PrintSettingsTest, CancelAndEscapeStoreNothing)
+{
+    db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('城南五金店')"));
+    DefPrinterName = QStringLiteral("Office-PDF");
+    auto dialog = open();
+    dialog->Combo1->setCurrentIndex(0);
+    dialog->TxtCompanyName->setText(QStringLiteral("别的名字"));
+    click(*dialog, "CmdCancel");
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    auto escaped = open();
+    escaped->show();
+    escaped->TxtCompanyName->setText(QStringLiteral("别的名字"));
+    QTest::keyClick(escaped.get(), Qt::Key_Escape);
+    EXPECT_FALSE(escaped->isVisible());
+    EXPECT_EQ(DefPrinterName, QStringLiteral("Office-PDF"));
+    EXPECT_TRUE(ini.GetFile(QStringLiteral("Printer"), QStringLiteral("DefPrinterName")).isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select 公司名称 from 参数设置表")), QStringLiteral("城南五金店"));
+}
+
+} // namespace
+} // namespace kovra::test
