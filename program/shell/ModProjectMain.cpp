@@ -2,6 +2,7 @@
 
 #include "FrmMDI.h"
 #include "ProgramScreens.h"
+#include "documents/FrmDeals.h"
 #include "users/FrmLogin.h"
 
 #include "ClsDBFunction.h"
@@ -17,7 +18,8 @@ namespace {
 
 DocumentScreenFactory &documentScreenFactory()
 {
-    static DocumentScreenFactory factory;
+    // The screens read the shop once the login has filled it, when they are first shown.
+    static DocumentScreenFactory factory = [](int kind) -> QWidget * { return new FrmDeals(kind, program().shop); };
     return factory;
 }
 

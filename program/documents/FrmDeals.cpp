@@ -1,0 +1,554 @@
+#include "FrmDeals.h"
+
+#include "UCStockSelect.h"
+#include "partners/UCUnitSelect.h"
+#include "shell/ShopContext.h"
+#include "users/UCUser.h"
+
+#include "ClsKovraCellExt.h"
+#include "KovraCell.h"
+#include "Platform.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace kovra {
+
+namespace {
+
+const QString StockHint = QStringLiteral("下表中显示的为商品的当前库存,请从中选择商品将其加入到屏幕下方的单据表中");
+const QString MsgPartnerFixed = QStringLiteral("如果单据中已有项目,则不能更改往来单位!");
+const QString MsgPickPartnerFirst = QStringLiteral("必须先选择往来单位!");
+const QString MsgPostedFixed = QStringLiteral("已上账的单据不能修改!");
+const QString MsgVoidFixed = QStringLiteral("已作废的单据不能修改!");
+const QString WidthsKey = QStringLiteral("单据表格");
+
+constexpr int FrameTop = 1395;
+constexpr int BottomHeight = 1635;
+constexpr int SplitLimit = 300;
+
+void place(QWidget *w, const QString &name, int left, int top, int width = -1, int height = -1)
+{
+    w->setObjectName(name);
+    if (width < 0)
+        w->move(twipsToPixels(left), twipsToPixels(top));
+    else
+        w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, int left, int top)
+{
+    auto *l = new QLabel(text, parent);
+    place(l, name, left, top);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+QPixmap docStatusStamp(int index)
+{
+    // A tilted seal: blue for unposted, red for posted, grey and struck through for void.
+    const QString words[] = {QStringLiteral("暂 存"), QStringLiteral("已上账"), QStringLiteral("作 废")};
+    const QColor colours[] = {QColor(30, 90, 200), QColor(205, 30, 30), QColor(110, 110, 110)};
+    QPixmap pm(twipsToPixels(1455), twipsToPixels(690));
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(pm.width() / 2.0, pm.height() / 2.0);
+    p.rotate(-8);
+    const QRectF box(-pm.width() / 2.0 + 6, -pm.height() / 2.0 + 6, pm.width() - 12, pm.height() - 12);
+    p.setPen(QPen(colours[index], 3));
+    p.drawRoundedRect(box, 6, 6);
+    p.setPen(QPen(colours[index], 1));
+    p.drawRoundedRect(box.adjusted(4, 4, -4, -4), 4, 4);
+    QFont f = p.font();
+    f.setPixelSize(int(box.height() * 0.5));
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(box, Qt::AlignCenter, words[index]);
+    if (index == 2) {
+        p.setPen(QPen(colours[index], 3));
+        p.drawLine(box.bottomLeft() + QPointF(8, -8), box.topRight() + QPointF(-8, 8));
+    }
+    return pm;
+}
+
+FrmDeals::FrmDeals(int docStyle, ShopContext &shop, QWidget *parent)
+    : QWidget(parent)
+    , m_DocStyle(docStyle)
+    , m_shop(shop)
+{
+    static const QString names[] = {QStringLiteral("购进入库单"), QStringLiteral("购进退出单"),
+        QStringLiteral("销售出库单"), QStringLiteral("销售退回单")};
+    setObjectName(QStringLiteral("FrmDeals"));
+    if (docStyle >= 1 && docStyle <= 4)
+        setWindowTitle(names[docStyle - 1]);
+}
+
+FrmDeals::~FrmDeals() = default;
+
+void FrmDeals::build()
+{
+    ClsDBFunction &db = *m_shop.db;
+    LabTit = new QLabel(docTitleWord(m_DocStyle), this);
+    LabTit->setObjectName(QStringLiteral("LabTit"));
+    QFont big = LabTit->font();
+    big.setPointSizeF(20.25);
+    LabTit->setFont(big);
+    LabTit->setFrameShape(QFrame::Box);
+    LabTit->adjustSize();
+
+    const struct {
+        int left, top;
+        const char *text;
+    } tips[] = {{165, 180, "开票日期:"}, {3082, 180, "制单人:"}, {5820, 180, "单据编号:"}, {165, 600, "往来单位:"},
+        {0, 0, "选择单号:"}, {8805, 180, "单据状态:"}, {1590, 1140, ""}};
+    for (int i = 0; i < 7; ++i)
+        LabTips[i] = label(this, QStringLiteral("LabTips"), QString::fromUtf8(tips[i].text), tips[i].left, tips[i].top);
+    LabTips[6]->setText(StockHint);
+    LabTips[6]->adjustSize();
+    LabTips[6]->hide();
+
+    LabDocDate = label(this, QStringLiteral("LabDocDate"), QString(), 1065, 180);
+    DocMaker = new UCUser(db, this);
+    place(DocMaker, QStringLiteral("DocMaker"), 3825, 180);
+    LabDocSN = label(this, QStringLiteral("LabDocSN"), QString(), 6720, 180);
+    for (int i = 0; i < 3; ++i) {
+        ImgDocStatus[i] = new QLabel(this);
+        place(ImgDocStatus[i], QStringLiteral("ImgDocStatus"), 9690, 75, 1455, 690);
+        ImgDocStatus[i]->setPixmap(docStatusStamp(i));
+        ImgDocStatus[i]->hide();
+    }
+    ChkSavePrice = new QCheckBox(QStringLiteral("记住本单单价"), this);
+    place(ChkSavePrice, QStringLiteral("ChkSavePrice"), 12150, 180);
+    ChkSavePrice->adjustSize();
+
+    UnitSelect = new UCUnitSelect(db, this);
+    place(UnitSelect, QStringLiteral("UnitSelect"), 1020, 540, 6525, 390);
+    const bool suppliers = m_DocStyle == DocPurchase || m_DocStyle == DocPurchaseReturn;
+    UnitSelect->setShowSupplier(suppliers);
+    UnitSelect->setShowClient(!suppliers);
+    UnitSelect->setCanSetUnitStyle(false);
+
+    CmdAddGoods = new QPushButton(QStringLiteral("添加商品..."), this);
+    place(CmdAddGoods, QStringLiteral("CmdAddGoods"), 0, 1095, 1260, 285);
+
+    for (int i = 0; i < 2; ++i) {
+        PicFrame[i] = new QFrame(this);
+        PicFrame[i]->setObjectName(QStringLiteral("PicFrame"));
+        PicFrame[i]->setFrameShape(QFrame::NoFrame);
+    }
+    StockSelect = new UCStockSelect(db, PicFrame[0]);
+    StockSelect->setObjectName(QStringLiteral("StockSelect"));
+    StockSelect->hide();
+    PicSplit = new QLabel(PicFrame[0]);
+    PicSplit->setObjectName(QStringLiteral("PicSplit"));
+    QPixmap grip(40, 6);
+    grip.fill(QColor(160, 160, 160));
+    PicSplit->setPixmap(grip);
+    PicSplit->resize(grip.size());
+    PicSplit->setCursor(Qt::SizeVerCursor);
+    PicSplit->setToolTip(QStringLiteral("上下拖动可调整表单比例,双击可复位"));
+    PicSplit->installEventFilter(this);
+    PicSplit->hide();
+    MC = new KovraCell(PicFrame[0]);
+    MC->setObjectName(QStringLiteral("MC"));
+
+    QWidget *bottom = PicFrame[1];
+    bottom->resize(bottom->width(), twipsToPixels(BottomHeight));
+    QFont sumFont = font();
+    sumFont.setPointSizeF(14.25);
+    auto sumLabel = [&](const QString &name, const QString &text, int left) {
+        QLabel *l = label(bottom, name, text, left, 0);
+        l->setFont(sumFont);
+        l->adjustSize();
+        return l;
+    };
+    sumLabel(QStringLiteral("Label2"), QStringLiteral("数量合计="), 30);
+    LabSum1 = sumLabel(QStringLiteral("LabSum1"), QStringLiteral("0"), 1380);
+    sumLabel(QStringLiteral("Label3"), QStringLiteral("金额合计="), 3495);
+    LabSum2 = sumLabel(QStringLiteral("LabSum2"), QStringLiteral("0"), 4845);
+
+    auto *find = new QGroupBox(QStringLiteral("查找单据"), bottom);
+    place(find, QStringLiteral("Frame1"), 0, 570, 3675, 990);
+    LabTips[4]->setParent(find);
+    place(LabTips[4], QStringLiteral("LabTips"), 120, 300);
+    LabTips[4]->show();
+    CmbDocSn = new QComboBox(find);
+    place(CmbDocSn, QStringLiteral("CmbDocSn"), 1035, 240, 2400, 315);
+    const char *findCaptions[] = {"<", ">", "查找暂存单", "查找作废单"};
+    for (int i = 0; i < 2; ++i) {
+        CmdPage[i] = new QPushButton(QString::fromUtf8(findCaptions[i]), find);
+        place(CmdPage[i], QStringLiteral("CmdPage"), 120 + i * 420, 600, 375, 300);
+        CmdFind[i] = new QPushButton(QString::fromUtf8(findCaptions[2 + i]), find);
+        place(CmdFind[i], QStringLiteral("CmdFind"), 1035 + i * 1230, 600, 1170, 300);
+        connect(CmdFind[i], &QPushButton::clicked, this, [this, i] { FindMarkedDoc(i); });
+    }
+    CmdPage[1]->setEnabled(false);
+    connect(CmdPage[0], &QPushButton::clicked, this, [this] { page(false); });
+    connect(CmdPage[1], &QPushButton::clicked, this, [this] { page(true); });
+
+    auto *ops = new QGroupBox(QStringLiteral("单据操作"), bottom);
+    place(ops, QStringLiteral("Frame1"), 3765, 570, 9060, 990);
+    const char *opCaptions[] = {"新单", "暂存", "上账", "解除上账", "打印", "作废"};
+    const char *opNames[] = {"CmdNew", "CmdSave", "CmdPost", "CmdUnpost", "CmdPrint", "CmdVoid"};
+    for (int i = 0; i < 6; ++i) {
+        CmdOperate[i] = new QPushButton(QString::fromUtf8(opCaptions[i]), ops);
+        place(CmdOperate[i], QString::fromLatin1(opNames[i]), 180 + i * 1450, 240, 1215, 630);
+    }
+    auto *remark = new QGroupBox(QStringLiteral("此单备注"), bottom);
+    place(remark, QStringLiteral("Frame1"), 12930, 570, 5790, 990);
+    TxtDocPS = new QPlainTextEdit(remark);
+    place(TxtDocPS, QStringLiteral("TxtDocPS"), 120, 240, 5550, 690);
+
+    MC->SetIndicateBeginningAndEnding(true);
+    m_doc = std::make_unique<DealDocument>(m_DocStyle, m_shop, MC->model());
+    m_doc->setUpLines();
+    m_doc->stateApplied = [this] {
+        toScreen();
+        ApplyDocState();
+    };
+    m_doc->listReloaded = [this] { ReloadDocSn(); };
+    m_doc->stockChanged = [this] { StockSelect->RefreshStock(); };
+
+    // The operations read what the operator changed on the screen first.
+    auto op = [this](auto &&f) {
+        return [this, f] {
+            fromScreen();
+            f();
+        };
+    };
+    connect(CmdOperate[0], &QPushButton::clicked, this, op([this] { m_doc->newDocFromButton(); }));
+    connect(CmdOperate[1], &QPushButton::clicked, this, op([this] { m_doc->saveFromButton(false); }));
+    connect(CmdOperate[2], &QPushButton::clicked, this, op([this] { m_doc->saveFromButton(true); }));
+    connect(CmdOperate[3], &QPushButton::clicked, this, op([this] { m_doc->unpostFromButton(); }));
+    connect(CmdOperate[4], &QPushButton::clicked, this, [this] { emit printRequested(m_doc->DocSn); });
+    connect(CmdOperate[5], &QPushButton::clicked, this, op([this] { m_doc->voidFromButton(); }));
+    connect(CmdAddGoods, &QPushButton::clicked, this, [this] { toggleStock(); });
+    connect(CmbDocSn, &QComboBox::currentIndexChanged, this, [this] { onDocSnPicked(); });
+    connect(UnitSelect, &UCUnitSelect::Selecting, this, [this](bool &Cancel) {
+        if (MC->GetRows() > 0) {
+            platform().messageBox(MsgPartnerFixed);
+            Cancel = true;
+        }
+    }, Qt::DirectConnection);
+    connect(UnitSelect, &UCUnitSelect::Selected, this, [this] { onPartnerSelected(); });
+    connect(StockSelect, &UCStockSelect::Selected, this,
+        [this](qint32 item, qint32 lot, int row, KovraCell *source) { onStockPicked(item, lot, row, source); });
+    connect(MC, &KovraCell::EventTriggered, this,
+        [this](QString &EventName, short &Button, float &, float &, int &Row, int &Col, short &, QString &, int &,
+            QString &, bool &, QVector<bool> &) { onGridEvent(EventName, Button, Row, Col); },
+        Qt::DirectConnection);
+}
+
+void FrmDeals::load()
+{
+    if (!MC)
+        build();
+    LabTit->setText(docTitleWord(m_DocStyle));
+    m_loaded = true;
+    if (!m_doc->mayOpen())
+        return;
+    StockSelect->setMode(m_DocStyle);
+    StockSelect->hide();
+    LabTips[6]->hide();
+    PicSplit->hide();
+    m_splitReset = true;
+    m_listReady = true;
+    ClsKovraCellExt().LoadMCColsWidth(*MC, WidthsKey + QString::number(m_DocStyle));
+    m_doc->ReloadDocSn();
+    if (m_doc->NewDoc() == -2) {
+        m_doc->m_DocState = DocNone;
+        toScreen();
+        ApplyDocState();
+    }
+    layOut();
+}
+
+void FrmDeals::toScreen()
+{
+    LabDocDate->setText(m_doc->DocDate);
+    LabDocDate->adjustSize();
+    LabDocSN->setText(m_doc->DocSn);
+    LabDocSN->adjustSize();
+    DocMaker->setUserID(m_doc->DocMaker);
+    if (UnitSelect->SelectedUnitSn() != m_doc->SelectedUnitSn)
+        UnitSelect->setSelectedUnitSn(m_doc->SelectedUnitSn);
+    ChkSavePrice->setChecked(m_doc->SavePrice);
+    TxtDocPS->setPlainText(m_doc->Remark);
+    DoCountAndSum();
+}
+
+void FrmDeals::fromScreen()
+{
+    m_doc->SelectedUnitSn = UnitSelect->SelectedUnitSn();
+    m_doc->SavePrice = ChkSavePrice->isChecked();
+    m_doc->Remark = TxtDocPS->toPlainText();
+}
+
+void FrmDeals::ApplyDocState()
+{
+    const int s = m_doc->m_DocState;
+    for (QLabel *img : ImgDocStatus)
+        img->hide();
+    const bool open = s == DocNew || s == DocUnposted;
+    UnitSelect->setEnabled(open);
+    CmdOperate[0]->setEnabled(true);
+    CmdOperate[1]->setEnabled(open);
+    CmdOperate[2]->setEnabled(open);
+    CmdOperate[3]->setEnabled(s == DocPosted);
+    CmdOperate[5]->setEnabled(s == DocUnposted);
+    CmdOperate[4]->setEnabled(s == DocUnposted || s == DocPosted);
+    TxtDocPS->setReadOnly(!open);
+    ChkSavePrice->setEnabled(open);
+    if (s == DocUnposted)
+        ImgDocStatus[0]->show();
+    else if (s == DocVoid)
+        ImgDocStatus[2]->show();
+    else if (s == DocPosted)
+        ImgDocStatus[1]->show();
+}
+
+void FrmDeals::DoCountAndSum()
+{
+    m_doc->DoCountAndSum();
+    MC->ReDrawGridByCol2(QuantityTitle);
+    MC->ReDrawGridByCol2(AmountTitle);
+    LabSum1->setText(m_doc->QuantitySum.toString());
+    LabSum1->adjustSize();
+    LabSum2->setText(m_doc->AmountSum.toString());
+    LabSum2->adjustSize();
+}
+
+void FrmDeals::ReloadDocSn()
+{
+    m_listReady = false;
+    CmbDocSn->clear();
+    CmbDocSn->addItems(m_doc->DocSnList);
+    CmbDocSn->setCurrentIndex(m_doc->DocSnListIndex);
+    m_listReady = true;
+}
+
+void FrmDeals::onDocSnPicked()
+{
+    if (!m_listReady || CmbDocSn->currentText().isEmpty())
+        return;
+    const int i = CmbDocSn->currentIndex();
+    CmdPage[0]->setEnabled(i != 0);
+    CmdPage[1]->setEnabled(i != CmbDocSn->count() - 1);
+    m_doc->LoadDoc(DealDocument::stripMark(CmbDocSn->currentText()));
+}
+
+void FrmDeals::page(bool next)
+{
+    const int i = CmbDocSn->currentIndex();
+    const int last = CmbDocSn->count() - 1;
+    if (next) {
+        if (i < last)
+            CmbDocSn->setCurrentIndex(i + 1);
+    } else if (i < 0) {
+        CmbDocSn->setCurrentIndex(last);
+    } else if (i > 0) {
+        CmbDocSn->setCurrentIndex(i - 1);
+    }
+}
+
+void FrmDeals::FindMarkedDoc(int index)
+{
+    const QString mark = index == 0 ? UnpostedMark : VoidMark;
+    const int n = CmbDocSn->count();
+    const int start = CmbDocSn->currentIndex() < 0 ? 0 : CmbDocSn->currentIndex() + 1;
+    for (int k = 0; k < n; ++k) {
+        const int i = (start + k) % n;
+        if (CmbDocSn->itemText(i).contains(mark)) {
+            CmbDocSn->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+bool FrmDeals::refuseChange()
+{
+    if (m_doc->m_DocState == DocPosted)
+        platform().messageBox(MsgPostedFixed, MsgButtons::Ok, MsgIcon::Exclamation);
+    else if (m_doc->m_DocState == DocVoid)
+        platform().messageBox(MsgVoidFixed, MsgButtons::Ok, MsgIcon::Exclamation);
+    return m_doc->m_DocState != DocNew && m_doc->m_DocState != DocUnposted;
+}
+
+void FrmDeals::onGridEvent(const QString &name, short button, int row, int col)
+{
+    if (name == QLatin1String("InputCell")) {
+        const QString title = MC->model().GetTextByCell(0, col);
+        if (title == QuantityTitle || title == PriceTitle)
+            DoCountAndSum();
+    } else if (name == QLatin1String("DblClick") && button == 1 && row >= 1 && row <= MC->GetRows()) {
+        if (refuseChange())
+            return;
+        MC->DelRow(row);
+        MC->SetGridColorStyle1(0, MC->GetCols());
+        DoCountAndSum();
+        MC->ReDrawGrid();
+    } else if (name == QLatin1String("MouseDown") && button == 1) {
+        m_dragRow = row;
+    } else if (name == QLatin1String("MouseUp") && button == 1 && row != m_dragRow) {
+        MC->MoveRow(m_dragRow, row);
+        m_dragRow = 0;
+        MC->SetGridColorStyle1(0, MC->GetCols());
+        MC->ReDrawGrid();
+    }
+}
+
+void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
+{
+    const qint32 partner = UnitSelect->SelectedUnitSn();
+    if (partner == 0) {
+        platform().messageBox(MsgPickPartnerFirst);
+        return;
+    }
+    if (refuseChange())
+        return;
+    const int line = MC->GetRows() + 1;
+    MC->AddRow(line - 1);
+    MC->CopyRowFromSourceMcByColTit(*source, row, line);
+    if (m_DocStyle == DocPurchase)
+        MC->SetTextByCell2(NotAssignedSerial, line, LotTitle);
+    if (m_DocStyle == DocPurchase || m_DocStyle == DocSales)
+        MC->SetTextByCell2(GetLatestUnitPrice(*m_shop.connection, item, partner).toString(), line, PriceTitle);
+    MC->SetGridColorStyle1(0, MC->GetCols());
+    MC->ReDrawGrid();
+    MC->ShowLastRow();
+}
+
+void FrmDeals::onPartnerSelected()
+{
+    const QString name = UnitSelect->SelectedUnitName();
+    if (m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSalesReturn) {
+        LabTips[6]->setText(m_DocStyle == DocPurchaseReturn
+                ? QStringLiteral("下表中显示的为从") + name
+                    + QStringLiteral("购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中")
+                : QStringLiteral("下表中显示的为向") + name
+                    + QStringLiteral("销售过的商品及数量,请从中选择商品将其加入到屏幕下方的单据表中"));
+        LabTips[6]->adjustSize();
+        StockSelect->StartToWork();
+        CmdAddGoods->setEnabled(true);
+    }
+    m_doc->SelectedUnitSn = UnitSelect->SelectedUnitSn();
+    StockSelect->setSelectedUnitSn(UnitSelect->SelectedUnitSn());
+}
+
+void FrmDeals::toggleStock()
+{
+    const bool show = !StockSelect->isVisible();
+    StockSelect->setVisible(show);
+    LabTips[6]->setVisible(show);
+    PicSplit->setVisible(!PicSplit->isVisible());
+    layOut();
+}
+
+void FrmDeals::activate()
+{
+    if (m_DocStyle == DocPurchase || m_DocStyle == DocSales) {
+        StockSelect->StartToWork();
+        CmdAddGoods->setEnabled(true);
+    } else {
+        CmdAddGoods->setEnabled(StockSelect->SelectedUnitSn() != 0);
+    }
+}
+
+void FrmDeals::layOut()
+{
+    if (!MC || isMinimized())
+        return;
+    const int W = pixelsToTwips(width());
+    const int H = pixelsToTwips(height());
+    LabTit->move(twipsToPixels(W) - LabTit->width(), LabTit->y());
+    const int frameHeight = H - (FrameTop + BottomHeight);
+    if (frameHeight < 0)
+        return;
+    PicFrame[0]->setGeometry(0, twipsToPixels(FrameTop), twipsToPixels(W), twipsToPixels(frameHeight));
+    PicFrame[1]->setGeometry(0, twipsToPixels(H - BottomHeight), twipsToPixels(W), twipsToPixels(BottomHeight));
+    const int fw = PicFrame[0]->width();
+    const int fh = PicFrame[0]->height();
+    if (!StockSelect->isVisible()) {
+        MC->setGeometry(0, 0, fw, fh);
+        return;
+    }
+    PicSplit->move((fw - PicSplit->width()) / 2, PicSplit->y());
+    const int panel = m_splitReset ? fh / 2 : PicSplit->y();
+    m_splitReset = false;
+    StockSelect->setGeometry(0, 0, fw, std::max(0, panel));
+    PicSplit->move(PicSplit->x(), StockSelect->height());
+    const int top = StockSelect->height() + PicSplit->height();
+    MC->setGeometry(0, top, fw, std::max(0, fh - top));
+}
+
+bool FrmDeals::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PicSplit) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+            m_dragging = true;
+            m_dragY = int(me->position().y());
+        } else if (event->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton && m_dragging) {
+            const int top = PicSplit->y() - (m_dragY - int(me->position().y()));
+            PicSplit->move(PicSplit->x(), std::clamp(top, 0, std::max(0, PicFrame[0]->height() - twipsToPixels(SplitLimit))));
+            layOut();
+            m_dragging = false;
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_splitReset = true;
+            layOut();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmDeals::setVisible(bool visible)
+{
+    if (visible && !MC && m_shop.db)
+        build();
+    QWidget::setVisible(visible);
+}
+
+void FrmDeals::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_loaded)
+        load();
+    if (m_doc && m_doc->mayOpen())
+        activate();
+}
+
+void FrmDeals::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void FrmDeals::closeEvent(QCloseEvent *event)
+{
+    if (m_loaded && m_doc->mayOpen()) {
+        fromScreen();
+        if (!m_doc->mayClose()) {
+            event->ignore();
+            return;
+        }
+        ClsKovraCellExt().SaveMCColsWidth(*MC, WidthsKey + QString::number(m_DocStyle));
+    }
+    m_loaded = false;
+    QWidget::closeEvent(event);
+}
+
+} // namespace kovra

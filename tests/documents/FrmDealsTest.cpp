@@ -1,0 +1,256 @@
+// The document screen on the demo shop, driven by keys and mouse: the partner picked in its list,
+// a lot picked in the stock panel, quantities and prices typed into the grid, the buttons.
+#include "../partners/DemoShopControls.h"
+
+#include "documents/FrmDeals.h"
+#include "documents/UCStockSelect.h"
+#include "partners/FrmUnitSelect.h"
+#include "partners/UCUnitSelect.h"
+#include "shell/ShopContext.h"
+
+#include "FilterMC.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace {
+
+class DealsScreen : public DemoShopControls {
+protected:
+    void open(int kind)
+    {
+        shop.connection = db.get();
+        shop.db = &query;
+        shop.pub = &pub;
+        shop.settingsFile = &settings;
+        shop.user.OperatorNo = 1;
+        shop.user.OperatorName = QStringLiteral("m");
+        shop.user.Powers.fill(true);
+        screen = new FrmDeals(kind, shop, &host);
+        screen->setGeometry(0, 0, 1280, 720);
+        host.resize(1280, 720);
+        showHost();
+        screen->show();
+    }
+    KovraCell &mc() { return *screen->MC; }
+    KovraCell &stockGrid() { return *screen->StockSelect->FilterMC1->MC(); }
+    QPushButton *button(const char *caption)
+    {
+        for (QPushButton *b : screen->CmdOperate)
+            if (b->text() == QString::fromUtf8(caption))
+                return b;
+        return nullptr;
+    }
+
+    // Types the first characters of a partner's name into the box and picks the first match.
+    void pickPartner(const QString &start)
+    {
+        UCUnitSelect *box = screen->UnitSelect;
+        typeInto(box->UTextbox1, start);
+        QTimer::singleShot(0, box, [box] {
+            ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList() && box->unitList()->isVisible(); }, 5000));
+            if (!box->unitList()->isActiveWindow())
+                QApplication::setActiveWindow(box->unitList());
+            QTest::qWait(100);
+            ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList()->nameFilter() != nullptr; }, 5000));
+            QTest::keyClick(box->unitList()->nameFilter()->TB, Qt::Key_Return);
+        });
+        QTest::keyClick(box->UTextbox1->TB, Qt::Key_Return);
+        QApplication::setActiveWindow(&host);
+    }
+
+    // Shows the stock panel and double-clicks the row of `lot`.
+    void pickLot(const QString &lot)
+    {
+        if (!screen->StockSelect->isVisible())
+            QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gridColumn(stockGrid(), QStringLiteral("流水号")).contains(lot); }, 5000));
+        const int row = int(gridColumn(stockGrid(), QStringLiteral("流水号")).indexOf(lot)) + 1;
+        stockGrid().SetTopRow(row);
+        stockGrid().ReDrawGrid();
+        QTest::mouseDClick(&stockGrid(), Qt::LeftButton, {}, cellCentre(stockGrid(), row, 2));
+    }
+
+    void typeCell(int row, const QString &title, const QString &text)
+    {
+        const int col = mc().GetColNumByCap(title);
+        QTest::mouseClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), row, col));
+        QLineEdit *editor = mc().TxtInputBox->TB;
+        ASSERT_TRUE(mc().TxtInputBox->isVisible());
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    QString stockOf(const QString &lot)
+    {
+        return column(QStringLiteral("SELECT Sum(数量) FROM 流水清单 WHERE 是否上账=True AND 流水号=") + lot).value(0);
+    }
+    // A lot of the demo shop with at least `n` in stock.
+    QString lotWith(int n)
+    {
+        return column(QStringLiteral("SELECT 流水号 FROM 流水清单 WHERE 是否上账=True GROUP BY 流水号 HAVING Sum(数量)>=")
+            + QString::number(n) + QStringLiteral(" ORDER BY 流水号")).value(0);
+    }
+
+    ShopContext shop;
+    FrmDeals *screen = nullptr;
+};
+
+TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt)
+{
+    open(DocSales);
+    EXPECT_EQ(screen->LabTit->text(), "销售");
+    // The demo shop has sold today already: the screen shows the first free number of the day.
+    const QString sn = screen->LabDocSN->text();
+    EXPECT_TRUE(sn.startsWith("销售2024-03-15-0")) << sn.toStdString();
+    EXPECT_TRUE(column(QStringLiteral("select 单据编号 from 流水清单 where 单据编号='") + sn + "'").isEmpty());
+    EXPECT_EQ(screen->LabDocDate->text(), "2024-03-15");
+    EXPECT_TRUE(screen->ChkSavePrice->isChecked());
+
+    const QString lot = lotWith(5);
+    ASSERT_FALSE(lot.isEmpty());
+    const QString before = stockOf(lot);
+    // Without a partner a pick is refused.
+    pickLot(lot);
+    EXPECT_EQ(desktop.messageTexts(), QStringList{"必须先选择往来单位!"});
+    EXPECT_EQ(mc().GetRows(), 0);
+
+    desktop.clearMessages();
+    pickPartner(QStringLiteral("东"));
+    EXPECT_EQ(screen->UnitSelect->SelectedUnitName(), "东街便利店");
+    pickLot(lot);
+    ASSERT_EQ(mc().GetRows(), 1);
+    EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("流水号")), lot);
+
+    typeCell(1, QStringLiteral("数量"), QStringLiteral("3"));
+    typeCell(1, QStringLiteral("单价"), QStringLiteral("2.5"));
+    EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("金额")), "7.5000");
+    EXPECT_EQ(screen->LabSum1->text(), "3");
+    EXPECT_EQ(screen->LabSum2->text(), "7.5");
+    // A quantity typed as text is not taken.
+    typeCell(1, QStringLiteral("数量"), QStringLiteral("abc"));
+    EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("数量")), "3");
+
+    // With a line, the partner stays.
+    desktop.clearMessages();
+    QTest::mouseDClick(screen->UnitSelect->UTextbox1->TB, Qt::LeftButton);
+    EXPECT_EQ(desktop.messageTexts(), QStringList{"如果单据中已有项目,则不能更改往来单位!"});
+    EXPECT_EQ(screen->UnitSelect->SelectedUnitName(), "东街便利店");
+
+    QTest::mouseClick(screen->TxtDocPS, Qt::LeftButton);
+    QTest::keyClicks(screen->TxtDocPS, QStringLiteral("it's"));
+    desktop.clearMessages();
+    desktop.answers = {MsgAnswer::Yes};
+    QTest::mouseClick(button("上账"), Qt::LeftButton);
+    EXPECT_EQ(desktop.messageTexts(), QStringList{"确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!"});
+    EXPECT_EQ(screen->document()->m_DocState, DocPosted);
+    EXPECT_TRUE(screen->ImgDocStatus[1]->isVisible());
+    EXPECT_FALSE(screen->ImgDocStatus[0]->isVisible());
+    EXPECT_EQ(stockOf(lot).toDouble(), before.toDouble() - 3);
+    EXPECT_EQ(column(QStringLiteral("select 备注 from 单据附加信息表 where 单据编号='") + sn + "'"),
+        QStringList{"it's"});
+    EXPECT_EQ(screen->CmbDocSn->currentText(), sn);
+    // The stock panel shows the lot's new stock at once.
+    const int row = int(gridColumn(stockGrid(), QStringLiteral("流水号")).indexOf(lot)) + 1;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(stockGrid().GetTextByCell2(row, QStringLiteral("库存数量")).toDouble(), before.toDouble() - 3);
+
+    // A posted document keeps its lines; unposting puts the quantities back.
+    desktop.clearMessages();
+    QTest::mouseDClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, 2));
+    EXPECT_EQ(desktop.messageTexts(), QStringList{"已上账的单据不能修改!"});
+    EXPECT_EQ(mc().GetRows(), 1);
+    QTest::mouseClick(button("解除上账"), Qt::LeftButton);
+    EXPECT_EQ(screen->document()->m_DocState, DocUnposted);
+    EXPECT_TRUE(screen->ImgDocStatus[0]->isVisible());
+    EXPECT_EQ(stockOf(lot), before);
+    EXPECT_EQ(screen->CmbDocSn->currentText(), sn + "*");
+}
+
+TEST_F(DealsScreen, TheButtonsFollowTheState)
+{
+    open(DocPurchase);
+    const char *names[] = {"新单", "暂存", "上账", "解除上账", "打印", "作废"};
+    auto enabled = [&] {
+        QString s;
+        for (const char *n : names)
+            s += button(n)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    };
+    EXPECT_EQ(enabled(), "111000");
+    EXPECT_TRUE(screen->UnitSelect->Enabled());
+    pickPartner(QStringLiteral("顺"));
+    pickLot(lotWith(1));
+    ASSERT_EQ(mc().GetRows(), 1);
+    EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("流水号")), "未分配");
+    typeCell(1, QStringLiteral("数量"), QStringLiteral("2"));
+    QTest::mouseClick(button("暂存"), Qt::LeftButton);
+    EXPECT_EQ(enabled(), "111011");
+    EXPECT_FALSE(screen->TxtDocPS->isReadOnly());
+    desktop.answers = {MsgAnswer::Yes};
+    QTest::mouseClick(button("作废"), Qt::LeftButton);
+    EXPECT_EQ(desktop.messageTexts().last(), "确认要作废吗?\r\n作废后无法恢复,请仔仔细确认!");
+    EXPECT_EQ(enabled(), "100000");
+    EXPECT_TRUE(screen->ImgDocStatus[2]->isVisible());
+    EXPECT_TRUE(screen->TxtDocPS->isReadOnly());
+    EXPECT_FALSE(screen->ChkSavePrice->isEnabled());
+    EXPECT_FALSE(screen->UnitSelect->Enabled());
+    desktop.clearMessages();
+    QTest::mouseDClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, 2));
+    EXPECT_EQ(desktop.messageTexts(), QStringList{"已作废的单据不能修改!"});
+
+    const QString voided = screen->LabDocSN->text();
+    QTest::mouseClick(button("新单"), Qt::LeftButton);
+    EXPECT_NE(screen->LabDocSN->text(), voided);
+    EXPECT_EQ(mc().GetRows(), 0);
+    // The void documents are found by their mark, ours among them.
+    QStringList found;
+    for (int i = 0; i < screen->CmbDocSn->count(); ++i) {
+        QTest::mouseClick(screen->CmdFind[1], Qt::LeftButton);
+        EXPECT_EQ(screen->document()->m_DocState, DocVoid);
+        found << screen->LabDocSN->text();
+    }
+    EXPECT_TRUE(found.contains(voided));
+}
+
+TEST_F(DealsScreen, ClosingWithAnUnsavedNewDocumentAsks)
+{
+    open(DocSales);
+    pickPartner(QStringLiteral("东"));
+    pickLot(lotWith(1));
+    ASSERT_EQ(mc().GetRows(), 1);
+    const QString sn = screen->LabDocSN->text();
+    desktop.clearMessages();
+    desktop.answers = {MsgAnswer::No};
+    EXPECT_TRUE(screen->close());
+    EXPECT_EQ(desktop.messageTexts(), QStringList{"当前单据未暂存,是否暂存?"});
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Question);
+    EXPECT_TRUE(column(QStringLiteral("select 单据编号 from 流水清单 where 单据编号='") + sn + "'").isEmpty());
+}
+
+TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRemain)
+{
+    shop.user.Powers.fill(true);
+    open(DocSalesReturn);
+    screen->close();
+    shop.user.Powers[docPermission(DocSalesReturn, PowerNew)] = false;
+    screen->show();
+    EXPECT_EQ(screen->document()->m_DocState, DocNone);
+    EXPECT_TRUE(button("新单")->isEnabled());
+    EXPECT_FALSE(button("暂存")->isEnabled());
+    desktop.clearMessages();
+    QTest::mouseClick(button("新单"), Qt::LeftButton);
+    EXPECT_EQ(desktop.messageTexts(), QStringList{"无权限建立新单据!"});
+}
+
+} // namespace
