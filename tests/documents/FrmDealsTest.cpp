@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -251,6 +253,53 @@ TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRem
     desktop.clearMessages();
     QTest::mouseClick(button("新单"), Qt::LeftButton);
     EXPECT_EQ(desktop.messageTexts(), QStringList{"无权限建立新单据!"});
+}
+
+// With KOVRA_SCREENSHOT_DIR set, the two pictures are saved there (docs/screenshots).
+void savePicture(QWidget *w, const QString &name)
+{
+    const QImage image = w->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+    }
+}
+
+TEST_F(DealsScreen, PictureOfAPostedSalesIssueWithItsStamp)
+{
+    open(DocSales);
+    pickPartner(QStringLiteral("东"));
+    const QString lots[] = {lotWith(20), lotWith(10)};
+    for (int i = 0; i < 2; ++i) {
+        pickLot(lots[i]);
+        typeCell(i + 1, QStringLiteral("数量"), QString::number(3 + i * 2));
+    }
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    desktop.answers = {MsgAnswer::Yes};
+    QTest::mouseClick(button("上账"), Qt::LeftButton);
+    ASSERT_EQ(screen->document()->m_DocState, DocPosted);
+    ASSERT_TRUE(screen->ImgDocStatus[1]->isVisible());
+    savePicture(screen, QStringLiteral("sales-issue-posted.png"));
+}
+
+TEST_F(DealsScreen, PictureOfAPurchaseReturnWithTheStockPanelOpen)
+{
+    open(DocPurchaseReturn);
+    // A return's panel opens once the supplier is known, and names the supplier above it.
+    EXPECT_FALSE(screen->CmdAddGoods->isEnabled());
+    pickPartner(QStringLiteral("顺"));
+    EXPECT_TRUE(screen->CmdAddGoods->isEnabled());
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    EXPECT_EQ(screen->LabTips[6]->text(),
+        "下表中显示的为从" + screen->UnitSelect->SelectedUnitName() + "购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() > 0; }, 5000));
+    const QString lot = stockGrid().GetTextByCell2(1, QStringLiteral("流水号"));
+    pickLot(lot);
+    ASSERT_EQ(mc().GetRows(), 1);
+    typeCell(1, QStringLiteral("数量"), QStringLiteral("1"));
+    savePicture(screen, QStringLiteral("purchase-return.png"));
 }
 
 } // namespace
