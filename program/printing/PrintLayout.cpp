@@ -150,6 +150,16 @@ QString documentQrText(const QString &number, const QString &total)
     return number + QStringLiteral(" ") + QString::number(value, 'f', 2);
 }
 
+void setTextFieldText(PrintLayout &layout, int field, const QString &text)
+{
+    for (PrintPage &page : layout.pages) {
+        for (PrintOp &op : page.ops) {
+            if (op.kind == PrintOp::Kind::Text && op.textField == field)
+                op.text = text;
+        }
+    }
+}
+
 PrintLayout layoutDocument(const PrintTemplate &tmpl, const PrintDocument &doc, CPublic &pub, QDate today, QSize sealSize)
 {
     PrintLayout layout;
@@ -241,8 +251,10 @@ PrintLayout layoutDocument(const PrintTemplate &tmpl, const PrintDocument &doc, 
             op.deviceDy = DateFieldPrinterOffset;
             page.ops.push_back(op);
         }
-        for (const TemplateTextField &field : tmpl.Texts) {
+        for (int f = 0; f < int(tmpl.Texts.size()); ++f) {
+            const TemplateTextField &field = tmpl.Texts[f];
             PrintOp op = textOp(field.Left, field.Top, field.Width, field.Height, field.Text, PrintOp::Align::Wrapped);
+            op.textField = f;
             op.fontName = field.FontName;
             op.fontSize = field.FontSize;
             page.ops.push_back(op);

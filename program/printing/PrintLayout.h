@@ -69,6 +69,8 @@ struct PrintOp {
     Align align = Align::TopLeft;
     // Printer pixels added to y after scaling (the date fields' offset).
     int deviceDy = 0;
+    // The template's editable field (0-based) whose text this is, -1 for other texts.
+    int textField = -1;
 };
 
 struct PrintPage {
@@ -88,6 +90,9 @@ QString printedSumText(const QString &plainNumber);
 // The text the printed QR code holds: the document number, one blank and the total as "0.00",
 // so that a scanned paper finds its document.
 QString documentQrText(const QString &number, const QString &total);
+
+// What the operator typed into an editable field, on every page.
+void setTextFieldText(PrintLayout &layout, int field, const QString &text);
 
 // Lays the document out on whole pages of the template's grid (the last one padded with empty rows;
 // a document without lines still prints one page). sealSize is the full-resolution seal picture's size.

@@ -1,0 +1,201 @@
+#include "FrmPrintPreview.h"
+
+#include "PrintReplay.h"
+
+#include "Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kovra {
+
+namespace {
+
+const QString SealFileName = QStringLiteral("Seal.png");
+
+// The white page: paints the page now shown at one device pixel a page pixel.
+class PageView final : public QWidget {
+public:
+    PageView(const PrintPreviewLogic &logic, const QImage &seal, QWidget *parent)
+        : QWidget(parent)
+        , m_logic(logic)
+        , m_seal(seal)
+    {
+        setObjectName(QStringLiteral("p1"));
+        setCursor(Qt::SizeAllCursor);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_logic.CurPage() >= m_logic.pageCount())
+            return;
+        QPainter painter(this);
+        // The editable fields' texts are the boxes on top; everything else is the printed page.
+        PrintPage page = m_logic.layout().pages[m_logic.CurPage()];
+        std::erase_if(page.ops, [](const PrintOp &op) { return op.textField >= 0; });
+        replayPage(painter, page, 1.0, m_seal);
+    }
+
+private:
+    const PrintPreviewLogic &m_logic;
+    const QImage &m_seal;
+};
+
+} // namespace
+
+bool PrinterJobs::printPage(const PrintLayout &layout, int page)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(m_printerName);
+    printer.setDocName(PreviewTitle);
+    preparePrinter(printer, layout);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    replayPage(painter, layout.pages[page], devicePixelsPerPagePixel(printer), m_seal);
+    return painter.end();
+}
+
+FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterName, const QImage &seal,
+    std::unique_ptr<PrintJobs> jobs, QWidget *parent)
+    : QDialog(parent)
+    , m_logic(std::move(layout))
+    , m_printer(choosePrinter(DefPrinterName))
+    , m_screenSeal(sealWithoutBackground(seal))
+    , m_jobs(jobs ? std::move(jobs) : std::make_unique<PrinterJobs>(DefPrinterName, seal))
+{
+    setObjectName(QStringLiteral("FrmPrintPreview"));
+    setWindowTitle(PreviewTitle);
+    setWindowState(Qt::WindowMaximized);
+
+    P2 = new QScrollArea(this);
+    P2->setObjectName(QStringLiteral("P2"));
+    P2->setBackgroundRole(QPalette::NoRole);
+    P2->setStyleSheet(QStringLiteral("QScrollArea#P2 { background: #E0E0E0; }"));
+    P2->viewport()->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    p1 = new PageView(m_logic, m_screenSeal, nullptr);
+    p1->setFixedSize(m_logic.layout().pageWidth, m_logic.layout().pageHeight);
+    P2->setWidget(p1);
+
+    if (!m_logic.layout().pages.empty()) {
+        for (const PrintOp &op : m_logic.layout().pages.front().ops) {
+            if (op.textField < 0)
+                continue;
+            auto *box = new QPlainTextEdit(op.text, p1);
+            box->setObjectName(QStringLiteral("Texts"));
+            box->setProperty("Index", op.textField + 1);
+            box->setFrameShape(QFrame::NoFrame);
+            box->setGeometry(op.x, op.y, op.w, op.h);
+            QFont font(op.fontName);
+            font.setPointSizeF(op.fontSize);
+            box->setFont(font);
+            box->setStyleSheet(QStringLiteral("background: #C0FFC0;"));
+            Texts.push_back(box);
+        }
+    }
+
+    F = new QGroupBox(m_printer.caption, this);
+    F->setObjectName(QStringLiteral("F"));
+    auto *buttons = new QHBoxLayout(F);
+    const auto button = [&](const QString &caption, const QString &name) {
+        auto *b = new QPushButton(caption, F);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    CmdPage[0] = button(QStringLiteral("上一页"), QStringLiteral("CmdPage"));
+    CmdPage[0]->setProperty("Index", 0);
+    CmdPage[1] = button(QStringLiteral("下一页"), QStringLiteral("CmdPage"));
+    CmdPage[1]->setProperty("Index", 1);
+    CmdPrintCur = button(QStringLiteral("打印本页"), QStringLiteral("CmdPrintCur"));
+    CmdPrintAll = button(QStringLiteral("打印所有页"), QStringLiteral("CmdPrintAll"));
+    CmdExit = button(QStringLiteral("退出预览"), QStringLiteral("CmdExit"));
+    buttons->addStretch();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(P2, 1);
+    column->addWidget(F);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(PrintGuardMilliseconds);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, [this] { setPrintEnabled(true); });
+
+    connect(CmdPage[0], &QPushButton::clicked, this, [this] { CmdPage_Click(0); });
+    connect(CmdPage[1], &QPushButton::clicked, this, [this] { CmdPage_Click(1); });
+    connect(CmdPrintCur, &QPushButton::clicked, this, &FrmPrintPreview::PrintCurPage);
+    connect(CmdPrintAll, &QPushButton::clicked, this, &FrmPrintPreview::PrintAllPages);
+    connect(CmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    setPrintEnabled(true);
+}
+
+FrmPrintPreview::~FrmPrintPreview() = default;
+
+void FrmPrintPreview::setPrintEnabled(bool enabled)
+{
+    CmdPrintCur->setEnabled(enabled && m_printer.canPrint);
+    CmdPrintAll->setEnabled(enabled && m_printer.canPrint);
+}
+
+void FrmPrintPreview::takeTypedTexts()
+{
+    for (QPlainTextEdit *box : Texts)
+        setTextFieldText(m_logic.layout(), box->property("Index").toInt() - 1, box->toPlainText());
+}
+
+void FrmPrintPreview::CmdPage_Click(int Index)
+{
+    m_logic.CmdPage_Click(Index);
+    p1->update();
+}
+
+void FrmPrintPreview::PrintCurPage()
+{
+    setPrintEnabled(false);
+    Timer1->start();
+    takeTypedTexts();
+    m_logic.PrintCurPage(*m_jobs);
+}
+
+void FrmPrintPreview::PrintAllPages()
+{
+    setPrintEnabled(false);
+    Timer1->start();
+    takeTypedTexts();
+    m_logic.PrintAllPages(*m_jobs);
+    p1->update();
+}
+
+void showPrintPreview(const QString &TmpName, const PrintDocument &doc, CPublic &pub, const QString &DefPrinterName,
+    QDate today, QWidget *parent)
+{
+    if (TmpName.isEmpty()) {
+        platform().messageBox(NoTemplateText);
+        return;
+    }
+    // A template that stops loading was reported; what it placed so far is still shown.
+    PrintTemplate tmpl;
+    LoadFromInI(TmpName, QString(), tmpl);
+    const QImage seal(QFileInfo(TmpName).dir().filePath(SealFileName));
+    FrmPrintPreview preview(layoutDocument(tmpl, doc, pub, today, seal.size()), DefPrinterName, seal, nullptr, parent);
+    preview.exec();
+}
+
+} // namespace kovra

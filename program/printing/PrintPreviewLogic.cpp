@@ -1,0 +1,37 @@
+#include "PrintPreviewLogic.h"
+
+#include "Platform.h"
+
+namespace kovra {
+
+PrinterState choosePrinter(const QString &DefPrinterName)
+{
+    const bool found = !DefPrinterName.isEmpty() && platform().printerNames().contains(DefPrinterName);
+    return {(found ? PrinterReadyCaption : PrinterMissingCaption) + DefPrinterName, found};
+}
+
+void PrintPreviewLogic::CmdPage_Click(int Index)
+{
+    if (Index == 0 && m_page > 0)
+        --m_page;
+    else if (Index == 1 && m_page < pageCount() - 1)
+        ++m_page;
+}
+
+void PrintPreviewLogic::PrintCurPage(PrintJobs &jobs) const
+{
+    if (m_page < pageCount())
+        jobs.printPage(m_layout, m_page);
+}
+
+void PrintPreviewLogic::PrintAllPages(PrintJobs &jobs)
+{
+    m_page = 0;
+    PrintCurPage(jobs);
+    while (m_page < pageCount() - 1) {
+        CmdPage_Click(1);
+        PrintCurPage(jobs);
+    }
+}
+
+} // namespace kovra

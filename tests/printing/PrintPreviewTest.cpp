@@ -1,0 +1,158 @@
+// The print preview: the printer it prints on, paging, and printing page by page, one job a page.
+
+#include "TemplateFiles.h"
+
+#include "printing/FrmPrintPreview.h"
+
+#include "CPublic.h"
+#include "RecordingPlatform.h"
+#include "TestSupport.h"
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kovra::test {
+namespace {
+
+// Each job as the page number text and page sum it printed.
+class RecordedJobs final : public PrintJobs {
+public:
+    explicit RecordedJobs(std::vector<QStringList> &jobs)
+        : m_jobs(jobs)
+    {
+    }
+    bool printPage(const PrintLayout &layout, int page) override
+    {
+        QStringList texts;
+        for (const PrintOp &op : layout.pages.at(page).ops) {
+            if (op.kind == PrintOp::Kind::Text && (op.text.startsWith(QStringLiteral("页码")) || op.textField >= 0
+                                                      || op.text.startsWith(u' ')))
+                texts << op.text;
+        }
+        m_jobs.push_back(texts);
+        return true;
+    }
+
+private:
+    std::vector<QStringList> &m_jobs;
+};
+
+class PrintPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        desktop.printers = {QStringLiteral("Office-PDF"), QStringLiteral("针式打印机")};
+        ASSERT_TRUE(LoadFromInI(files.write(PageKeys + QStringLiteral(
+            "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=210\nDrawStyle=0\nDrawWidth=1\n"
+            "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
+            "Lab///30///360///宋体///False///9///本页///本页金额小写内容//////0///0///0\n"
+            "Text///30///420///400///40///宋体///10///备注:///x///t///False\n")),
+            QString(), tmpl));
+        doc.titles = {QStringLiteral("商品名称"), QStringLiteral("金额")};
+        for (int i = 1; i <= 23; ++i)
+            doc.lines.push_back({QStringLiteral("商品%1").arg(i), QStringLiteral("1")});
+    }
+    std::unique_ptr<FrmPrintPreview> open(const QString &printer)
+    {
+        return std::make_unique<FrmPrintPreview>(layoutDocument(tmpl, doc, pub, QDate(2024, 3, 5)), printer, QImage(),
+            std::make_unique<RecordedJobs>(jobs));
+    }
+
+    ScopedRecordingPlatform desktop;
+    TemplateFiles files;
+    PrintTemplate tmpl;
+    PrintDocument doc;
+    CPublic pub;
+    std::vector<QStringList> jobs;
+};
+
+TEST_F(PrintPreviewTest, PagesStopAtTheFirstAndTheLast)
+{
+    PrintPreviewLogic logic(layoutDocument(tmpl, doc, pub, QDate(2024, 3, 5)));
+    ASSERT_EQ(logic.pageCount(), 3);
+    logic.CmdPage_Click(0);
+    EXPECT_EQ(logic.CurPage(), 0);
+    logic.CmdPage_Click(1);
+    logic.CmdPage_Click(1);
+    logic.CmdPage_Click(1);
+    EXPECT_EQ(logic.CurPage(), 2);
+    logic.CmdPage_Click(0);
+    EXPECT_EQ(logic.CurPage(), 1);
+}
+
+TEST_F(PrintPreviewTest, PrintingAllPagesFromTheSecondPrintsEachPageAsItsOwnJob)
+{
+    auto preview = open(QStringLiteral("Office-PDF"));
+    QTest::mouseClick(preview->CmdPage[1], Qt::LeftButton);
+    ASSERT_EQ(preview->logic().CurPage(), 1);
+    QTest::mouseClick(preview->CmdPrintAll, Qt::LeftButton);
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0], (QStringList{QStringLiteral("页码:第1页,共3页"), QStringLiteral(" 10"), QStringLiteral("备注:")}));
+    EXPECT_EQ(jobs[1], (QStringList{QStringLiteral("页码:第2页,共3页"), QStringLiteral(" 10"), QStringLiteral("备注:")}));
+    EXPECT_EQ(jobs[2], (QStringList{QStringLiteral("页码:第3页,共3页"), QStringLiteral(" 3"), QStringLiteral("备注:")}));
+    EXPECT_EQ(preview->logic().CurPage(), 2);
+}
+
+// A double click must not print twice: both buttons wait for the timer.
+TEST_F(PrintPreviewTest, APrintCommandIsRefusedUntilTheTimerFires)
+{
+    auto preview = open(QStringLiteral("Office-PDF"));
+    EXPECT_EQ(preview->F->title(), QStringLiteral("操作       当前列印机:Office-PDF"));
+    QTest::mouseClick(preview->CmdPrintCur, Qt::LeftButton);
+    QTest::mouseClick(preview->CmdPrintCur, Qt::LeftButton);
+    EXPECT_EQ(jobs.size(), 1u);
+    EXPECT_FALSE(preview->CmdPrintCur->isEnabled());
+    EXPECT_FALSE(preview->CmdPrintAll->isEnabled());
+    EXPECT_TRUE(preview->Timer1->isActive());
+    EXPECT_EQ(preview->Timer1->interval(), 3000);
+    preview->Timer1->start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->CmdPrintCur->isEnabled(); }, 2000));
+    EXPECT_TRUE(preview->CmdPrintAll->isEnabled());
+}
+
+TEST_F(PrintPreviewTest, APrinterThatIsNotInstalledIsNamedAndPrintingIsNotOffered)
+{
+    for (const QString &name : {QStringLiteral("Gone Printer"), QString()}) {
+        auto preview = open(name);
+        EXPECT_EQ(preview->F->title(), QStringLiteral("操作       无法连接列印机:") + name);
+        EXPECT_FALSE(preview->CmdPrintCur->isEnabled());
+        EXPECT_FALSE(preview->CmdPrintAll->isEnabled());
+        QTest::mouseClick(preview->CmdPage[1], Qt::LeftButton);
+        EXPECT_EQ(preview->logic().CurPage(), 1);
+    }
+}
+
+TEST_F(PrintPreviewTest, TextTypedIntoAnEditableFieldIsPrinted)
+{
+    auto preview = open(QStringLiteral("针式打印机"));
+    ASSERT_EQ(preview->Texts.size(), 1u);
+    preview->Texts[0]->setPlainText(QStringLiteral("货到付款,请于三日内结清"));
+    QTest::mouseClick(preview->CmdPrintCur, Qt::LeftButton);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].contains(QStringLiteral("货到付款,请于三日内结清")));
+}
+
+TEST_F(PrintPreviewTest, EscapeAndExitClose)
+{
+    auto preview = open(QStringLiteral("Office-PDF"));
+    preview->show();
+    QTest::keyClick(preview.get(), Qt::Key_Escape);
+    EXPECT_FALSE(preview->isVisible());
+    preview->show();
+    QTest::mouseClick(preview->CmdExit, Qt::LeftButton);
+    EXPECT_FALSE(preview->isVisible());
+}
+
+TEST_F(PrintPreviewTest, WithoutATemplatePathNothingIsShown)
+{
+    showPrintPreview(QString(), doc, pub, QStringLiteral("Office-PDF"), QDate(2024, 3, 5));
+    EXPECT_EQ(desktop.messageTexts(), QStringList{QStringLiteral("没有设置模板!")});
+}
+
+} // namespace
+} // namespace kovra::test
