@@ -33,6 +33,8 @@ const QString AddCaption = QStringLiteral("新增");
 const QString EditCaption = QStringLiteral("编辑");
 const QString DeleteCaption = QStringLiteral("删除");
 const QString PowerCaption = QStringLiteral("设置权限");
+const QString PasswordCaption = QStringLiteral("设置密码");
+const QString OnlyManagerSetsPasswords = QStringLiteral("只有管理员可以设置密码!");
 const QString ResetCaption = QStringLiteral("批量重设助记码");
 const QString KindsCaption = QStringLiteral("性质选择");
 const QString SupplierCaption = QStringLiteral("供货商");
@@ -91,6 +93,7 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
     P->setObjectName(QStringLiteral("P"));
     P->setFrameShape(QFrame::NoFrame);
     if (kind == MasterKind::Users) {
+        CmdPassword = button(P, PasswordCaption, QStringLiteral("CmdPassword"), 735, 0);
         CmdPower = button(P, PowerCaption, QStringLiteral("CmdPower"), 2040, 0);
         CmdCopy = button(P, CopyCaption, QStringLiteral("CmdCopy"), 3330, 0);
         CmdAddNew = button(P, AddCaption, QStringLiteral("CmdAdd"), 4635, 0);
@@ -98,6 +101,7 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
         CmdDel = button(P, DeleteCaption, QStringLiteral("CmdDel"), 7380, 0);
         P->resize(twipsToPixels(7380 + 1215), twipsToPixels(ButtonHeight));
         CmdPower->setVisible(false);
+        CmdPassword->setVisible(false);
     } else {
         CmdCopy = button(P, CopyCaption, QStringLiteral("CmdCopy"), 0, 60);
         CmdAddNew = button(P, AddCaption, QStringLiteral("CmdAdd"), 1310, 60);
@@ -115,6 +119,8 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
     connect(CmdDel, &QPushButton::clicked, this, &FrmMasterList::CmdDel_Click);
     if (CmdPower)
         connect(CmdPower, &QPushButton::clicked, this, &FrmMasterList::CmdPower_Click);
+    if (CmdPassword)
+        connect(CmdPassword, &QPushButton::clicked, this, &FrmMasterList::CmdPassword_Click);
 
     if (kind == MasterKind::Partners) {
         FraStyle = new QGroupBox(KindsCaption, this);
@@ -210,6 +216,13 @@ void FrmMasterList::setPermissionEditor(std::function<void(long user, QWidget *o
         CmdPower->setVisible(bool(openPermissions));
 }
 
+void FrmMasterList::setPasswordEditor(std::function<void(long user, QWidget *owner)> open)
+{
+    openPasswordEditor = std::move(open);
+    if (CmdPassword)
+        CmdPassword->setVisible(bool(openPasswordEditor));
+}
+
 PartnerKinds FrmMasterList::ticked() const
 {
     PartnerKinds kinds;
@@ -296,6 +309,22 @@ void FrmMasterList::CmdPower_Click()
 {
     if (const std::optional<long> user = m_logic.permissionTarget(FilterMC1->MC()->model()); user && openPermissions)
         openPermissions(*user, this);
+}
+
+// The manager may set any user's password, his own included.
+void FrmMasterList::CmdPassword_Click()
+{
+    if (!m_logic.shop().user.isManager()) {
+        platform().messageBox(OnlyManagerSetsPasswords, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    KovraCellModel &grid = FilterMC1->MC()->model();
+    if (grid.GetRows() == 1)
+        grid.SetSelectedSingleRow(1);
+    const int row = grid.GetSelectedSingleRow();
+    if (row < 1 || row > grid.GetRows() || !openPasswordEditor)
+        return;
+    openPasswordEditor(grid.GetTextByCell2(row, m_logic.texts().keyColumn).toLong(), this);
 }
 
 void FrmMasterList::Command1_Click()

@@ -34,12 +34,16 @@ public:
     // How "设置权限" hands a user number to the permission editor; unset: the button is hidden.
     std::function<void(long user, QWidget *owner)> openPermissions;
     void setPermissionEditor(std::function<void(long user, QWidget *owner)> open);
+    // How "设置密码" lets the manager set the chosen user's password; unset: the button is hidden.
+    std::function<void(long user, QWidget *owner)> openPasswordEditor;
+    void setPasswordEditor(std::function<void(long user, QWidget *owner)> open);
 
     void CmdAdd_Click();
     void CmdCopy_Click();
     void CmdEdit_Click();
     void CmdDel_Click();
     void CmdPower_Click();
+    void CmdPassword_Click();
     void Command1_Click();
 
     // The partner kinds ticked now.
@@ -53,6 +57,7 @@ public:
     QPushButton *CmdEdit = nullptr;
     QPushButton *CmdDel = nullptr;
     QPushButton *CmdPower = nullptr;
+    QPushButton *CmdPassword = nullptr;
     QPushButton *Command1 = nullptr;
     QGroupBox *FraStyle = nullptr;
     QCheckBox *ChkStyle[2] = {nullptr, nullptr};

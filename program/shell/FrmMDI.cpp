@@ -84,6 +84,7 @@ FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
     addEntry(m_masterMenu, menu::Users, "mnuSub7");
     addEntry(m_masterMenu, menu::Permissions, "mnuSub8");
     addEntry(nullptr, menu::Settings, "mnuMain4");
+    addEntry(nullptr, menu::ChangePassword, "mnuMain19");
     addEntry(nullptr, menu::About, "mnuMain20");
     setDialog(menu::About, [this](QWidget *) { openAbout(); });
 
@@ -130,6 +131,7 @@ void FrmMDI::applyPermissions(const LoginUserRecord &user)
     for (const auto &[caption, power] : byPower)
         m_entries[caption].permitted = user.hasPower(power);
     m_entries[menu::Permissions].permitted = user.isManager();
+    m_entries[menu::ChangePassword].permitted = true;
     m_entries[menu::About].permitted = true;
 
     auto anyPermitted = [this](std::initializer_list<QString> captions) {

@@ -53,6 +53,7 @@ inline const QString Partners = QStringLiteral("往来单位信息");
 inline const QString Users = QStringLiteral("用户信息");
 inline const QString Permissions = QStringLiteral("用户权限");
 inline const QString Settings = QStringLiteral("参数设置");
+inline const QString ChangePassword = QStringLiteral("修改密码");
 inline const QString About = QStringLiteral("关于");
 } // namespace menu
 

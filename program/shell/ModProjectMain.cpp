@@ -4,6 +4,7 @@
 #include "ProgramScreens.h"
 #include "documents/FrmDeals.h"
 #include "users/FrmLogin.h"
+#include "users/PasswordChange.h"
 
 #include "ClsDBFunction.h"
 #include "Engine.h"
@@ -108,6 +109,10 @@ void openMainWindow(const LoginUserRecord &user)
     }
     state.mainWindow->setWindowTitle(OperatorTitlePrefix + user.OperatorName);
     state.mainWindow->showMaximized();
+    // The login itself accepts an empty password; the operator is offered to set one each time.
+    if (PasswordChange(*state.db, user.OperatorNo).hasNoPassword()
+        && platform().messageBox(NoPasswordYetText, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes)
+        state.mainWindow->openEntry(menu::ChangePassword);
 }
 
 } // namespace kovra

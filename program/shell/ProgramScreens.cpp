@@ -3,6 +3,7 @@
 #include "FrmMDI.h"
 #include "ProgramState.h"
 #include "master_data/FrmMasterList.h"
+#include "users/UserScreens.h"
 #include "printing/FrmPrintSetup.h"
 
 namespace kovra {
@@ -20,6 +21,7 @@ void registerProgramScreens(FrmMDI &window)
         = {{&menu::Items, MasterKind::Items}, {&menu::Partners, MasterKind::Partners}, {&menu::Users, MasterKind::Users}};
     for (const auto &[caption, kind] : masterLists)
         window.setChildScreen(*caption, [&state, kind] { return makeMasterList(kind, state.shop); });
+    registerUserScreens(window, state);
     window.setDialog(menu::Settings, [&state](QWidget *owner) {
         FrmPrintSetup dialog(*state.db, *state.pub, state.settingsFile.get(), state.DefPrinterName, owner);
         dialog.exec();

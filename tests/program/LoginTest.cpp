@@ -170,6 +170,7 @@ TEST_F(LoginTest, LoginMakesTheContextOfTheScreens)
 
 TEST_F(LoginTest, EnterOnTheLoginButtonLogsIn)
 {
+    desktop.answers = {MsgAnswer::No};
     typeInto(login->txtUserNum, QStringLiteral("7"));
     login->cmd_ok->setFocus();
     QTest::keyClick(login->cmd_ok, Qt::Key_Return);
@@ -198,6 +199,7 @@ TEST_F(LoginTest, UserNumbersAreReadAsTheRulesSay)
         resetProgram();
         LoginUser() = {};
         desktop.clearMessages();
+        desktop.answers = {MsgAnswer::No};
         ASSERT_TRUE(Main());
         login = program().loginScreen;
         QApplication::setActiveWindow(login);
@@ -209,7 +211,10 @@ TEST_F(LoginTest, UserNumbersAreReadAsTheRulesSay)
             EXPECT_EQ(desktop.messages[0].buttons, MsgButtons::Ok);
             EXPECT_FALSE(mainWindowShown()) << c.typed;
         } else {
-            EXPECT_TRUE(desktop.messages.empty()) << c.typed;
+            // A user without a password is offered to set one.
+            EXPECT_EQ(desktop.messageTexts(),
+                *c.password ? QStringList() : QStringList {u("当前用户尚未设置密码,是否现在设置?")})
+                << c.typed;
             EXPECT_EQ(LoginUser().OperatorNo, c.user) << c.typed;
         }
     }
@@ -241,6 +246,7 @@ TEST_F(LoginTest, LoginPermissionIsNeededByAllButTheManager)
     }
     // The manager needs no permission row and holds every permission.
     desktop.clearMessages();
+    desktop.answers = {MsgAnswer::No};
     logInWith(QStringLiteral("1"), QString());
     ASSERT_TRUE(mainWindowShown());
     EXPECT_FALSE(LoginUser().Powers[0]);
@@ -359,6 +365,7 @@ TEST_F(LoginTest, FailingQueryIsReportedAndRefusesTheLogin)
     EXPECT_EQ(desktop.messages[1].text, u("用户编号或密码错误!"));
     EXPECT_FALSE(mainWindowShown());
     // The manager's login does not read the permission table.
+    desktop.answers = {MsgAnswer::No};
     logInWith(QStringLiteral("1"), QString());
     EXPECT_TRUE(mainWindowShown());
 }

@@ -56,6 +56,7 @@ TEST_F(ScreenshotTest, LoginScreenAndMainWindowShowTheirPictures)
     saveIfAsked(loginImage, QStringLiteral("login.png"));
 
     QTest::keyClick(login->txtUserNum->TB, Qt::Key_Return);
+    desktop.answers = {MsgAnswer::No};
     QTest::keyClick(login->txtPassword->TB, Qt::Key_Return);
     FrmMDI *main = program().mainWindow;
     ASSERT_TRUE(main && main->isVisible()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();

@@ -1,0 +1,13 @@
+#pragma once
+
+// The main menu's screens for users' access: "修改密码" for every operator, and the user list with
+// the manager's "设置密码" (and "设置权限" once the permission editor is registered).
+
+namespace kovra {
+
+class FrmMDI;
+struct ProgramState;
+
+void registerUserScreens(FrmMDI &window, ProgramState &state);
+
+} // namespace kovra
