@@ -1,0 +1,197 @@
+// Two copies of the program on one shop file, and a copy killed while it saves: numbers, serials
+// and the stock check hold across processes, and a killed save leaves each document whole.
+#include "documents/DealDocument.h"
+
+#include "ShopFixture.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
+
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace {
+
+unsigned crashSeed()
+{
+    const unsigned seed = qEnvironmentVariableIsSet("KOVRA_CRASH_SEED")
+        ? unsigned(qEnvironmentVariableIntValue("KOVRA_CRASH_SEED"))
+        : std::random_device {}();
+    std::cout << "seed " << seed << " (KOVRA_CRASH_SEED=" << seed << " replays it)\n";
+    return seed;
+}
+
+class DealChild {
+public:
+    explicit DealChild(const QStringList &arguments)
+    {
+        m_process.setProgram(QStringLiteral(KOVRA_DEAL_CHILD));
+        m_process.setArguments(arguments);
+        m_process.start();
+    }
+    ~DealChild()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    bool ready()
+    {
+        while (!m_out.contains("R\n")) {
+            if (!m_process.waitForReadyRead(20000))
+                return false;
+            m_out += m_process.readAllStandardOutput();
+        }
+        return true;
+    }
+    void go() { m_process.write("G\n"); }
+    bool finish() { return m_process.waitForFinished(60000); }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QStringList lines()
+    {
+        m_out += m_process.readAllStandardOutput();
+        QStringList all = QString::fromUtf8(m_out).split(u'\n');
+        all.removeAll(QString());
+        all.removeAll(QStringLiteral("R"));
+        return all;
+    }
+    QByteArray errors() { return m_process.readAllStandardError(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+class DealProcesses : public ShopFixture {
+protected:
+    void SetUp() override
+    {
+        ShopFixture::SetUp();
+        db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('钢笔', '支')"));
+        db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('铅笔', '支')"));
+        db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('橡皮', '块')"));
+        db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 作为供货商) VALUES ('文具厂', -1)"));
+        db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 作为客户) VALUES ('书店', -1)"));
+    }
+    // Both children are up, with the database open, before either posts.
+    static void startTogether(DealChild &a, DealChild &b)
+    {
+        ASSERT_TRUE(a.ready() && b.ready());
+        a.go();
+        b.go();
+        ASSERT_TRUE(a.finish() && b.finish());
+    }
+};
+
+TEST_F(DealProcesses, PostingAtTheSameMomentNeverSharesANumberOrASerial)
+{
+    const QString count = QStringLiteral("15");
+    DealChild a({QStringLiteral("post"), path, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("new"),
+        QStringLiteral("2"), count});
+    DealChild b({QStringLiteral("post"), path, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("new"),
+        QStringLiteral("3"), count});
+    startTogether(a, b);
+    QStringList reported;
+    for (DealChild *c : {&a, &b}) {
+        const QStringList lines = c->lines();
+        ASSERT_EQ(lines.size(), 15) << c->errors().toStdString();
+        for (const QString &l : lines) {
+            EXPECT_TRUE(l.startsWith(QStringLiteral("S 0 "))) << l.toStdString();
+            reported << l.section(u' ', 2, 2);
+        }
+    }
+    EXPECT_EQ(QSet<QString>(reported.begin(), reported.end()).size(), 30);
+    EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 流水清单")), "30");
+    EXPECT_EQ(scalar(QStringLiteral("select Count(*) from (select distinct 单据编号 from 流水清单)")), "30");
+    EXPECT_EQ(scalar(QStringLiteral("select Count(*) from (select distinct 流水号 from 流水清单)")), "30");
+    EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 单据附加信息表")), "30");
+}
+
+TEST_F(DealProcesses, OnlyOneOfTwoPostingsGetsALotsLastUnits)
+{
+    db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, 单价) "
+                               "VALUES (1, -1, '采购2024-03-01-0001', #2024-03-01#, 1, 1, 1, 5, 1)"));
+    auto issue = [&] {
+        return QStringList{QStringLiteral("post"), path, QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"),
+            QStringLiteral("4"), QStringLiteral("1")};
+    };
+    DealChild a(issue());
+    DealChild b(issue());
+    startTogether(a, b);
+    QStringList results = a.lines() + b.lines();
+    results.sort();
+    ASSERT_EQ(results.size(), 2) << a.errors().toStdString() << b.errors().toStdString();
+    EXPECT_TRUE(results[0].startsWith(QStringLiteral("S -1 "))) << results[0].toStdString();
+    EXPECT_TRUE(results[0].endsWith(
+        QStringLiteral("出库数量不能大于库存数量!\r 流水号1的商品,要求出库数量为4,但当前库存仅有1,无法完成出库!")))
+        << results[0].toStdString();
+    EXPECT_TRUE(results[1].startsWith(QStringLiteral("S 0 "))) << results[1].toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select Sum(数量) from 流水清单 where 是否上账=True and 流水号=1")), "1");
+}
+
+TEST_F(DealProcesses, AKilledSaveLeavesEveryDocumentAsBeforeOrAsWritten)
+{
+    std::mt19937 moments(crashSeed());
+    std::map<QString, int> lines; // number → lines of its last finished save
+    for (int round = 0; round < 50; ++round) {
+        DealChild child({QStringLiteral("crash"), path, QString::number(moments())});
+        ASSERT_TRUE(child.ready()) << child.errors().toStdString();
+        QThread::msleep(moments() % 120);
+        child.kill();
+        const QStringList said = child.lines();
+        QString pendingSn;
+        int pendingLines = 0;
+        for (const QString &l : said) {
+            const QStringList p = l.split(u' ');
+            if (p[0] == QLatin1String("B")) {
+                pendingSn = p[1];
+                pendingLines = p[2].toInt();
+            } else if (p[0] == QLatin1String("C")) {
+                lines[p[1]] = p[2].toInt();
+                pendingSn.clear();
+                pendingLines = 0;
+            }
+        }
+        // What the file holds, per number.
+        std::map<QString, int> stored;
+        for (const QStringList &r : rows(QStringLiteral("select 单据编号, Count(*) from 流水清单 group by 单据编号")))
+            stored[r[0]] = r[1].toInt();
+        for (const auto &[sn, n] : stored) {
+            auto it = lines.find(sn);
+            if (it == lines.end()) {
+                // Only the save cut off after its commit may be missing from the report.
+                EXPECT_EQ(pendingSn, "new") << "round " << round << " " << sn.toStdString();
+                EXPECT_EQ(n, pendingLines) << "round " << round << " " << sn.toStdString();
+                lines[sn] = n;
+            } else if (sn == pendingSn) {
+                EXPECT_TRUE(n == it->second || n == pendingLines) << "round " << round << " " << sn.toStdString();
+                it->second = n;
+            } else {
+                EXPECT_EQ(n, it->second) << "round " << round << " " << sn.toStdString();
+            }
+        }
+        EXPECT_EQ(stored.size(), lines.size()) << "round " << round;
+        EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 单据附加信息表")), QString::number(qsizetype(lines.size())));
+        EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 单据临时检查表")), "0");
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")), "ok");
+    // Serials stay unique per purchase line however the saves were cut.
+    EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 流水清单")),
+        scalar(QStringLiteral("select Count(*) from (select distinct 流水号 from 流水清单)")));
+    EXPECT_GT(lines.size(), 50u);
+}
+
+} // namespace
