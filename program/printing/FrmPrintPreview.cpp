@@ -75,6 +75,7 @@ FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterNa
     : QDialog(parent)
     , m_logic(std::move(layout))
     , m_printer(choosePrinter(DefPrinterName))
+    , m_seal(seal)
     , m_screenSeal(sealWithoutBackground(seal))
     , m_jobs(jobs ? std::move(jobs) : std::make_unique<PrinterJobs>(DefPrinterName, seal))
 {
@@ -124,6 +125,7 @@ FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterNa
     CmdPage[1]->setProperty("Index", 1);
     CmdPrintCur = button(QStringLiteral("打印本页"), QStringLiteral("CmdPrintCur"));
     CmdPrintAll = button(QStringLiteral("打印所有页"), QStringLiteral("CmdPrintAll"));
+    CmdSavePdf = button(SavePdfCaption, QStringLiteral("CmdSavePdf"));
     CmdExit = button(QStringLiteral("退出预览"), QStringLiteral("CmdExit"));
     buttons->addStretch();
 
@@ -142,6 +144,7 @@ FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterNa
     connect(CmdPage[1], &QPushButton::clicked, this, [this] { CmdPage_Click(1); });
     connect(CmdPrintCur, &QPushButton::clicked, this, &FrmPrintPreview::PrintCurPage);
     connect(CmdPrintAll, &QPushButton::clicked, this, &FrmPrintPreview::PrintAllPages);
+    connect(CmdSavePdf, &QPushButton::clicked, this, &FrmPrintPreview::SaveAsPdf);
     connect(CmdExit, &QPushButton::clicked, this, &QDialog::reject);
     setPrintEnabled(true);
 }
@@ -181,6 +184,22 @@ void FrmPrintPreview::PrintAllPages()
     takeTypedTexts();
     m_logic.PrintAllPages(*m_jobs);
     p1->update();
+}
+
+void FrmPrintPreview::SaveAsPdf()
+{
+    SaveFileRequest request;
+    request.title = SavePdfCaption;
+    request.filters = {{PdfFilterName, QStringLiteral("*.pdf")}};
+    const QString number = m_logic.layout().DocumentNumber;
+    request.initialName = (number.isEmpty() ? PreviewTitle : number) + QStringLiteral(".pdf");
+    request.defaultExtension = QStringLiteral("pdf");
+    const std::optional<QString> path = platform().saveFileName(request);
+    if (!path)
+        return;
+    takeTypedTexts();
+    if (!writeLayoutToPdf(m_logic.layout(), *path, m_seal))
+        platform().messageBox(SavePdfFailedText + *path, MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 void showPrintPreview(const QString &TmpName, const PrintDocument &doc, CPublic &pub, const QString &DefPrinterName,

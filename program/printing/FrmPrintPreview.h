@@ -50,6 +50,7 @@ public:
     QPushButton *CmdPage[2] = {nullptr, nullptr};
     QPushButton *CmdPrintCur = nullptr;
     QPushButton *CmdPrintAll = nullptr;
+    QPushButton *CmdSavePdf = nullptr;
     QPushButton *CmdExit = nullptr;
     QTimer *Timer1 = nullptr;
     std::vector<QPlainTextEdit *> Texts;
@@ -57,6 +58,8 @@ public:
     void CmdPage_Click(int Index);
     void PrintCurPage();
     void PrintAllPages();
+    // Every page, laid out as printed, into one PDF file chosen with the save dialog.
+    void SaveAsPdf();
 
 private:
     void takeTypedTexts();
@@ -64,6 +67,7 @@ private:
 
     PrintPreviewLogic m_logic;
     PrinterState m_printer;
+    QImage m_seal;
     QImage m_screenSeal;
     std::unique_ptr<PrintJobs> m_jobs;
 };

@@ -168,6 +168,7 @@ PrintLayout layoutDocument(const PrintTemplate &tmpl, const PrintDocument &doc, 
     layout.PageWidthTwips = tmpl.PageWidth;
     layout.PageHeightTwips = tmpl.PageHeight;
     layout.Orientation = tmpl.Orientation;
+    layout.DocumentNumber = doc.Number;
 
     const int lineCount = int(doc.lines.size());
     const int perPage = tmpl.GridVisible ? tmpl.linesPerPage() : 0;

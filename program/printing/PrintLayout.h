@@ -81,6 +81,8 @@ struct PrintLayout {
     int pageWidth = 0, pageHeight = 0; // page pixels
     int PageWidthTwips = 0, PageHeightTwips = 0;
     int Orientation = 1;
+    // The document's number, which names a saved copy of its pages.
+    QString DocumentNumber;
     std::vector<PrintPage> pages;
 };
 

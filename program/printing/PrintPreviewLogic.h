@@ -14,6 +14,9 @@ inline const QString PreviewTitle = QStringLiteral("打印预览");
 inline const QString PrinterReadyCaption = QStringLiteral("操作       当前列印机:");
 inline const QString PrinterMissingCaption = QStringLiteral("操作       无法连接列印机:");
 inline constexpr int PrintGuardMilliseconds = 3000;
+inline const QString SavePdfCaption = QStringLiteral("保存为PDF");
+inline const QString PdfFilterName = QStringLiteral("PDF文件");
+inline const QString SavePdfFailedText = QStringLiteral("无法保存PDF文件:");
 
 struct PrinterState {
     QString caption;

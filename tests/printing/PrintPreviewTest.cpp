@@ -8,7 +8,10 @@
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QGroupBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +56,7 @@ protected:
             "Lab///30///360///宋体///False///9///本页///本页金额小写内容//////0///0///0\n"
             "Text///30///420///400///40///宋体///10///备注:///x///t///False\n")),
             QString(), tmpl));
+        doc.Number = QStringLiteral("销售2024-03-05-0012");
         doc.titles = {QStringLiteral("商品名称"), QStringLiteral("金额")};
         for (int i = 1; i <= 23; ++i)
             doc.lines.push_back({QStringLiteral("商品%1").arg(i), QStringLiteral("1")});
@@ -146,6 +150,37 @@ TEST_F(PrintPreviewTest, EscapeAndExitClose)
     preview->show();
     QTest::mouseClick(preview->CmdExit, Qt::LeftButton);
     EXPECT_FALSE(preview->isVisible());
+}
+
+TEST_F(PrintPreviewTest, SaveAsPdfWritesEveryPageWithWhatWasTypedIntoOneFile)
+{
+    auto preview = open(QStringLiteral("Gone Printer"));
+    // Saving is offered also where no printer can be reached.
+    EXPECT_TRUE(preview->CmdSavePdf->isEnabled());
+    QTest::mouseClick(preview->CmdSavePdf, Qt::LeftButton);
+    ASSERT_EQ(desktop.saveRequests.size(), 1u);
+    EXPECT_EQ(desktop.saveRequests[0].title, QStringLiteral("保存为PDF"));
+    EXPECT_EQ(desktop.saveRequests[0].initialName, QStringLiteral("销售2024-03-05-0012.pdf"));
+    EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("销售2024-03-05-0012.pdf"))));
+
+    const QString path = files.path(QStringLiteral("单据.pdf"));
+    desktop.saveAnswers.push_back(path);
+    preview->Texts[0]->setPlainText(QStringLiteral("已付定金"));
+    QTest::mouseClick(preview->CmdSavePdf, Qt::LeftButton);
+    EXPECT_TRUE(jobs.empty());
+    ASSERT_TRUE(QFile::exists(path));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QProcess run;
+    run.start(pdftotext, {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"),
+                             QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    run.waitForFinished(30000);
+    const QString third = QString::fromUtf8(run.readAllStandardOutput())
+                              .normalized(QString::NormalizationForm_KC)
+                              .replace(QChar(0x2EDA), QChar(0x9875));
+    EXPECT_TRUE(third.contains(QStringLiteral("第3页,共3页"))) << third.toStdString();
+    EXPECT_TRUE(third.contains(QStringLiteral("已付定金")));
 }
 
 TEST_F(PrintPreviewTest, WithoutATemplatePathNothingIsShown)
