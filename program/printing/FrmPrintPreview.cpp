@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,9 +52,37 @@ protected:
         replayPage(painter, page, 1.0, m_seal);
     }
 
+    // Dragging with any button moves the page under the pointer, as far as the scroll bars reach.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_panning = true;
+        m_pressAt = event->globalPosition().toPoint();
+        if (QScrollArea *area = scrollArea())
+            m_scrollAtPress = {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()};
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        QScrollArea *area = scrollArea();
+        if (!m_panning || !area)
+            return;
+        const QPoint travel = event->globalPosition().toPoint() - m_pressAt;
+        area->horizontalScrollBar()->setValue(m_scrollAtPress.x() - travel.x());
+        area->verticalScrollBar()->setValue(m_scrollAtPress.y() - travel.y());
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_panning = false; }
+
 private:
+    QScrollArea *scrollArea() const
+    {
+        QWidget *viewport = parentWidget();
+        return viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+    }
+
     const PrintPreviewLogic &m_logic;
     const QImage &m_seal;
+    bool m_panning = false;
+    QPoint m_pressAt;
+    QPoint m_scrollAtPress;
 };
 
 } // namespace

@@ -13,7 +13,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPlainTextEdit>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -181,6 +185,30 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesEveryPageWithWhatWasTypedIntoOneFile)
                               .replace(QChar(0x2EDA), QChar(0x9875));
     EXPECT_TRUE(third.contains(QStringLiteral("第3页,共3页"))) << third.toStdString();
     EXPECT_TRUE(third.contains(QStringLiteral("已付定金")));
+}
+
+TEST_F(PrintPreviewTest, DraggingThePageScrollsIt)
+{
+    auto preview = open(QStringLiteral("Office-PDF"));
+    preview->setWindowState(Qt::WindowNoState);
+    preview->resize(400, 300);
+    preview->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
+    QScrollBar *h = preview->P2->horizontalScrollBar();
+    QScrollBar *v = preview->P2->verticalScrollBar();
+    ASSERT_GT(h->maximum(), 100);
+    ASSERT_GT(v->maximum(), 100);
+    QTest::mousePress(preview->p1, Qt::LeftButton, {}, QPoint(200, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(140, 150), preview->p1->mapToGlobal(QPointF(140, 150)), Qt::NoButton,
+        Qt::LeftButton, {});
+    QApplication::sendEvent(preview->p1, &move);
+    EXPECT_EQ(h->value(), 60);
+    EXPECT_EQ(v->value(), 50);
+    QTest::mouseRelease(preview->p1, Qt::LeftButton, {}, QPoint(140, 150));
+    QMouseEvent after(QEvent::MouseMove, QPointF(0, 0), preview->p1->mapToGlobal(QPointF(0, 0)), Qt::NoButton,
+        Qt::NoButton, {});
+    QApplication::sendEvent(preview->p1, &after);
+    EXPECT_EQ(h->value(), 60);
 }
 
 TEST_F(PrintPreviewTest, WithoutATemplatePathNothingIsShown)
