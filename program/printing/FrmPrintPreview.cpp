@@ -49,6 +49,9 @@ protected:
         // The editable fields' texts are the boxes on top; everything else is the printed page.
         PrintPage page = m_logic.layout().pages[m_logic.CurPage()];
         std::erase_if(page.ops, [](const PrintOp &op) { return op.textField >= 0; });
+        // The date fields' offset is in printer pixels; on the screen the date stands in its box.
+        for (PrintOp &op : page.ops)
+            op.deviceDy = 0;
         replayPage(painter, page, 1.0, m_seal);
     }
 
@@ -115,9 +118,11 @@ FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterNa
 
     P2 = new QScrollArea(this);
     P2->setObjectName(QStringLiteral("P2"));
-    P2->setBackgroundRole(QPalette::NoRole);
-    P2->setStyleSheet(QStringLiteral("QScrollArea#P2 { background: #E0E0E0; }"));
-    P2->viewport()->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    QPalette backdrop = P2->viewport()->palette();
+    backdrop.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
+    P2->viewport()->setPalette(backdrop);
+    P2->viewport()->setBackgroundRole(QPalette::Window);
+    P2->viewport()->setAutoFillBackground(true);
     p1 = new PageView(m_logic, m_screenSeal, nullptr);
     p1->setFixedSize(m_logic.layout().pageWidth, m_logic.layout().pageHeight);
     P2->setWidget(p1);

@@ -3,6 +3,7 @@
 // and the total. With KOVRA_SCREENSHOT_DIR set, the first page is also saved there as a picture
 // (docs/screenshots).
 
+#include "printing/FrmPrintPreview.h"
 #include "printing/PrintReplay.h"
 
 #include "CPublic.h"
@@ -16,7 +17,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QGroupBox>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,37 @@ TEST(PrintedSalesIssueTest, ThreePagesOnTheDeliveredTemplate)
         const QString target = QDir(folder).filePath(QStringLiteral("printed-sales-issue.png"));
         QFile::remove(target);
         ASSERT_TRUE(QFile::copy(picture + QStringLiteral(".png"), target));
+    }
+}
+
+// The preview as the operator sees it: the page on its grey backdrop, the frame naming the printer.
+TEST(PrintedSalesIssueTest, ThePreviewOfTheFirstPage)
+{
+    ScopedRecordingPlatform desktop;
+    desktop.printers = {QStringLiteral("Office-PDF")};
+    PrintTemplate tmpl;
+    ASSERT_TRUE(LoadFromInI(templatePathForKind(sourcePath(QStringLiteral("data")), 3), QString(), tmpl));
+    const QImage seal(sourcePath(QStringLiteral("data/PrintTemplate/Seal.png")));
+    CPublic pub;
+    FrmPrintPreview preview(layoutDocument(tmpl, salesIssue(), pub, QDate(2024, 3, 5), seal.size()),
+        QStringLiteral("Office-PDF"), seal);
+    preview.setWindowState(Qt::WindowNoState);
+    preview.resize(1000, 620);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QTest::qWait(50);
+    const QImage image = preview.grab().toImage();
+    EXPECT_EQ(preview.F->title(), QStringLiteral("操作       当前列印机:Office-PDF"));
+    // Right of the page, the backdrop.
+    const QPoint beside = preview.P2->viewport()->mapTo(&preview, QPoint(preview.p1->width() + 20, 20));
+    EXPECT_EQ(image.pixelColor(beside * image.devicePixelRatio()), QColor(0xE0, 0xE0, 0xE0));
+    // The page itself is white, the seal's own background seen through.
+    const QPoint page = preview.p1->mapTo(&preview, QPoint(tmpl.SealX + 3, tmpl.SealY + 3));
+    EXPECT_EQ(image.pixelColor(page * image.devicePixelRatio()), QColor(Qt::white));
+    const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("print-preview.png"))));
     }
 }
 
