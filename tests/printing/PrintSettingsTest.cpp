@@ -1,6 +1,9 @@
 // "参数设置": the printer list and Setting.ini's default printer, the company name in 参数设置表.
 
 #include "printing/FrmPrintSetup.h"
+#include "shell/FrmMDI.h"
+#include "shell/ProgramScreens.h"
+#include "shell/ProgramState.h"
 
 #include "ClsDBFunction.h"
 #include "RecordingPlatform.h"
@@ -10,7 +13,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +121,49 @@ TEST_F(PrintSettingsTest, CancelAndEscapeStoreNothing)
     EXPECT_EQ(DefPrinterName, QStringLiteral("Office-PDF"));
     EXPECT_TRUE(ini.GetFile(QStringLiteral("Printer"), QStringLiteral("DefPrinterName")).isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("select 公司名称 from 参数设置表")), QStringLiteral("城南五金店"));
+}
+
+// The main menu's entry: enabled by permission 73; the printer chosen there is the program's from
+// then on, the company name only after the next start.
+TEST_F(PrintSettingsTest, TheMenuEntryOpensTheDialogForTheProgram)
+{
+    db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('城南五金店')"));
+    struct Reset {
+        ~Reset() { resetProgram(); }
+    } reset;
+    ProgramState &state = program();
+    state.db = std::make_unique<ClsDBFunction>();
+    state.pub = std::make_unique<CPublic>();
+    state.settingsFile = std::make_unique<cIniFile>();
+    state.settingsFile->INIFile = ini.INIFile;
+    state.CompanyName = QStringLiteral("城南五金店");
+    state.shop.user.OperatorNo = 2;
+    state.shop.user.Powers[73] = false;
+    {
+        FrmMDI window(state.shop);
+        registerProgramScreens(window);
+        EXPECT_FALSE(window.menuEntry(QStringLiteral("参数设置"))->isEnabled());
+    }
+    state.shop.user.Powers[73] = true;
+    FrmMDI window(state.shop);
+    registerProgramScreens(window);
+    ASSERT_TRUE(window.menuEntry(QStringLiteral("参数设置"))->isEnabled());
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<FrmPrintSetup *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Combo1->setCurrentIndex(1);
+        dialog->TxtCompanyName->setText(QStringLiteral("幸福小铺"));
+        click(*dialog, "CmdOK");
+        answered = true;
+    });
+    window.openEntry(QStringLiteral("参数设置"));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(state.DefPrinterName, QStringLiteral("Office-PDF"));
+    EXPECT_EQ(state.shop.DefPrinterName, QStringLiteral("Office-PDF"));
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Printer"), QStringLiteral("DefPrinterName")), QStringLiteral("Office-PDF"));
+    EXPECT_EQ(scalar(QStringLiteral("select 公司名称 from 参数设置表")), QStringLiteral("幸福小铺"));
+    EXPECT_EQ(state.CompanyName, QStringLiteral("城南五金店"));
 }
 
 } // namespace
