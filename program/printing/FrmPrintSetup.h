@@ -19,8 +19,8 @@ class FrmPrintSetup : public QDialog {
     Q_OBJECT
 public:
     // DefPrinterName is the program's: "确定" replaces it.
-    FrmPrintSetup(ClsDBFunction &db, CPublic &pub, cIniFile *settingsFile, QString &DefPrinterName,
-        QWidget *parent = nullptr);
+    FrmPrintSetup(
+        ClsDBFunction &db, CPublic &pub, cIniFile *settingsFile, QString &DefPrinterName, QWidget *parent = nullptr);
 
     QLineEdit *TxtCompanyName = nullptr;
     QComboBox *Combo1 = nullptr;

@@ -80,10 +80,14 @@ std::vector<int> fittedWidths(const PrintDocument &doc, int gridWidth)
 PrintOp::Align cellAlign(int alignment)
 {
     switch (alignment) {
-    case 0: return PrintOp::Align::Left;
-    case 1: return PrintOp::Align::Right;
-    case 2: return PrintOp::Align::Center;
-    default: return PrintOp::Align::TopLeft;
+    case 0:
+        return PrintOp::Align::Left;
+    case 1:
+        return PrintOp::Align::Right;
+    case 2:
+        return PrintOp::Align::Center;
+    default:
+        return PrintOp::Align::TopLeft;
     }
 }
 
@@ -160,7 +164,8 @@ void setTextFieldText(PrintLayout &layout, int field, const QString &text)
     }
 }
 
-PrintLayout layoutDocument(const PrintTemplate &tmpl, const PrintDocument &doc, CPublic &pub, QDate today, QSize sealSize)
+PrintLayout layoutDocument(
+    const PrintTemplate &tmpl, const PrintDocument &doc, CPublic &pub, QDate today, QSize sealSize)
 {
     PrintLayout layout;
     layout.pageWidth = tmpl.pageWidthPixels();
@@ -181,7 +186,7 @@ PrintLayout layoutDocument(const PrintTemplate &tmpl, const PrintDocument &doc, 
         total += amountOf(line, amountColumn);
     const QString totalText = printedSumText(total.toString());
 
-    QHash<QString, QString> captions{
+    QHash<QString, QString> captions {
         {placeholder::CompanyName, doc.CompanyName},
         {placeholder::Partner, doc.PartnerName},
         {placeholder::Maker, doc.MakerName},
@@ -227,7 +232,8 @@ PrintLayout layoutDocument(const PrintTemplate &tmpl, const PrintDocument &doc, 
         if (tmpl.GridVisible && perPage > 0)
             layoutGrid(tmpl, doc, p * perPage, perPage, page);
         for (const TemplateLine &line : tmpl.Lines) {
-            PrintOp op = lineOp(line.X1, line.Y1, line.X2, line.Y2, line.BorderWidth, line.BorderStyle == DottedBorderStyle);
+            PrintOp op
+                = lineOp(line.X1, line.Y1, line.X2, line.Y2, line.BorderWidth, line.BorderStyle == DottedBorderStyle);
             page.ops.push_back(op);
         }
         for (const TemplateLabel &label : tmpl.Labs) {
@@ -236,8 +242,8 @@ PrintLayout layoutDocument(const PrintTemplate &tmpl, const PrintDocument &doc, 
             const auto filled = label.Name.isEmpty() ? captions.constEnd() : captions.constFind(label.Name);
             const QString caption = filled != captions.constEnd() ? *filled : label.Caption;
             const PrintOp::Align align = label.Alignment == 1 ? PrintOp::Align::Right
-                : label.Alignment == 2                      ? PrintOp::Align::Center
-                                                            : PrintOp::Align::TopLeft;
+                : label.Alignment == 2                        ? PrintOp::Align::Center
+                                                              : PrintOp::Align::TopLeft;
             PrintOp op = textOp(label.Left, label.Top, label.Width, label.Height, caption, align);
             op.fontName = label.FontName;
             op.fontSize = label.FontSize;
@@ -245,8 +251,8 @@ PrintLayout layoutDocument(const PrintTemplate &tmpl, const PrintDocument &doc, 
             page.ops.push_back(op);
         }
         for (const TemplateDateField &field : tmpl.DatePickers) {
-            PrintOp op = textOp(field.Left, field.Top, 0, 0, today.toString(QStringLiteral("yyyy-MM-dd")),
-                PrintOp::Align::TopLeft);
+            PrintOp op = textOp(
+                field.Left, field.Top, 0, 0, today.toString(QStringLiteral("yyyy-MM-dd")), PrintOp::Align::TopLeft);
             op.fontName = DateFieldFontName;
             op.fontSize = DateFieldFontSize;
             op.deviceDy = DateFieldPrinterOffset;

@@ -44,18 +44,18 @@ struct PrintDocument {
 
 struct PrintOp {
     enum class Kind {
-        Text,    // text in rect, by align; font fields apply
-        Line,    // from p1 to p2, thickness width, solid or dotted
+        Text, // text in rect, by align; font fields apply
+        Line, // from p1 to p2, thickness width, solid or dotted
         Picture, // the seal picture stretched to rect
-        QR,      // the QR symbol of text, top-left at rect's corner, the encoder's own module size
+        QR, // the QR symbol of text, top-left at rect's corner, the encoder's own module size
     };
     // How a text sits in its box.
     enum class Align {
-        TopLeft,  // from the box's top-left corner, not clipped
-        Left,     // single line, left-aligned, centred vertically (grid cells)
-        Right,    // single line, right-aligned, centred vertically
-        Center,   // single line, centred both ways
-        Wrapped,  // lines wrapped at the box's width, from its top
+        TopLeft, // from the box's top-left corner, not clipped
+        Left, // single line, left-aligned, centred vertically (grid cells)
+        Right, // single line, right-aligned, centred vertically
+        Center, // single line, centred both ways
+        Wrapped, // lines wrapped at the box's width, from its top
     };
 
     Kind kind = Kind::Text;

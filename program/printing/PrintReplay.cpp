@@ -13,7 +13,10 @@ namespace kovra {
 
 namespace {
 
-int px(double v) { return int(std::lround(v)); }
+int px(double v)
+{
+    return int(std::lround(v));
+}
 
 // A bar of thickness w along a horizontal or vertical line; dotted: dashes of 2w every 4w from the
 // start, the last one cut at the end.

@@ -23,8 +23,8 @@ void replayPage(QPainter &painter, const PrintPage &page, double k, const QImage
 void preparePrinter(QPrinter &printer, const PrintLayout &layout);
 
 // Writes the given pages (all when empty) into one PDF file; false when it cannot be written.
-bool writeLayoutToPdf(const PrintLayout &layout, const QString &path, const QImage &seal = QImage(),
-    const std::vector<int> &pages = {});
+bool writeLayoutToPdf(
+    const PrintLayout &layout, const QString &path, const QImage &seal = QImage(), const std::vector<int> &pages = {});
 
 // The seal for the screen page: every pixel of its top-left pixel's colour made transparent.
 QImage sealWithoutBackground(const QImage &seal);

@@ -34,9 +34,18 @@ struct LoadError {
     int number;
     QString description;
 };
-LoadError typeMismatch() { return {13, QStringLiteral("类型不匹配")}; }
-LoadError subscriptOutOfRange() { return {9, QStringLiteral("下标越界")}; }
-LoadError fileNotReadable() { return {53, QStringLiteral("文件未找到")}; }
+LoadError typeMismatch()
+{
+    return {13, QStringLiteral("类型不匹配")};
+}
+LoadError subscriptOutOfRange()
+{
+    return {9, QStringLiteral("下标越界")};
+}
+LoadError fileNotReadable()
+{
+    return {53, QStringLiteral("文件未找到")};
+}
 
 const QString FieldSeparator = QStringLiteral("///");
 
@@ -271,7 +280,8 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
         }
         return true;
     } catch (const LoadError &e) {
-        reportApplicationError(QString::number(e.number) + QStringLiteral(":") + e.description, LoadTemplateWhere, step);
+        reportApplicationError(
+            QString::number(e.number) + QStringLiteral(":") + e.description, LoadTemplateWhere, step);
         return false;
     }
 }

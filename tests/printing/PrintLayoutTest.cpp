@@ -16,22 +16,22 @@ namespace kovra::test {
 namespace {
 
 // Ten lines a page: (210 - 1) / 19 rows, one of them the title row.
-const QString GridTemplate = PageKeys + QStringLiteral(
-    "[Seal]\nPrintSeal=1\nx=600\ny=380\n[QR]\nPrintQR=1\nx=760\ny=20\n"
-    "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=210\nDrawStyle=0\nDrawWidth=1\n"
-    "Lab///30///20///宋体///False///16///公司///公司名称内容//////2///850///30\n"
-    "Lab///30///60///宋体///False///9///客户///往来单位内容//////0///0///0\n"
-    "Lab///600///60///宋体///False///9///号///单据编号内容//////0///0///0\n"
-    "Lab///600///80///宋体///False///9///号///单据编号内容//////0///0///0\n"
-    "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
-    "Lab///30///360///宋体///False///9///本页///本页金额小写内容//////1///120///19\n"
-    "Lab///160///360///宋体///False///9///本页大写///本页金额大写内容//////0///0///0\n"
-    "Lab///30///380///宋体///False///9///此单///此单金额小写内容//////1///120///19\n"
-    "Lab///160///380///宋体///False///9///此单大写///此单金额大写内容//////0///0///0\n"
-    "Lab///30///400///宋体///False///9///制单///制单人内容//////0///0///0\n"
-    "Line///30///110///880///110///2///0///3\n"
-    "DatePick///700///400///0///t\n"
-    "Text///30///420///400///40///宋体///10///备注///x///t///False\n");
+const QString GridTemplate = PageKeys
+    + QStringLiteral("[Seal]\nPrintSeal=1\nx=600\ny=380\n[QR]\nPrintQR=1\nx=760\ny=20\n"
+                     "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=210\nDrawStyle=0\nDrawWidth=1\n"
+                     "Lab///30///20///宋体///False///16///公司///公司名称内容//////2///850///30\n"
+                     "Lab///30///60///宋体///False///9///客户///往来单位内容//////0///0///0\n"
+                     "Lab///600///60///宋体///False///9///号///单据编号内容//////0///0///0\n"
+                     "Lab///600///80///宋体///False///9///号///单据编号内容//////0///0///0\n"
+                     "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
+                     "Lab///30///360///宋体///False///9///本页///本页金额小写内容//////1///120///19\n"
+                     "Lab///160///360///宋体///False///9///本页大写///本页金额大写内容//////0///0///0\n"
+                     "Lab///30///380///宋体///False///9///此单///此单金额小写内容//////1///120///19\n"
+                     "Lab///160///380///宋体///False///9///此单大写///此单金额大写内容//////0///0///0\n"
+                     "Lab///30///400///宋体///False///9///制单///制单人内容//////0///0///0\n"
+                     "Line///30///110///880///110///2///0///3\n"
+                     "DatePick///700///400///0///t\n"
+                     "Text///30///420///400///40///宋体///10///备注///x///t///False\n");
 
 class PrintLayoutTest : public ::testing::Test {
 protected:
@@ -50,7 +50,8 @@ protected:
     {
         // Line i costs i yuan and 0.5.
         for (int i = 1; i <= n; ++i)
-            doc.lines.push_back({QStringLiteral("商品%1").arg(i), QStringLiteral("1"), QString::number(i) + QStringLiteral(".5")});
+            doc.lines.push_back(
+                {QStringLiteral("商品%1").arg(i), QStringLiteral("1"), QString::number(i) + QStringLiteral(".5")});
     }
     PrintLayout layout() { return layoutDocument(tmpl, doc, pub, QDate(2024, 3, 6), QSize(250, 250)); }
 
@@ -65,7 +66,8 @@ protected:
     }
     static const PrintOp *find(const PrintPage &page, PrintOp::Kind kind)
     {
-        const auto it = std::find_if(page.ops.begin(), page.ops.end(), [kind](const PrintOp &op) { return op.kind == kind; });
+        const auto it
+            = std::find_if(page.ops.begin(), page.ops.end(), [kind](const PrintOp &op) { return op.kind == kind; });
         return it == page.ops.end() ? nullptr : &*it;
     }
 

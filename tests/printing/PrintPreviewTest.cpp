@@ -8,16 +8,16 @@
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QPlainTextEdit>
-#include <QApplication>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -37,8 +37,8 @@ public:
     {
         QStringList texts;
         for (const PrintOp &op : layout.pages.at(page).ops) {
-            if (op.kind == PrintOp::Kind::Text && (op.text.startsWith(QStringLiteral("页码")) || op.textField >= 0
-                                                      || op.text.startsWith(u' ')))
+            if (op.kind == PrintOp::Kind::Text
+                && (op.text.startsWith(QStringLiteral("页码")) || op.textField >= 0 || op.text.startsWith(u' ')))
                 texts << op.text;
         }
         m_jobs.push_back(texts);
@@ -54,12 +54,14 @@ protected:
     void SetUp() override
     {
         desktop.printers = {QStringLiteral("Office-PDF"), QStringLiteral("针式打印机")};
-        ASSERT_TRUE(LoadFromInI(files.write(PageKeys + QStringLiteral(
-            "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=210\nDrawStyle=0\nDrawWidth=1\n"
-            "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
-            "Lab///30///360///宋体///False///9///本页///本页金额小写内容//////0///0///0\n"
-            "Text///30///420///400///40///宋体///10///备注:///x///t///False\n")),
-            QString(), tmpl));
+        ASSERT_TRUE(
+            LoadFromInI(files.write(PageKeys
+                            + QStringLiteral(
+                                "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=210\nDrawStyle=0\nDrawWidth=1\n"
+                                "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
+                                "Lab///30///360///宋体///False///9///本页///本页金额小写内容//////0///0///0\n"
+                                "Text///30///420///400///40///宋体///10///备注:///x///t///False\n")),
+                QString(), tmpl));
         doc.Number = QStringLiteral("销售2024-03-05-0012");
         doc.titles = {QStringLiteral("商品名称"), QStringLiteral("金额")};
         for (int i = 1; i <= 23; ++i)
@@ -67,8 +69,8 @@ protected:
     }
     std::unique_ptr<FrmPrintPreview> open(const QString &printer)
     {
-        return std::make_unique<FrmPrintPreview>(layoutDocument(tmpl, doc, pub, QDate(2024, 3, 5)), printer, QImage(),
-            std::make_unique<RecordedJobs>(jobs));
+        return std::make_unique<FrmPrintPreview>(
+            layoutDocument(tmpl, doc, pub, QDate(2024, 3, 5)), printer, QImage(), std::make_unique<RecordedJobs>(jobs));
     }
 
     ScopedRecordingPlatform desktop;
@@ -100,9 +102,12 @@ TEST_F(PrintPreviewTest, PrintingAllPagesFromTheSecondPrintsEachPageAsItsOwnJob)
     ASSERT_EQ(preview->logic().CurPage(), 1);
     QTest::mouseClick(preview->CmdPrintAll, Qt::LeftButton);
     ASSERT_EQ(jobs.size(), 3u);
-    EXPECT_EQ(jobs[0], (QStringList{QStringLiteral("页码:第1页,共3页"), QStringLiteral(" 10"), QStringLiteral("备注:")}));
-    EXPECT_EQ(jobs[1], (QStringList{QStringLiteral("页码:第2页,共3页"), QStringLiteral(" 10"), QStringLiteral("备注:")}));
-    EXPECT_EQ(jobs[2], (QStringList{QStringLiteral("页码:第3页,共3页"), QStringLiteral(" 3"), QStringLiteral("备注:")}));
+    EXPECT_EQ(
+        jobs[0], (QStringList {QStringLiteral("页码:第1页,共3页"), QStringLiteral(" 10"), QStringLiteral("备注:")}));
+    EXPECT_EQ(
+        jobs[1], (QStringList {QStringLiteral("页码:第2页,共3页"), QStringLiteral(" 10"), QStringLiteral("备注:")}));
+    EXPECT_EQ(
+        jobs[2], (QStringList {QStringLiteral("页码:第3页,共3页"), QStringLiteral(" 3"), QStringLiteral("备注:")}));
     EXPECT_EQ(preview->logic().CurPage(), 2);
 }
 
@@ -177,8 +182,9 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesEveryPageWithWhatWasTypedIntoOneFile)
     if (pdftotext.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     QProcess run;
-    run.start(pdftotext, {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"),
-                             QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    run.start(pdftotext,
+        {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"), QStringLiteral("-enc"),
+            QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     run.waitForFinished(30000);
     const QString third = QString::fromUtf8(run.readAllStandardOutput())
                               .normalized(QString::NormalizationForm_KC)
@@ -205,8 +211,8 @@ TEST_F(PrintPreviewTest, DraggingThePageScrollsIt)
     EXPECT_EQ(h->value(), 60);
     EXPECT_EQ(v->value(), 50);
     QTest::mouseRelease(preview->p1, Qt::LeftButton, {}, QPoint(140, 150));
-    QMouseEvent after(QEvent::MouseMove, QPointF(0, 0), preview->p1->mapToGlobal(QPointF(0, 0)), Qt::NoButton,
-        Qt::NoButton, {});
+    QMouseEvent after(
+        QEvent::MouseMove, QPointF(0, 0), preview->p1->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(preview->p1, &after);
     EXPECT_EQ(h->value(), 60);
 }
@@ -214,7 +220,7 @@ TEST_F(PrintPreviewTest, DraggingThePageScrollsIt)
 TEST_F(PrintPreviewTest, WithoutATemplatePathNothingIsShown)
 {
     showPrintPreview(QString(), doc, pub, QStringLiteral("Office-PDF"), QDate(2024, 3, 5));
-    EXPECT_EQ(desktop.messageTexts(), QStringList{QStringLiteral("没有设置模板!")});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {QStringLiteral("没有设置模板!")});
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 
 #include "CPublic.h"
 #include "CodePage936.h"
-#include "ZbarDecoder.h"
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
+#include "ZbarDecoder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -43,7 +43,10 @@ PrintOp line(int x1, int y1, int x2, int y2, int width, bool dotted)
     return op;
 }
 
-bool dark(const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+bool dark(const QImage &image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) < 128;
+}
 
 TEST(PrintReplayTest, LinesAreBarsOfTheirScaledWidthAndDotsAreDashesOfTwiceIt)
 {
@@ -86,13 +89,14 @@ TEST_F(PdfPageTest, APageWrittenThroughQtsPdfOutputHoldsItsTexts)
     if (pdftotext.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     PrintTemplate tmpl;
-    ASSERT_TRUE(LoadFromInI(files.write(PageKeys + QStringLiteral(
-        "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=115\nDrawStyle=0\nDrawWidth=1\n"
-        "[QR]\nPrintQR=1\nx=780\ny=10\n[Seal]\nPrintSeal=1\nx=600\ny=300\n"
-        "Lab///30///20///宋体///False///16///公司///公司名称内容//////2///850///30\n"
-        "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
-        "Lab///30///360///宋体///False///9///本页///本页金额大写内容//////0///0///0\n"
-        "Text///30///420///60///80///宋体///10///备注一二三四五六七八九十///x///t///False\n")),
+    ASSERT_TRUE(LoadFromInI(
+        files.write(PageKeys
+            + QStringLiteral("[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=115\nDrawStyle=0\nDrawWidth=1\n"
+                             "[QR]\nPrintQR=1\nx=780\ny=10\n[Seal]\nPrintSeal=1\nx=600\ny=300\n"
+                             "Lab///30///20///宋体///False///16///公司///公司名称内容//////2///850///30\n"
+                             "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
+                             "Lab///30///360///宋体///False///9///本页///本页金额大写内容//////0///0///0\n"
+                             "Text///30///420///60///80///宋体///10///备注一二三四五六七八九十///x///t///False\n")),
         QString(), tmpl));
     PrintDocument doc;
     doc.CompanyName = QStringLiteral("城南五金店");
@@ -111,8 +115,9 @@ TEST_F(PdfPageTest, APageWrittenThroughQtsPdfOutputHoldsItsTexts)
 
     const auto pageText = [&](int page) {
         QProcess run;
-        run.start(pdftotext, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                 QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        run.start(pdftotext,
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
         run.waitForFinished(30000);
         // The CJK font maps some glyphs back to radicals (⾦ for 金, ⻚ for 页): compatibility
         // normalisation folds the Kangxi ones, the supplement's 页 is folded by hand.
@@ -140,9 +145,10 @@ TEST_F(PdfPageTest, APageWrittenThroughQtsPdfOutputHoldsItsTexts)
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
     const QString png = files.path(QStringLiteral("page"));
-    ASSERT_EQ(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
-                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
-                  QStringLiteral("-singlefile"), pdf, png}),
+    ASSERT_EQ(QProcess::execute(pdftoppm,
+                  {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"), QStringLiteral("1"),
+                      QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                      pdf, png}),
         0);
     const QImage rendered(png + QStringLiteral(".png"));
     ASSERT_FALSE(rendered.isNull());

@@ -10,10 +10,10 @@
 #include "ShopFixture.h"
 #include "cIniFile.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -38,10 +38,7 @@ protected:
         ShopFixture::TearDown();
     }
 
-    std::unique_ptr<FrmPrintSetup> open()
-    {
-        return std::make_unique<FrmPrintSetup>(dbf, pub, &ini, DefPrinterName);
-    }
+    std::unique_ptr<FrmPrintSetup> open() { return std::make_unique<FrmPrintSetup>(dbf, pub, &ini, DefPrinterName); }
     static void click(FrmPrintSetup &dialog, const char *name)
     {
         auto *button = dialog.findChild<QPushButton *>(QString::fromLatin1(name));
@@ -83,7 +80,7 @@ TEST_F(PrintSettingsTest, OkStoresThePrinterAndAddsTheCompanyRowWhenThereIsNone)
     auto dialog = open();
     // The binding loads exactly one row and says so when the table has none; the dialog still opens.
     EXPECT_EQ(desktop.messageTexts(),
-        QStringList{QStringLiteral("LoadInfoFromDBToForm函数错误!通过传入的查询语句,得到了多行结果!")});
+        QStringList {QStringLiteral("LoadInfoFromDBToForm函数错误!通过传入的查询语句,得到了多行结果!")});
     desktop.clearMessages();
     dialog->Combo1->setCurrentIndex(2);
     dialog->TxtCompanyName->setText(QStringLiteral("华东\"建材\"商行"));
@@ -92,7 +89,7 @@ TEST_F(PrintSettingsTest, OkStoresThePrinterAndAddsTheCompanyRowWhenThereIsNone)
     EXPECT_EQ(DefPrinterName, QStringLiteral("针式打印机"));
     EXPECT_EQ(ini.GetFile(QStringLiteral("Printer"), QStringLiteral("DefPrinterName")), QStringLiteral("针式打印机"));
     EXPECT_EQ(rows(QStringLiteral("select 公司名称 from 参数设置表")),
-        (std::vector<QStringList>{{QStringLiteral("华东\"建材\"商行")}}));
+        (std::vector<QStringList> {{QStringLiteral("华东\"建材\"商行")}}));
 
     // A second save changes the one row.
     auto again = open();
@@ -100,7 +97,7 @@ TEST_F(PrintSettingsTest, OkStoresThePrinterAndAddsTheCompanyRowWhenThereIsNone)
     again->TxtCompanyName->setText(QStringLiteral("城南五金店"));
     click(*again, "CmdOK");
     EXPECT_EQ(rows(QStringLiteral("select 公司名称 from 参数设置表")),
-        (std::vector<QStringList>{{QStringLiteral("城南五金店")}}));
+        (std::vector<QStringList> {{QStringLiteral("城南五金店")}}));
     EXPECT_TRUE(desktop.messages.empty());
 }
 

@@ -14,10 +14,7 @@ namespace {
 
 class PrintTemplateTest : public ::testing::Test {
 protected:
-    bool load(const QString &text)
-    {
-        return LoadFromInI(files.write(text), QString(), tmpl);
-    }
+    bool load(const QString &text) { return LoadFromInI(files.write(text), QString(), tmpl); }
     QString error(int number, const QString &description, int step) const
     {
         return QString::number(number) + QStringLiteral(":") + description
@@ -31,17 +28,17 @@ protected:
 
 TEST_F(PrintTemplateTest, ReadsKeysAndElementsAnywhereInTheFile)
 {
-    ASSERT_TRUE(load(QStringLiteral(
-        "Lab///120///40///宋体///False///18///销售出库单/////////0///0///0\n"
-        "[PaperSize]\nPageWidth=13665\nPageHeight= 7935 \nOrientation=2\n"
-        "[Seal]\nPrintSeal=True\nx=600\ny=380\n"
-        "[QR]\nPrintQR=1\nx=780\n"
-        "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=210\nDrawStyle=2\nDrawWidth=1\n"
-        "[Sql]\nSql= select * from 流水清单 where 单据编号='参数1' \n"
-        "Line///30///100///880///100///2///0///3\n"
-        "DatePick///700///40///0///开单日期\n"
-        "Label///10///20///黑体///True///12///公司///公司名称内容///t///2///300///30\n"
-        "Text///30///450///400///40///宋体///10///备注:///x///tag///False\n")));
+    ASSERT_TRUE(
+        load(QStringLiteral("Lab///120///40///宋体///False///18///销售出库单/////////0///0///0\n"
+                            "[PaperSize]\nPageWidth=13665\nPageHeight= 7935 \nOrientation=2\n"
+                            "[Seal]\nPrintSeal=True\nx=600\ny=380\n"
+                            "[QR]\nPrintQR=1\nx=780\n"
+                            "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=210\nDrawStyle=2\nDrawWidth=1\n"
+                            "[Sql]\nSql= select * from 流水清单 where 单据编号='参数1' \n"
+                            "Line///30///100///880///100///2///0///3\n"
+                            "DatePick///700///40///0///开单日期\n"
+                            "Label///10///20///黑体///True///12///公司///公司名称内容///t///2///300///30\n"
+                            "Text///30///450///400///40///宋体///10///备注:///x///tag///False\n")));
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(tmpl.pageWidthPixels(), 911);
     EXPECT_EQ(tmpl.pageHeightPixels(), 529);
@@ -99,10 +96,10 @@ TEST_F(PrintTemplateTest, OptionalPartsStayOffUnlessAskedForExactly)
 
 TEST_F(PrintTemplateTest, FieldsThatAreNotNumbersKeepTheElementsDefaults)
 {
-    ASSERT_TRUE(load(PageKeys + QStringLiteral(
-        "Line///左///10///x///20///粗///0///点\n"
-        "Lab///a///b///宋体///False///大///标题/////////7///0///0\n"
-        "Text///1///2///宽///高///宋体///小////////////0\n")));
+    ASSERT_TRUE(load(PageKeys
+        + QStringLiteral("Line///左///10///x///20///粗///0///点\n"
+                         "Lab///a///b///宋体///False///大///标题/////////7///0///0\n"
+                         "Text///1///2///宽///高///宋体///小////////////0\n")));
     const TemplateLine &line = tmpl.Lines.at(0);
     EXPECT_EQ(line.X1, 0);
     EXPECT_EQ(line.Y1, 10);
@@ -128,9 +125,12 @@ struct BadTemplate {
     size_t labelsRead;
 };
 
-void PrintTo(const BadTemplate &bad, std::ostream *os) { *os << bad.name; }
+void PrintTo(const BadTemplate &bad, std::ostream *os)
+{
+    *os << bad.name;
+}
 
-class BadTemplateTest : public PrintTemplateTest, public ::testing::WithParamInterface<BadTemplate> {};
+class BadTemplateTest : public PrintTemplateTest, public ::testing::WithParamInterface<BadTemplate> { };
 
 TEST_P(BadTemplateTest, StopsWithTheNumberedReport)
 {
@@ -148,30 +148,31 @@ TEST_P(BadTemplateTest, StopsWithTheNumberedReport)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadTemplateTest,
     ::testing::Values(
-        BadTemplate{"NoPageWidth", "![PaperSize]\nPageHeight=7935\nOrientation=1\n", 13, "类型不匹配", 110, 0},
-        BadTemplate{"WidthNotANumber", "![PaperSize]\nPageWidth=宽\nPageHeight=7935\nOrientation=1\n", 13,
+        BadTemplate {"NoPageWidth", "![PaperSize]\nPageHeight=7935\nOrientation=1\n", 13, "类型不匹配", 110, 0},
+        BadTemplate {"WidthNotANumber", "![PaperSize]\nPageWidth=宽\nPageHeight=7935\nOrientation=1\n", 13,
             "类型不匹配", 110, 0},
-        BadTemplate{"NoOrientation", "![PaperSize]\nPageWidth=13665\nPageHeight=7935\n", 13, "类型不匹配", 120, 0},
-        BadTemplate{"SealWithoutX", "[Seal]\nPrintSeal=1\ny=20\n", 13, "类型不匹配", 130, 0},
-        BadTemplate{"SealFlagNoBoolean", "[Seal]\nPrintSeal=是\n", 13, "类型不匹配", 130, 0},
-        BadTemplate{"GridWithoutDrawWidth",
-            "[McInfo]\nVisible=True\nx=1\ny=1\nWidth=100\nHeight=100\nDrawStyle=0\n", 13, "类型不匹配", 150, 0},
-        BadTemplate{"ShortLine", "Lab///1///1///宋体///False///9///甲/////////0///0///0\nLine///1///2///3\n"
-                                 "Lab///1///1///宋体///False///9///乙/////////0///0///0\n",
+        BadTemplate {"NoOrientation", "![PaperSize]\nPageWidth=13665\nPageHeight=7935\n", 13, "类型不匹配", 120, 0},
+        BadTemplate {"SealWithoutX", "[Seal]\nPrintSeal=1\ny=20\n", 13, "类型不匹配", 130, 0},
+        BadTemplate {"SealFlagNoBoolean", "[Seal]\nPrintSeal=是\n", 13, "类型不匹配", 130, 0},
+        BadTemplate {"GridWithoutDrawWidth", "[McInfo]\nVisible=True\nx=1\ny=1\nWidth=100\nHeight=100\nDrawStyle=0\n",
+            13, "类型不匹配", 150, 0},
+        BadTemplate {"ShortLine",
+            "Lab///1///1///宋体///False///9///甲/////////0///0///0\nLine///1///2///3\n"
+            "Lab///1///1///宋体///False///9///乙/////////0///0///0\n",
             9, "下标越界", 200, 1},
-        BadTemplate{"ShortLabel", "Lab///1///1///宋体///False///9///甲\n", 9, "下标越界", 220, 0},
-        BadTemplate{"ItalicNoBoolean", "Lab///1///1///宋体///斜///9///甲/////////0///0///0\n", 13, "类型不匹配",
-            220, 0},
-        BadTemplate{"LabelWidthNoNumber", "Lab///1///1///宋体///False///9///甲/////////0///宽///0\n", 13,
-            "类型不匹配", 220, 0},
-        BadTemplate{"ShortText", "Text///1///2///3///4///宋体///9\n", 9, "下标越界", 230, 0},
-        BadTemplate{"ShortDatePick", "DatePick///1///2\n", 9, "下标越界", 210, 0}),
+        BadTemplate {"ShortLabel", "Lab///1///1///宋体///False///9///甲\n", 9, "下标越界", 220, 0},
+        BadTemplate {
+            "ItalicNoBoolean", "Lab///1///1///宋体///斜///9///甲/////////0///0///0\n", 13, "类型不匹配", 220, 0},
+        BadTemplate {
+            "LabelWidthNoNumber", "Lab///1///1///宋体///False///9///甲/////////0///宽///0\n", 13, "类型不匹配", 220, 0},
+        BadTemplate {"ShortText", "Text///1///2///3///4///宋体///9\n", 9, "下标越界", 230, 0},
+        BadTemplate {"ShortDatePick", "DatePick///1///2\n", 9, "下标越界", 210, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PrintTemplateTest, AFileThatDoesNotExistStopsAtThePageWidth)
 {
     EXPECT_FALSE(LoadFromInI(files.path(QStringLiteral("missing.ini")), QString(), tmpl));
-    EXPECT_EQ(desktop.messageTexts(), QStringList{error(13, QStringLiteral("类型不匹配"), 110)});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {error(13, QStringLiteral("类型不匹配"), 110)});
 }
 
 TEST_F(PrintTemplateTest, AnotherTemplateForgetsTheElementsOfTheLastOne)

@@ -15,10 +15,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QGroupBox>
+#include <QProcess>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,8 +46,8 @@ PrintDocument salesIssue()
     // Line i: i boxes at 2.5 each, so that each page's sum is easy to state.
     for (int i = 1; i <= 23; ++i) {
         const QString amount = Currency::parse(QString::number(i * 2.5)).value().toFixed4();
-        doc.lines.push_back({items[i % 5], sizes[i % 5], QStringLiteral("盒"), QString::number(i),
-            QStringLiteral("2.5000"), amount});
+        doc.lines.push_back(
+            {items[i % 5], sizes[i % 5], QStringLiteral("盒"), QString::number(i), QStringLiteral("2.5000"), amount});
     }
     return doc;
 }
@@ -55,8 +55,9 @@ PrintDocument salesIssue()
 QString pdfText(const QString &pdftotext, const QString &pdf, int page)
 {
     QProcess run;
-    run.start(pdftotext, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                             QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    run.start(pdftotext,
+        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+            QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     run.waitForFinished(30000);
     // The CJK font maps some glyphs back to radicals (⾦ for 金, ⻚ for 页).
     return QString::fromUtf8(run.readAllStandardOutput())
@@ -98,9 +99,10 @@ TEST(PrintedSalesIssueTest, ThreePagesOnTheDeliveredTemplate)
     }
 
     const QString picture = dir.filePath(QStringLiteral("page"));
-    ASSERT_EQ(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
-                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
-                  QStringLiteral("-singlefile"), pdf, picture}),
+    ASSERT_EQ(QProcess::execute(pdftoppm,
+                  {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"), QStringLiteral("1"),
+                      QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                      pdf, picture}),
         0);
     const auto decoded = zbarDecodeFile(picture + QStringLiteral(".png"));
     ASSERT_TRUE(decoded.has_value());
@@ -124,8 +126,8 @@ TEST(PrintedSalesIssueTest, ThePreviewOfTheFirstPage)
     ASSERT_TRUE(LoadFromInI(templatePathForKind(sourcePath(QStringLiteral("data")), 3), QString(), tmpl));
     const QImage seal(sourcePath(QStringLiteral("data/PrintTemplate/Seal.png")));
     CPublic pub;
-    FrmPrintPreview preview(layoutDocument(tmpl, salesIssue(), pub, QDate(2024, 3, 5), seal.size()),
-        QStringLiteral("Office-PDF"), seal);
+    FrmPrintPreview preview(
+        layoutDocument(tmpl, salesIssue(), pub, QDate(2024, 3, 5), seal.size()), QStringLiteral("Office-PDF"), seal);
     preview.setWindowState(Qt::WindowNoState);
     preview.resize(1000, 620);
     preview.show();
