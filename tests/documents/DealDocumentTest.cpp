@@ -6,6 +6,7 @@
 #include "ClsDBFunction.h"
 #include "KovraCellModel.h"
 #include "RecordingPlatform.h"
+#include "ShopDatabase.h"
 #include "ShopFixture.h"
 
 #include <memory>
@@ -21,7 +22,8 @@ class Deal : public ShopFixture {
 protected:
     void SetUp() override
     {
-        ShopFixture::SetUp();
+        if (!db)
+            ShopFixture::SetUp();
         plat.fixedNow = QDateTime(QDate(2024, 3, 5), QTime(10, 30, 0));
         shop.connection = db.get();
         shop.db = &fn;
@@ -516,6 +518,42 @@ TEST_F(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)
     EXPECT_EQ(ledgerCount(), "1");
     EXPECT_EQ(d.DocSn, "采购2024-03-05-0002");
     EXPECT_EQ(lines(d).GetRows(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A shop whose owner added a batch column and its mnemonic to the ledger, with the views rebuilt.
+class DealExtraColumns : public Deal {
+protected:
+    void SetUp() override
+    {
+        ShopFixture::SetUp();
+        db->execute(QStringLiteral("ALTER TABLE 流水清单 ADD COLUMN 批号 TEXT"));
+        db->execute(QStringLiteral("ALTER TABLE 流水清单 ADD COLUMN 批号助记码 TEXT"));
+        setup::rebuildViews(*db);
+        Deal::SetUp();
+    }
+};
+
+TEST_F(DealExtraColumns, TheBatchIsWrittenWithItsMnemonicAndShownAgain)
+{
+    EXPECT_EQ(shop.LedgerExtraCols.list, QStringList{"批号"});
+    EXPECT_EQ(shop.LedgerExtraMnemonicCols.list, QStringList{"批号助记码"});
+    DealDocument &d = open(DocPurchase);
+    EXPECT_GE(lines(d).GetColNumByCap(QStringLiteral("批号")), 0);
+    // Typed into a purchase only.
+    EXPECT_EQ(lines(d).GetEditableByCol(lines(d).GetColNumByCap(QStringLiteral("批号"))), McColEditableWrite);
+    d.SelectedUnitSn = 1;
+    addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+    lines(d).SetTextByCell2(QStringLiteral("红色L"), 1, QStringLiteral("批号"));
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    EXPECT_EQ(rows(QStringLiteral("select 批号, 批号助记码 from 流水清单")), (std::vector<QStringList>{{"红色L", "红色n|hsn"}}));
+    EXPECT_EQ(lines(d).GetTextByCell2(1, QStringLiteral("批号")), "红色L");
+
+    DealDocument &sale = open(DocSales);
+    EXPECT_EQ(lines(sale).GetEditableByCol(lines(sale).GetColNumByCap(QStringLiteral("批号"))), McColEditableReadOnly);
 }
 
 } // namespace
