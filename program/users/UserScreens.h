@@ -1,7 +1,7 @@
 #pragma once
 
-// The main menu's screens for users' access: "修改密码" for every operator, and the user list with
-// the manager's "设置密码" (and "设置权限" once the permission editor is registered).
+// The main menu's screens for users' access: "修改密码" for every operator, the manager's permission
+// editor, and the user list with the manager's "设置密码" and "设置权限".
 
 namespace kovra {
 

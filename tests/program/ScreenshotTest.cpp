@@ -5,11 +5,14 @@
 #include "shell/FrmMDI.h"
 #include "shell/ProgramState.h"
 #include "users/FrmLogin.h"
+#include "users/FrmPowerSet.h"
 
 #include "TestSupport.h"
 #include "UTextbox.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -77,6 +80,30 @@ TEST_F(ScreenshotTest, LoginScreenAndMainWindowShowTheirPictures)
     main->openEntry(menu::About);
     ASSERT_FALSE(aboutImage.isNull());
     saveIfAsked(aboutImage, QStringLiteral("about.png"));
+}
+
+// The permission editor for a clerk who may open every list but not "销售出库单": that group collapsed.
+TEST_F(ScreenshotTest, PermissionEditorWithOneGroupCollapsed)
+{
+    for (const QString &statement : test::scriptStatements(QStringLiteral("data/code_tables.sql"))) {
+        if (statement.contains(u("权限名称表")))
+            shop->execute(statement);
+    }
+    addUser(2, u("张三"), QStringLiteral("pw2"), {72, 74, 1, 2, 3, 75, 13, 77, 78, 49, 79, 80, 58, 81, 82, 83});
+    shop->execute(u("UPDATE 用户信息表 SET 职位='店员' WHERE 用户编号=2"));
+    ASSERT_TRUE(startProgram());
+    ShopContext shop = shopContextFor(program(), LoginUserRecord {});
+    shop.user.OperatorNo = ManagerUserNo;
+    FrmPowerSet editor(shop);
+    editor.SelectUser(2);
+    editor.show();
+    QApplication::processEvents();
+    ASSERT_EQ(editor.chkF[3]->text(), u("销售出库单"));
+    EXPECT_FALSE(editor.chkF[3]->isChecked());
+    EXPECT_EQ(pixelsToTwips(editor.FraX[3]->height()), 255);
+    const QImage image = editor.grab().toImage();
+    EXPECT_EQ(image.size(), QSize(468, 870) * image.devicePixelRatio());
+    saveIfAsked(image, QStringLiteral("permission-editor.png"));
 }
 
 } // namespace
