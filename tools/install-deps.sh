@@ -15,6 +15,7 @@ packages=(
   libbenchmark-dev
   zbar-tools poppler-utils libreoffice-calc
   xvfb xauth
+  qt6-base-private-dev
   dpkg-dev desktop-file-utils
 )
 

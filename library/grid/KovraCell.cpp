@@ -9,6 +9,7 @@
 #include "UTextbox.h"
 #include "clsHookWindowMsg.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -232,6 +233,7 @@ KovraCell::KovraCell(QWidget *parent)
     connect(m_hook, &clsHookWindowMsg::GetWindowMessage, this, &KovraCell::C_HookWindowMsg_GetWindowMessage,
         Qt::DirectConnection);
 
+    installKovraCellAccessibility();
     resize(DefaultWidth, DefaultHeight);
     m_model.setHost(this);
     hideEditor();
@@ -263,9 +265,13 @@ void KovraCell::specificEvent(KovraCellEvent &e)
 {
     switch (e.id) {
     case KovraCellEventId::RowsChange:
+        if (QAccessible::isActive())
+            m_announcer.gridChanged(*this, false);
         emit RowsChange(e.OldCount, e.NewCount);
         break;
     case KovraCellEventId::ColsChange:
+        if (QAccessible::isActive())
+            m_announcer.gridChanged(*this, false);
         emit ColsChange(e.OldCount, e.NewCount);
         break;
     case KovraCellEventId::MouseMove:
@@ -311,6 +317,8 @@ void KovraCell::specificEvent(KovraCellEvent &e)
         emit DropDownListClick(e.Col, e.ClickText);
         break;
     case KovraCellEventId::SortedByCol:
+        if (QAccessible::isActive())
+            m_announcer.gridChanged(*this, true);
         emit SortedByCol(e.Col, e.Desc);
         break;
     }
@@ -536,6 +544,8 @@ void KovraCell::paintGrid()
     if (m.GetHSVisible() && m.GetVSVisible())
         p.fill(HS->width(), VS->height(), width() - 1, height() - 1, CornerGrey);
     update();
+    if (QAccessible::isActive())
+        m_announcer.gridChanged(*this, false);
 }
 
 void KovraCell::drawCell(Painter &p, int row, int col, const KovraCellModel::Extents &ext)
@@ -595,6 +605,8 @@ void KovraCell::paintCell(int row, int col)
         drawCell(p, row, col, ext);
     }
     update();
+    if (QAccessible::isActive())
+        m_announcer.rowChanged(*this, row);
 }
 
 void KovraCell::topRowScrolled(int oldTopRow, int newTopRow)
@@ -817,6 +829,8 @@ void KovraCell::hideEditor()
     TxtInputBox->hide();
     DTP->hide();
     Shape1->hide();
+    if (QAccessible::isActive())
+        m_announcer.cursorChanged(*this);
 }
 
 bool KovraCell::editorVisible() const
@@ -856,6 +870,8 @@ void KovraCell::placeEditor()
     Shape1->setGeometry(rc.Left - 2, rc.Top - 2, rc.Right - rc.Left + 5, rc.Bottom - rc.Top + 5);
     Shape1->show();
     Shape1->stackUnder(editor);
+    if (QAccessible::isActive())
+        m_announcer.cursorChanged(*this);
 }
 
 void KovraCell::loadEditor()

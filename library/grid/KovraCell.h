@@ -5,6 +5,7 @@
 // raises the model's events as signals. Every signal argument is a reference that a handler may
 // change; connect them with Qt::DirectConnection.
 
+#include "KovraCellAccessible.h"
 #include "KovraCellModel.h"
 
 #include <QImage>
@@ -453,6 +454,7 @@ private:
     int m_listCol = 0;
     clsHookWindowMsg *m_hook = nullptr;
     FrmPopMenu *m_menu = nullptr;
+    KovraCellAnnouncer m_announcer;
 };
 
 } // namespace kovra
