@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -254,6 +255,64 @@ TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRem
     desktop.clearMessages();
     QTest::mouseClick(button("新单"), Qt::LeftButton);
     EXPECT_EQ(desktop.messageTexts(), QStringList{"无权限建立新单据!"});
+}
+
+TEST_F(DealsScreen, TheSplitterStopsAtTheEdgesAndADoubleClickHalvesAgain)
+{
+    open(DocSales);
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    ASSERT_TRUE(screen->StockSelect->isVisible());
+    ASSERT_TRUE(screen->PicSplit->isVisible());
+    const int frame = screen->PicFrame[0]->height();
+    auto drag = [&](int dy) {
+        QTest::mousePress(screen->PicSplit, Qt::LeftButton, {}, QPoint(5, 3));
+        QTest::mouseRelease(screen->PicSplit, Qt::LeftButton, {}, QPoint(5, 3 + dy));
+    };
+    drag(-2000);
+    EXPECT_EQ(screen->PicSplit->y(), 0);
+    EXPECT_EQ(screen->MC->y(), screen->PicSplit->height());
+    drag(5000);
+    // 300 twips above the frame's foot at most (the panel may settle a little above it).
+    EXPECT_LE(screen->PicSplit->y(), frame - 20);
+    EXPECT_GT(screen->PicSplit->y(), frame / 2);
+    QTest::mouseDClick(screen->PicSplit, Qt::LeftButton, {}, QPoint(5, 3));
+    EXPECT_NEAR(screen->StockSelect->height(), frame / 2, 20);
+}
+
+TEST_F(DealsScreen, ALineDraggedOntoAnotherMovesThereAndADoubleClickDeletesIt)
+{
+    open(DocSales);
+    pickPartner(QStringLiteral("东"));
+    const QString lots[] = {lotWith(1), column(QStringLiteral("SELECT 流水号 FROM 库存数量 WHERE 库存数量>0 ORDER BY 流水号 DESC")).value(0)};
+    ASSERT_NE(lots[0], lots[1]);
+    pickLot(lots[0]);
+    pickLot(lots[1]);
+    ASSERT_EQ(mc().GetRows(), 2);
+    QTest::mousePress(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, 0));
+    QTest::mouseRelease(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 2, 0));
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("流水号")), (QStringList{lots[1], lots[0]}));
+    QTest::mouseDClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, 2));
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("流水号")), QStringList{lots[0]});
+}
+
+TEST_F(DealsScreen, ANumberWhoseRowsWereDeletedMeanwhileKeepsTheScreen)
+{
+    open(DocSales);
+    ASSERT_GT(screen->CmbDocSn->count(), 1);
+    screen->CmbDocSn->setCurrentIndex(0);
+    const QString shown = screen->LabDocSN->text();
+    const int rows = mc().GetRows();
+    const QString gone = DealDocument::stripMark(screen->CmbDocSn->itemText(1));
+    QProcess tool;
+    tool.start(QStringLiteral(KOVRA_SQL_PATH), {path, "DELETE FROM 流水清单 WHERE 单据编号='" + gone + "'"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    desktop.clearMessages();
+    QTest::mouseClick(screen->CmdPage[1], Qt::LeftButton);
+    EXPECT_EQ(desktop.messageTexts(), QStringList{"显示单据失败,请检查是否有编号为" + gone + "的单据"});
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(screen->LabDocSN->text(), shown);
+    EXPECT_EQ(mc().GetRows(), rows);
 }
 
 // Every text of the documents runs on the demo shop as the lifecycle completes it (in a
