@@ -16,6 +16,7 @@ packages=(
   zbar-tools poppler-utils libreoffice-calc
   xvfb xauth
   qt6-base-private-dev
+  at-spi2-core dbus-daemon python3-pyatspi
   dpkg-dev desktop-file-utils
 )
 

@@ -1,5 +1,6 @@
 #include "FilterMC.h"
 
+#include "AccessibleNames.h"
 #include "CLSPublicEvents.h"
 #include "ClsFilterMC.h"
 #include "InputCodes.h"
@@ -169,6 +170,13 @@ UTextbox *FilterMC::makeBox(int Index)
     return box;
 }
 
+void FilterMC::nameFastFilters()
+{
+    const int last = UMC->GetCols() - UMC->GetHideCols();
+    for (int i = 0; i < int(UFastFilter.size()) && i <= last; ++i)
+        UFastFilter[std::size_t(i)]->setAccessibleName(accessibleCaption(UMC->model().cellText(0, i)));
+}
+
 UTextbox *FilterMC::FastFilter(int Index) const
 {
     if (Index < 0 || Index >= int(UFastFilter.size()))
@@ -184,6 +192,7 @@ UTextbox *FilterMC::addFastFilter(int Index)
         box->setGeometry(first->geometry());
         box->setFont(first->font());
     }
+    nameFastFilters();
     return UFastFilter[std::size_t(Index)];
 }
 
@@ -227,6 +236,7 @@ void FilterMC::Load(bool CallRefresh)
         ClsFilterMC().MoveFastFilter(*this, -1);
     });
     runStep(where, LoadStepFastFilterEvent, [this] { emit SetFastFilter(); });
+    nameFastFilters();
     runStep(where, LoadStepCanRefresh, [this] { m_canRefresh = true; });
     runStep(where, LoadStepDelay, [&] {
         if (CallRefresh)

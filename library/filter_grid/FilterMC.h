@@ -107,6 +107,8 @@ private:
     void loadRows(const QString &Openstr, const StepRunner &step);
     void layOutGrid();
     UTextbox *makeBox(int Index);
+    // Each quick-filter box is named after the title of the column it filters.
+    void nameFastFilters();
 
     std::vector<UTextbox *> UFastFilter;
     bool m_canRefresh = false;

@@ -230,6 +230,12 @@ void DTPicker::resizeEvent(QResizeEvent *event)
     layOut();
 }
 
+void DTPicker::setAccessibleName(const QString &name)
+{
+    QWidget::setAccessibleName(name);
+    Txt->setAccessibleName(name);
+}
+
 void DTPicker::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -25,6 +25,9 @@ public:
     QWidget *const Picture1;
     MyDate *const MyDate1;
 
+    // The text box takes the focus, so it carries the picker's name as well.
+    void setAccessibleName(const QString &name);
+
     bool CanBeEmpty() const;
     void setCanBeEmpty(bool value);
     // 0 none, 1 single.

@@ -1,5 +1,6 @@
 #include "MyDatePickerS.h"
 
+#include "AccessibleNames.h"
 #include "DTPicker.h"
 #include "LibStrings.h"
 #include "Platform.h"
@@ -90,6 +91,9 @@ MyDatePickerS::MyDatePickerS(QWidget *parent)
     }
     Chk[0]->setText(texts.StrStartDate);
     Chk[1]->setText(texts.StrEndDate);
+    // Each date is named after its switch, so that a screen reader tells the start from the end.
+    for (int i = 0; i < 2; ++i)
+        DTPickers[i]->setAccessibleName(accessibleCaption(Chk[i]->text()));
     Chk[0]->setGeometry(0, twipsToPixels(-15), twipsToPixels(1080), twipsToPixels(360));
     Chk[1]->setGeometry(0, twipsToPixels(315), twipsToPixels(1080), twipsToPixels(360));
     DTPickers[0]->setGeometry(twipsToPixels(1080), 0, twipsToPixels(1230), twipsToPixels(330));

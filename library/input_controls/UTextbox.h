@@ -45,6 +45,12 @@ public:
     float FontSize() const;
     void setFontSize(float value);
     QWidget *hWnd() const { return TB; }
+    // The inner box takes the focus, so it is the one a screen reader names: it gets the name too.
+    void setAccessibleName(const QString &name)
+    {
+        QWidget::setAccessibleName(name);
+        TB->setAccessibleName(name);
+    }
     void setSelStart(qint32 value);
     void setSelLength(qint32 value);
     // The pixels over TB, left and right edge, in which the box's font draws the characters from

@@ -3,6 +3,7 @@
 #include "MasterDataSql.h"
 #include "RecordBindingForm.h"
 
+#include "AccessibleNames.h"
 #include "CPublic.h"
 #include "ClsDBFunction.h"
 #include "DTPicker.h"
@@ -140,6 +141,7 @@ FrmMasterEdit::FrmMasterEdit(MasterKind kind, const ShopContext &shop, QWidget *
         CmbSex->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
         CmbSex->setGeometry(twips(BoxLeft, top, BoxWidth, BoxHeight));
         setBindingTag(CmbSex, QStringLiteral("性别"));
+        nameAfterLabel(CmbSex, labInfosTit[1]);
         connect(CmbSex, &QComboBox::currentIndexChanged, this, &FrmMasterEdit::changed);
         break;
     }
@@ -256,6 +258,12 @@ void FrmMasterEdit::Form_Load()
             makeLabel(field.index, field.column + Colon, field.labelTop);
         } catch (const std::exception &) {
         }
+    }
+    for (const auto &[index, label] : labInfosTit) {
+        if (const auto box = TxtInfos.find(index); box != TxtInfos.end())
+            nameAfterLabel(box->second, label);
+        else if (const auto date = DTPickers.find(index); date != DTPickers.end())
+            nameAfterLabel(date->second, label);
     }
     findChild<QLabel *>(QStringLiteral("LabFurther"))->setVisible(!fields.empty());
     findChild<QFrame *>(QStringLiteral("LabFurtherLine"))->setVisible(!fields.empty());

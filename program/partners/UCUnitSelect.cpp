@@ -18,6 +18,8 @@ const QString EvDblClick = QStringLiteral("DblClick");
 const QString EvKeyDown = QStringLiteral("KeyDown");
 const QString EvKeyPress = QStringLiteral("KeyPress");
 const QString EvMouseDown = QStringLiteral("MouseDown");
+// What a screen reader calls the box; no label of its own stands beside it.
+const QString PartnerBoxName = QStringLiteral("往来单位");
 
 } // namespace
 
@@ -28,6 +30,7 @@ UCUnitSelect::UCUnitSelect(ClsDBFunction &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("UCUnitSelect"));
     UTextbox1->setObjectName(QStringLiteral("UTextbox1"));
+    UTextbox1->setAccessibleName(PartnerBoxName);
     setFocusProxy(UTextbox1->TB);
     UTextbox1->TB->installEventFilter(this);
     connect(

@@ -2,6 +2,7 @@
 
 #include "LoginProcedure.h"
 
+#include "AccessibleNames.h"
 #include "InputCodes.h"
 #include "Platform.h"
 #include "UTextbox.h"
@@ -52,6 +53,8 @@ FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
     txtUserNum = placed(new UTextbox(this), QStringLiteral("txtUserNum"), {234, 150, 190, 24});
     txtPassword = placed(new UTextbox(this), QStringLiteral("txtPassword"), {234, 188, 190, 24});
     txtPassword->setPasswordChar(QStringLiteral("*"));
+    nameAfterLabel(txtUserNum, LabUserNum);
+    nameAfterLabel(txtPassword, LabPassword);
     onEnterIn(txtUserNum, [this] { txtPassword->setFocus(); });
     onEnterIn(txtPassword, [this] { logIn(); });
 
