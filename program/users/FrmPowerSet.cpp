@@ -1,5 +1,7 @@
 #include "FrmPowerSet.h"
 
+#include "frmTemplatePower.h"
+
 #include "Platform.h"
 
 #include <QCheckBox>
@@ -17,8 +19,6 @@ namespace kovra {
 namespace {
 
 const QString UserCaption = QStringLiteral("用户:");
-const QString LoadTemplateCaption = QStringLiteral("套用权限模板");
-const QString SaveTemplateCaption = QStringLiteral("保存权限模板");
 const QString SaveCaption = QStringLiteral("确定");
 const char *const TagProperty = "Tag";
 
@@ -77,13 +77,15 @@ FrmPowerSet::FrmPowerSet(const ShopContext &shop, QWidget *owner)
     connect(VS, &QScrollBar::valueChanged, this, [this](int value) { P1->move(0, -value); });
 
     const int buttonTop = DialogHeight - ButtonRowHeight + (ButtonRowHeight - ButtonHeight) / 2;
-    CmdLoadTemplatePower = new QPushButton(LoadTemplateCaption, this);
+    CmdLoadTemplatePower = new QPushButton(LoadTemplateTitle, this);
     placeTwips(CmdLoadTemplatePower, QStringLiteral("CmdLoadTemplatePower"), 240, buttonTop, 1800, ButtonHeight);
-    CmdSaveTemplatePower = new QPushButton(SaveTemplateCaption, this);
+    CmdSaveTemplatePower = new QPushButton(SaveTemplateTitle, this);
     placeTwips(CmdSaveTemplatePower, QStringLiteral("CmdSaveTemplatePower"), 2160, buttonTop, 1800, ButtonHeight);
     CmdSave = new QPushButton(SaveCaption, this);
     placeTwips(CmdSave, QStringLiteral("CmdSave"), 5400, buttonTop, 1380, ButtonHeight);
     connect(CmdSave, &QPushButton::clicked, this, &FrmPowerSet::CmdSave_Click);
+    connect(CmdSaveTemplatePower, &QPushButton::clicked, this, &FrmPowerSet::CmdSaveTemplatePower_Click);
+    connect(CmdLoadTemplatePower, &QPushButton::clicked, this, &FrmPowerSet::CmdLoadTemplatePower_Click);
 
     build();
     connect(ComUsers, &QComboBox::activated, this, &FrmPowerSet::chooseUser);
@@ -228,14 +230,41 @@ void FrmPowerSet::stackFrames()
     VS->setMaximum(std::max(0, P1->height() - P2->height()));
 }
 
-void FrmPowerSet::CmdSave_Click()
+std::vector<std::pair<QString, bool>> FrmPowerSet::boxValues() const
 {
-    if (m_user == 0)
-        return;
     std::vector<std::pair<QString, bool>> values;
     for (QCheckBox *box : taggedBoxes())
         values.emplace_back(box->property(TagProperty).toString(), box->isChecked());
-    m_logic.store(m_user, values);
+    return values;
+}
+
+void FrmPowerSet::CmdSave_Click()
+{
+    if (m_user != 0)
+        m_logic.store(m_user, boxValues());
+}
+
+void FrmPowerSet::runTemplateDialog(const QString &title, bool canAdd)
+{
+    frmTemplatePower dialog(m_logic, m_StrSelectedTemplateName, title, canAdd, this);
+    dialog.exec();
+}
+
+void FrmPowerSet::CmdSaveTemplatePower_Click()
+{
+    runTemplateDialog(SaveTemplateTitle, true);
+    if (!m_StrSelectedTemplateName.isEmpty())
+        m_logic.saveTemplate(m_StrSelectedTemplateName, boxValues());
+}
+
+// The boxes only: nothing is stored until "确定".
+void FrmPowerSet::CmdLoadTemplatePower_Click()
+{
+    runTemplateDialog(LoadTemplateTitle, false);
+    if (m_StrSelectedTemplateName.isEmpty())
+        return;
+    for (QCheckBox *box : taggedBoxes())
+        box->setChecked(m_logic.templateValue(m_StrSelectedTemplateName, box->property(TagProperty).toString()));
 }
 
 bool FrmPowerSet::eventFilter(QObject *watched, QEvent *event)

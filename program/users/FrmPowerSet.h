@@ -31,6 +31,11 @@ public:
     // Chooses the user in ComUsers as a click would; a user not listed changes nothing.
     void SelectUser(long user);
     void CmdSave_Click();
+    void CmdSaveTemplatePower_Click();
+    void CmdLoadTemplatePower_Click();
+
+    // The template chosen in frmTemplatePower; empty when none was chosen.
+    QString m_StrSelectedTemplateName;
 
     // The chosen user's number; 0 before one is chosen.
     long chosenUser() const { return m_user; }
@@ -65,6 +70,8 @@ private:
     void applyGroup(int group);
     void stackFrames();
     void watch(QWidget *widget);
+    std::vector<std::pair<QString, bool>> boxValues() const;
+    void runTemplateDialog(const QString &title, bool canAdd);
 
     ShopContext m_shop;
     PowerSetLogic m_logic;

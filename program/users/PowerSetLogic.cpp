@@ -101,4 +101,44 @@ int PowerSetLogic::store(long user, const std::vector<std::pair<QString, bool>> 
     return 0;
 }
 
+QStringList PowerSetLogic::templateNames()
+{
+    QStringList names;
+    if (m_db.GetDBByOpenstr2(sql::TemplateNames, names) == -1)
+        return {};
+    return names;
+}
+
+int PowerSetLogic::saveTemplate(const QString &name, const std::vector<std::pair<QString, bool>> &values)
+{
+    bool saved = false;
+    runStep(TemplateSaveWhere, 1, [&] {
+        std::optional<Transaction> transaction;
+        if (m_connection)
+            transaction.emplace(*m_connection);
+        for (const auto &[tag, ticked] : values) {
+            const QStringList row {name, tag, ticked ? QStringLiteral("-1") : QStringLiteral("0")};
+            if (m_db.SetDBByOpenstr3(sql::TemplateRowHead + tag + sql::TemplateAndName, row, true, QString(), {name})
+                == -1)
+                return;
+        }
+        if (transaction)
+            transaction->commit();
+        saved = true;
+    });
+    return saved ? 0 : -1;
+}
+
+bool PowerSetLogic::templateValue(const QString &name, const QString &tag)
+{
+    QString stored;
+    m_db.GetDBByOpenstr(sql::TemplateValueHead + tag + sql::TemplateAndName, stored, QString(), {name});
+    return stored == QStringLiteral("True");
+}
+
+void PowerSetLogic::deleteTemplate(const QString &name)
+{
+    m_db.DelDBByOpenstr(sql::TemplateDelete, QString(), {name});
+}
+
 } // namespace kovra

@@ -4,6 +4,7 @@
 // edits, one user's values, storing them all at once, and the geometry of the group frames.
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -17,6 +18,12 @@ inline const QString PowerSetTitle = QStringLiteral("用户权限");
 inline const QString PowersStoredText = QStringLiteral("注意:用户下次会以新的权限登陆");
 inline const QString PowerUserSeparator = QStringLiteral("------");
 inline const QString PowerSetStoreWhere = QStringLiteral("KovraDB.FrmPowerSet.CmdSave_Click");
+inline const QString TemplateSaveWhere = QStringLiteral("KovraDB.FrmPowerSet.CmdSaveTemplatePower_Click");
+inline const QString LoadTemplateTitle = QStringLiteral("套用权限模板");
+inline const QString SaveTemplateTitle = QStringLiteral("保存权限模板");
+inline const QString NewTemplatePrompt = QStringLiteral("请输入新建权限模板的名称");
+inline const QString DeleteTemplateHead = QStringLiteral("确认要删除权限模板");
+inline const QString DeleteTemplateTail = QStringLiteral("吗?");
 
 namespace sql {
 inline const QString PowerParents
@@ -29,6 +36,13 @@ inline const QString PowerUsers
 inline const QString PowerValueHead = QStringLiteral("select 权限值 from 用户权限设置表 where 权限编号=");
 inline const QString PowerRowHead = QStringLiteral("select 用户编号,权限编号,权限值 from 用户权限设置表 where 权限编号=");
 inline const QString PowerAndUser = QStringLiteral(" and 用户编号=");
+inline const QString TemplateNames = QStringLiteral("SELECT 模板名称 FROM 权限模板表 GROUP BY 模板名称");
+inline const QString TemplateRowHead
+    = QStringLiteral("select 模板名称,权限编号,权限值 from 权限模板表 where 权限编号=");
+inline const QString TemplateValueHead = QStringLiteral("select 权限值 from 权限模板表 where 权限编号=");
+// The template's name, typed by the manager, is always the bound value.
+inline const QString TemplateAndName = QStringLiteral(" and 模板名称=?");
+inline const QString TemplateDelete = QStringLiteral("select * from 权限模板表 where 模板名称=?");
 } // namespace sql
 
 struct PowerEntry {
@@ -84,6 +98,14 @@ public:
     // One row per permission for the user, all in one transaction: 0 and "注意:用户下次会以新的权限
     // 登陆" when stored; -1 after the helper reported a failure, with nothing stored.
     int store(long user, const std::vector<std::pair<QString, bool>> &values);
+
+    // The names of the saved templates, each once (none: empty).
+    QStringList templateNames();
+    // The values as the template's rows, in one transaction: 0, or -1 after a reported failure.
+    int saveTemplate(const QString &name, const std::vector<std::pair<QString, bool>> &values);
+    // Whether the template's row of that permission reads "True".
+    bool templateValue(const QString &name, const QString &tag);
+    void deleteTemplate(const QString &name);
 
 private:
     ClsDBFunction &m_db;

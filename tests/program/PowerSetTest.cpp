@@ -6,6 +6,7 @@
 #include "shell/ProgramState.h"
 #include "users/FrmLogin.h"
 #include "users/FrmPowerSet.h"
+#include "users/frmTemplatePower.h"
 #include "users/LoginUser.h"
 
 #include "FilterMC.h"
@@ -104,6 +105,48 @@ protected:
     }
 
     static int twips(int pixels) { return pixelsToTwips(pixels); }
+
+    // Runs `body` on the template dialog once it is shown modally, then clicks "确定" (when it is
+    // still open) or closes it with Esc.
+    void withTemplates(std::function<void(frmTemplatePower &)> body, bool ok = true)
+    {
+        watch.disconnect();
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [this, body, ok] {
+            auto *dialog = qobject_cast<frmTemplatePower *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            watch.stop();
+            body(*dialog);
+            if (!dialog->isVisible())
+                return;
+            if (ok)
+                QTest::mouseClick(dialog->CmdOK, Qt::LeftButton);
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        watch.start();
+    }
+
+    static QStringList listed(frmTemplatePower &dialog)
+    {
+        QStringList names;
+        for (int i = 0; i < dialog.CmbQuickPower->count(); ++i)
+            names << dialog.CmbQuickPower->itemText(i);
+        return names;
+    }
+
+    static void choose(frmTemplatePower &dialog, const QString &name)
+    {
+        dialog.CmbQuickPower->setCurrentIndex(dialog.CmbQuickPower->findText(name));
+    }
+
+    int templateRows(const QString &name)
+    {
+        return readText(u("select count(*) from 权限模板表 where 模板名称=?"), {name}).toInt();
+    }
+
+    QTimer watch;
 };
 
 TEST_F(PowerSetTest, ListsUsersAndGroupsAndWaitsForAUser)
@@ -285,6 +328,86 @@ TEST_F(PowerSetTest, StoredPermissionsRuleTheUsersNextLogin)
     ASSERT_TRUE(logIn(QStringLiteral("2"), QStringLiteral("pw2")));
     EXPECT_TRUE(program().mainWindow->menuEntry(u("商品信息"))->isEnabled());
     EXPECT_FALSE(program().mainWindow->menuEntry(u("用户权限"))->isEnabled());
+}
+
+// A template saved under a name with an apostrophe, listed once, applied to another user without
+// storing anything until "确定", and deleted.
+TEST_F(PowerSetTest, TemplatesAreSavedAppliedAndDeleted)
+{
+    const QString boss = u("老板's 模板");
+    auto editor = openEditor();
+    editor->SelectUser(2);
+    QTest::mouseClick(box(*editor, QStringLiteral("80")), Qt::LeftButton);
+    QTest::mouseClick(box(*editor, QStringLiteral("58")), Qt::LeftButton);
+
+    for (const QString &typed : {QStringLiteral("  ") + boss + QStringLiteral(" "), QStringLiteral("B")}) {
+        desktop.inputAnswers = {typed};
+        withTemplates([&](frmTemplatePower &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), u("保存权限模板"));
+            EXPECT_TRUE(dialog.CmdNew->isVisible());
+            QTest::mouseClick(dialog.CmdNew, Qt::LeftButton);
+            EXPECT_EQ(dialog.CmbQuickPower->currentText(), typed.trimmed());
+        });
+        QTest::mouseClick(editor->CmdSaveTemplatePower, Qt::LeftButton);
+        EXPECT_EQ(editor->m_StrSelectedTemplateName, typed.trimmed());
+    }
+    ASSERT_EQ(desktop.inputRequests.size(), 2u);
+    EXPECT_EQ(desktop.inputRequests[0].prompt, u("请输入新建权限模板的名称"));
+    EXPECT_EQ(templateRows(boss), PermissionCount);
+    EXPECT_EQ(readText(u("select 权限值 from 权限模板表 where 模板名称=? and 权限编号=58"), {boss}), u("True"));
+
+    // Applied to a user who has none of it: the boxes only.
+    editor->SelectUser(3);
+    EXPECT_FALSE(box(*editor, QStringLiteral("58"))->isChecked());
+    auto apply = [&](const QString &name) {
+        withTemplates([&](frmTemplatePower &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), u("套用权限模板"));
+            EXPECT_FALSE(dialog.CmdNew->isVisible());
+            QStringList names = listed(dialog);
+            names.sort();
+            EXPECT_EQ(names, QStringList({QStringLiteral("B"), boss}));
+            choose(dialog, name);
+        });
+        QTest::mouseClick(editor->CmdLoadTemplatePower, Qt::LeftButton);
+    };
+    apply(boss);
+    EXPECT_TRUE(box(*editor, QStringLiteral("80"))->isChecked());
+    EXPECT_TRUE(box(*editor, QStringLiteral("58"))->isChecked());
+    EXPECT_TRUE(box(*editor, QStringLiteral("58"))->isEnabled()) << "its parent was ticked by the template";
+    EXPECT_EQ(rowsOf(3), 1);
+    // Another user discards what was applied.
+    editor->SelectUser(2);
+    editor->SelectUser(3);
+    EXPECT_FALSE(box(*editor, QStringLiteral("58"))->isChecked());
+    apply(boss);
+    QTest::mouseClick(editor->CmdSave, Qt::LeftButton);
+    EXPECT_EQ(readText(u("select 权限值 from 用户权限设置表 where 用户编号=3 and 权限编号=58")), u("True"));
+
+    // Esc leaves the name empty and the boxes as they are.
+    QTest::mouseClick(box(*editor, QStringLiteral("58")), Qt::LeftButton);
+    withTemplates([&](frmTemplatePower &dialog) { choose(dialog, boss); }, false);
+    QTest::mouseClick(editor->CmdLoadTemplatePower, Qt::LeftButton);
+    EXPECT_TRUE(editor->m_StrSelectedTemplateName.isEmpty());
+    EXPECT_FALSE(box(*editor, QStringLiteral("58"))->isChecked());
+
+    desktop.clearMessages();
+    desktop.answers = {MsgAnswer::No, MsgAnswer::Yes};
+    withTemplates(
+        [&](frmTemplatePower &dialog) {
+            choose(dialog, boss);
+            QTest::mouseClick(dialog.CmdDelete, Qt::LeftButton);
+            EXPECT_EQ(listed(dialog).size(), 2);
+            QTest::mouseClick(dialog.CmdDelete, Qt::LeftButton);
+            EXPECT_EQ(listed(dialog), QStringList {QStringLiteral("B")});
+        },
+        false);
+    QTest::mouseClick(editor->CmdLoadTemplatePower, Qt::LeftButton);
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[1].text, u("确认要删除权限模板老板's 模板吗?"));
+    EXPECT_EQ(desktop.messages[1].icon, MsgIcon::Question);
+    EXPECT_EQ(desktop.messages[1].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(templateRows(boss), 0);
+    EXPECT_EQ(templateRows(QStringLiteral("B")), PermissionCount);
 }
 
 } // namespace
