@@ -372,15 +372,23 @@ int DealDocument::SaveDoc(bool Post)
 
     // The write: the check again, the number, the serials, the rows and the remark, all or nothing.
     // Another copy of the program waits here and then sees what this one wrote.
-    enum class Outcome { Written, Short, NoNumber, Failed } outcome = Outcome::Failed;
+    enum class Outcome { Written, Short, NoNumber, Posted, Void, Failed } outcome = Outcome::Failed;
     std::optional<ShortLot> shortLot;
     QString sn = DocSn;
     QString failure;
     try {
         Transaction t(c);
-        if (Post)
+        // Another copy of the program may have posted or voided the document since it was shown.
+        const TextResult flags = m_DocState == DocUnposted ? c.readTexts(DocStoredFlags, {sn}) : TextResult();
+        const bool storedPosted = !flags.rows.isEmpty() && flags.rows.first().value(0) == TrueText;
+        const bool storedVoid = !flags.rows.isEmpty() && flags.rows.first().value(1) == TrueText;
+        if (Post && !storedPosted && !storedVoid)
             shortLot = checkStock(c, lines);
-        if (shortLot) {
+        if (storedPosted) {
+            outcome = Outcome::Posted;
+        } else if (storedVoid) {
+            outcome = Outcome::Void;
+        } else if (shortLot) {
             outcome = Outcome::Short;
         } else {
             if (m_DocState == DocNew)
@@ -402,6 +410,13 @@ int DealDocument::SaveDoc(bool Post)
         return -1;
     case Outcome::NoNumber:
         platform().messageBox(MsgNumbersUsedUp, MsgButtons::Ok, MsgIcon::Exclamation);
+        return -1;
+    case Outcome::Posted:
+    case Outcome::Void:
+        platform().messageBox(
+            outcome == Outcome::Posted ? MsgPostedFixed : MsgVoidFixed, MsgButtons::Ok, MsgIcon::Exclamation);
+        LoadDoc(sn);
+        ReloadDocSn();
         return -1;
     case Outcome::Failed:
         reportApplicationError(failure, FrmDealsWhere + QStringLiteral("SaveDoc"), SaveStepWrite);

@@ -67,6 +67,8 @@ inline const QString MsgNumbersUsedUp = QStringLiteral("今日此类单据编号
 inline const QString MsgConfirmPost = QStringLiteral("确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!");
 inline const QString MsgConfirmVoid = QStringLiteral("确认要作废吗?\r\n作废后无法恢复,请仔仔细确认!");
 inline const QString MsgAskSaveNew = QStringLiteral("当前单据未暂存,是否暂存?");
+inline const QString MsgPostedFixed = QStringLiteral("已上账的单据不能修改!");
+inline const QString MsgVoidFixed = QStringLiteral("已作废的单据不能修改!");
 
 // The first failing lot of a posting check: its serial, what the document asks, what there is.
 struct ShortLot {

@@ -30,8 +30,6 @@ namespace {
 const QString StockHint = QStringLiteral("下表中显示的为商品的当前库存,请从中选择商品将其加入到屏幕下方的单据表中");
 const QString MsgPartnerFixed = QStringLiteral("如果单据中已有项目,则不能更改往来单位!");
 const QString MsgPickPartnerFirst = QStringLiteral("必须先选择往来单位!");
-const QString MsgPostedFixed = QStringLiteral("已上账的单据不能修改!");
-const QString MsgVoidFixed = QStringLiteral("已作废的单据不能修改!");
 const QString WidthsKey = QStringLiteral("单据表格");
 
 constexpr int FrameTop = 1395;

@@ -351,6 +351,34 @@ TEST_F(Deal, AVoidDocumentStaysFinal)
     EXPECT_EQ(rows(QStringLiteral("select 是否上账, 是否作废 from 流水清单")), (std::vector<QStringList>{{"False", "True"}}));
 }
 
+TEST_F(Deal, ADocumentPostedOrVoidedByAnotherCopyIsNotOverwritten)
+{
+    const struct {
+        bool post;
+        const char *message, *flags;
+    } cases[] = {{true, "已上账的单据不能修改!", "True"}, {false, "已作废的单据不能修改!", "False"}};
+    for (const auto &c : cases) {
+        DealDocument &mine = open(DocPurchase);
+        mine.SelectedUnitSn = 1;
+        addLine(mine, NotAssignedSerial, 1, QStringLiteral("1"));
+        ASSERT_EQ(mine.SaveDoc(false), 0);
+        DealDocument &other = open(DocPurchase);
+        ASSERT_TRUE(other.LoadDoc(mine.DocSn));
+        plat.answers = {MsgAnswer::Yes};
+        ASSERT_EQ(c.post ? other.SaveDoc(true) : other.VoidDoc(other.DocSn), 0);
+        plat.clearMessages();
+        addLine(mine, NotAssignedSerial, 2, QStringLiteral("1"));
+        EXPECT_EQ(mine.SaveDoc(false), -1);
+        EXPECT_EQ(plat.messageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 流水清单 where 单据编号=?"), {mine.DocSn}), "1");
+        EXPECT_EQ(scalar(QStringLiteral("select 是否上账 from 流水清单 where 单据编号=?"), {mine.DocSn}), c.flags);
+        // The screen shows what is stored now.
+        EXPECT_EQ(mine.m_DocState, c.post ? DocPosted : DocVoid);
+        EXPECT_EQ(lines(mine).GetRows(), 1);
+    }
+}
+
 TEST_F(Deal, EachMissingPermissionIsRefusedWithItsMessageAndNothingWritten)
 {
     const struct {
