@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -523,6 +524,9 @@ void FrmDeals::setVisible(bool visible)
 void FrmDeals::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A document screen fills the main window.
+    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget()); window && !window->isMaximized())
+        window->showMaximized();
     if (!m_loaded)
         load();
     if (m_doc && m_doc->mayOpen())

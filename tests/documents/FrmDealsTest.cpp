@@ -7,6 +7,7 @@
 #include "documents/UCStockSelect.h"
 #include "partners/FrmUnitSelect.h"
 #include "partners/UCUnitSelect.h"
+#include "shell/FrmMDI.h"
 #include "shell/ShopContext.h"
 
 #include "FilterMC.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -255,6 +257,47 @@ TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRem
     desktop.clearMessages();
     QTest::mouseClick(button("新单"), Qt::LeftButton);
     EXPECT_EQ(desktop.messageTexts(), QStringList{"无权限建立新单据!"});
+}
+
+TEST_F(DealsScreen, TheMenuOpensEachPermittedKindMaximizedAndAReopeningStartsAfresh)
+{
+    shop.connection = db.get();
+    shop.db = &query;
+    shop.pub = &pub;
+    shop.settingsFile = &settings;
+    shop.user.OperatorNo = 1;
+    shop.user.Powers.fill(true);
+    shop.user.Powers[docPermission(DocPurchaseReturn, PowerOpen)] = false;
+    FrmMDI window(shop);
+    const QString captions[] = {"购进入库单", "购进退出单", "销售出库单", "销售退回单"};
+    std::vector<std::unique_ptr<FrmDeals>> screens;
+    for (int kind = 1; kind <= 4; ++kind) {
+        screens.push_back(std::make_unique<FrmDeals>(kind, shop));
+        window.setDocumentScreen(captions[kind - 1], screens.back().get());
+    }
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(window.menuEntry(captions[1])->isEnabled());
+    EXPECT_EQ(window.menuEntry(captions[0])->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(window.menuEntry(captions[3])->shortcut(), QKeySequence(Qt::Key_F4));
+    window.openEntry(captions[1]);
+    EXPECT_FALSE(window.childWindow(captions[1]));
+    window.openEntry(captions[2]);
+    QMdiSubWindow *child = window.childWindow(captions[2]);
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(child->isMaximized());
+    FrmDeals *sales = screens[2].get();
+    EXPECT_EQ(sales->LabTit->text(), "销售");
+    const QString first = sales->LabDocSN->text();
+    // A closed screen keeps its instance; the next opening starts a new document.
+    ASSERT_TRUE(sales->document()->LoadDoc(DealDocument::stripMark(sales->CmbDocSn->itemText(0))));
+    child->close();
+    window.openEntry(captions[2]);
+    EXPECT_TRUE(sales->isVisible());
+    EXPECT_EQ(sales->document()->m_DocState, DocNew);
+    EXPECT_EQ(sales->LabDocSN->text(), first);
+    window.setDocumentScreen(captions[2], nullptr);
 }
 
 TEST_F(DealsScreen, TheSplitterStopsAtTheEdgesAndADoubleClickHalvesAgain)
