@@ -47,7 +47,8 @@ constexpr int Lines = 200;
 class BenchPlatform : public kovra::QtPlatform {
 public:
     int systemLanguageId() override { return kovra::LangSimplifiedChinese; }
-    kovra::MsgAnswer messageBox(const QString &text, kovra::MsgButtons buttons, kovra::MsgIcon, const QString &) override
+    kovra::MsgAnswer messageBox(
+        const QString &text, kovra::MsgButtons buttons, kovra::MsgIcon, const QString &) override
     {
         if (buttons == kovra::MsgButtons::YesNo)
             return kovra::MsgAnswer::Yes;
@@ -77,13 +78,15 @@ struct Shop {
         const QStringList items = kovra::columnNames(*db, kovra::columnsQuery(QStringLiteral("商品信息")));
         shop.ItemExtraCols = kovra::ExtraColumns::of(kovra::extraColumns(items, 3, false));
         // 200 lots with stock enough for every iteration.
-        const kovra::TextResult r = db->readTexts(QStringLiteral(
-            "select 流水号, 商品编号 from 库存数量 where 库存数量>=500 order by 流水号"));
+        const kovra::TextResult r = db->readTexts(
+            QStringLiteral("select 流水号, 商品编号 from 库存数量 where 库存数量>=500 order by 流水号"));
         for (int i = 0; i < Lines && i < r.rows.size(); ++i)
             lots.push_back({r.rows[i][0], r.rows[i][1]});
         if (lots.size() != std::size_t(Lines))
             std::abort();
-        customer = db->readTexts(QStringLiteral("select Max(往来单位编号) from 往来单位信息 where 作为客户=True")).rows[0][0].toInt();
+        customer = db->readTexts(QStringLiteral("select Max(往来单位编号) from 往来单位信息 where 作为客户=True"))
+                       .rows[0][0]
+                       .toInt();
     }
     ~Shop() { pub.setCdb(nullptr); }
 
@@ -151,8 +154,8 @@ public:
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                m_text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                    sqlite3_column_bytes(stmt, c));
+                m_text = QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c));
                 ++cells;
             }
         }
@@ -184,8 +187,10 @@ public:
         run(QStringLiteral("DELETE FROM 流水清单 WHERE 单据编号=?"), {sn});
         run(kovra::MaxStreamSn);
         for (const auto &[lot, item] : shop().lots)
-            run(QStringLiteral("INSERT INTO 流水清单 (流水号,是否上账,是否作废,单据编号,日期,往来单位,单据属性,商品编号,数量,单价,作为单价参考,制单人) "
-                               "VALUES (?,-1,0,?,'2024-03-15 10:30:00',?,3,?,-1,2.5,-1,1)"),
+            run(QStringLiteral(
+                    "INSERT INTO 流水清单 "
+                    "(流水号,是否上账,是否作废,单据编号,日期,往来单位,单据属性,商品编号,数量,单价,作为单价参考,制单人) "
+                    "VALUES (?,-1,0,?,'2024-03-15 10:30:00',?,3,?,-1,2.5,-1,1)"),
                 {lot, sn, QString::number(shop().customer), item});
         run(QStringLiteral("INSERT INTO 单据附加信息表 (单据编号, 备注) VALUES (?, '基准')"), {sn});
         run(QStringLiteral("COMMIT"));
@@ -249,7 +254,8 @@ void BM_PostVsRaw(benchmark::State &state)
         state.ResumeTiming();
         a += std::chrono::duration<double>(t1 - t0).count();
         b += std::chrono::duration<double>(t3 - t2).count();
-        ratios.push_back(std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t3 - t2).count());
+        ratios.push_back(
+            std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t3 - t2).count());
     }
     report(state, ratios, a, b);
 }
@@ -278,7 +284,8 @@ void BM_LoadVsRaw(benchmark::State &state)
         const auto t2 = std::chrono::steady_clock::now();
         a += std::chrono::duration<double>(t1 - t0).count();
         b += std::chrono::duration<double>(t2 - t1).count();
-        ratios.push_back(std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count());
+        ratios.push_back(
+            std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count());
     }
     report(state, ratios, a, b);
     removeDoc(sn);

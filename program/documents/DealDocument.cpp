@@ -42,7 +42,8 @@ Currency cellAmount(const QString &text)
 
 QString candidateSn(int kind, const QDate &today, int i)
 {
-    return docTitleWord(kind) + today.toString(QStringLiteral("yyyy-MM-dd-")) + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+    return docTitleWord(kind) + today.toString(QStringLiteral("yyyy-MM-dd-"))
+        + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
 }
 
 // The first free number of the day, empty when all 999 are taken.
@@ -83,7 +84,7 @@ QString docTitleWord(int kind)
 
 QString docLineTitles(const QStringList &itemExtra, const QStringList &ledgerExtra)
 {
-    QStringList t{LotTitle, ItemTitle, QStringLiteral("商品名称"), QStringLiteral("计量单位")};
+    QStringList t {LotTitle, ItemTitle, QStringLiteral("商品名称"), QStringLiteral("计量单位")};
     t << itemExtra << ledgerExtra << QuantityTitle << PriceTitle << AmountTitle;
     return t.join(QLatin1Char(','));
 }
@@ -91,10 +92,11 @@ QString docLineTitles(const QStringList &itemExtra, const QStringList &ledgerExt
 QString shortLotMessage(int kind, const ShortLot &s)
 {
     if (kind == DocSalesReturn)
-        return QStringLiteral("退回数量不能大于曾经销售的数量!\r\n流水号") + s.lot + QStringLiteral("的商品,要求退回数量为")
-            + s.requested + QStringLiteral(",但仅有") + s.available + QStringLiteral("的销售数量,无法完成退回!");
-    return QStringLiteral("出库数量不能大于库存数量!\r\n流水号") + s.lot + QStringLiteral("的商品,要求出库数量为") + s.requested
-        + QStringLiteral(",但当前库存仅有") + s.available + QStringLiteral(",无法完成出库!");
+        return QStringLiteral("退回数量不能大于曾经销售的数量!\r\n流水号") + s.lot
+            + QStringLiteral("的商品,要求退回数量为") + s.requested + QStringLiteral(",但仅有") + s.available
+            + QStringLiteral("的销售数量,无法完成退回!");
+    return QStringLiteral("出库数量不能大于库存数量!\r\n流水号") + s.lot + QStringLiteral("的商品,要求出库数量为")
+        + s.requested + QStringLiteral(",但当前库存仅有") + s.available + QStringLiteral(",无法完成出库!");
 }
 
 QString loadFailedMessage(const QString &docSn)
@@ -116,7 +118,8 @@ qint32 GetMaxStreamSn(Connection &db)
     runStep(MaxStreamSnWhere, 100, [&] { r = db.readTexts(MaxStreamSn); });
     runStep(MaxStreamSnWhere, 102, [&] {
         if (r) {
-            const QString text = r->rows.isEmpty() ? QString() : r->rows.first().value(r->names.indexOf(MaxStreamSnField));
+            const QString text
+                = r->rows.isEmpty() ? QString() : r->rows.first().value(r->names.indexOf(MaxStreamSnField));
             result = (QLatin1Char('0') + text).toInt();
         }
     });
@@ -253,13 +256,14 @@ std::optional<ShortLot> DealDocument::checkStock(Connection &c, const std::vecto
     if (m_DocStyle == DocPurchase)
         return std::nullopt;
     fillCheckTable(c, lines);
-    const QString sql = m_DocStyle == DocSalesReturn ? CheckShortReturn + QString::number(SelectedUnitSn) : CheckShortStock;
+    const QString sql
+        = m_DocStyle == DocSalesReturn ? CheckShortReturn + QString::number(SelectedUnitSn) : CheckShortStock;
     const TextResult r = c.readTexts(sql);
     c.execute(CheckTableDelete);
     if (r.rows.isEmpty())
         return std::nullopt;
     const QStringList &row = r.rows.first();
-    return ShortLot{row.value(0), row.value(1), row.value(2)};
+    return ShortLot {row.value(0), row.value(1), row.value(2)};
 }
 
 void DealDocument::writeDoc(
@@ -439,8 +443,8 @@ bool DealDocument::LoadDoc(const QString &docSn)
         titles << m_lines.GetTextByCell(0, c);
     ClsDBFunction::TextTable table;
     long ii = -1, jj = -1;
-    if (f.GetDBByOpenstr3(QStringLiteral("select ") + titles.join(QLatin1Char(',')) + LinesFrom + quoted(docSn), table, ii,
-            jj)
+    if (f.GetDBByOpenstr3(
+            QStringLiteral("select ") + titles.join(QLatin1Char(',')) + LinesFrom + quoted(docSn), table, ii, jj)
         == -1) {
         platform().messageBox(loadFailedMessage(docSn), MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
@@ -454,7 +458,8 @@ bool DealDocument::LoadDoc(const QString &docSn)
     DocSn = docSn;
     auto header = [&](const char *column) {
         QString v;
-        if (f.GetDBByOpenstr(QStringLiteral("select ") + QString::fromUtf8(column) + HeaderFrom + quoted(docSn), v) == -1)
+        if (f.GetDBByOpenstr(QStringLiteral("select ") + QString::fromUtf8(column) + HeaderFrom + quoted(docSn), v)
+            == -1)
             v.clear();
         return v;
     };

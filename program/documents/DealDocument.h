@@ -11,8 +11,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace kovra {
 
@@ -64,7 +64,8 @@ inline const QString MsgNeedLine = QStringLiteral("单据中至少要有一个�
 inline const QString MsgQuantityNotPositive = QStringLiteral("数量不能小于或等于0");
 inline const QString MsgPriceNegative = QStringLiteral("单价不能小于0");
 inline const QString MsgNumbersUsedUp = QStringLiteral("今日此类单据编号已用完,无法保存!");
-inline const QString MsgConfirmPost = QStringLiteral("确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!");
+inline const QString MsgConfirmPost
+    = QStringLiteral("确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!");
 inline const QString MsgConfirmVoid = QStringLiteral("确认要作废吗?\r\n作废后无法恢复,请仔仔细确认!");
 inline const QString MsgAskSaveNew = QStringLiteral("当前单据未暂存,是否暂存?");
 inline const QString MsgPostedFixed = QStringLiteral("已上账的单据不能修改!");

@@ -24,12 +24,12 @@ inline const QString CheckTableDelete = QStringLiteral("DELETE FROM 单据临时
 inline const QString CheckTableNew = QStringLiteral("select 流水号,数量 from 单据临时检查表 where 1=2");
 inline const QString CheckShortStock = QStringLiteral("select * from 单据临时检查查询 where 数量之合计>库存数量");
 // Followed by the partner number.
-inline const QString CheckShortReturn =
-    QStringLiteral("select * from 单据临时检查查询_退回 where 数量之合计>可退数量之合计 and 往来单位=");
+inline const QString CheckShortReturn
+    = QStringLiteral("select * from 单据临时检查查询_退回 where 数量之合计>可退数量之合计 and 往来单位=");
 
 // The columns a save writes, before the ledger extra columns.
-inline const QString LedgerRowColumns =
-    QStringLiteral("select 编号,流水号,是否上账,是否作废,单据编号,日期,往来单位,单据属性,商品编号,数量,单价,作为单价参考,制单人");
+inline const QString LedgerRowColumns = QStringLiteral(
+    "select 编号,流水号,是否上账,是否作废,单据编号,日期,往来单位,单据属性,商品编号,数量,单价,作为单价参考,制单人");
 inline const QString LedgerRowFrom = QStringLiteral(" From 流水清单 Where 1=2");
 
 // Followed by the quoted number.
@@ -46,14 +46,15 @@ inline const QString PostedFlagBySn = QStringLiteral("select 是否上账 from �
 inline const QString VoidFlagBySn = QStringLiteral("select 是否作废 from 流水清单 where 单据编号=");
 
 // Followed by the kind and DocSnListGroup.
-inline const QString DocSnListStart = QStringLiteral("SELECT 单据编号,是否上账,是否作废 FROM 流水清单 where 单据属性 = ");
+inline const QString DocSnListStart
+    = QStringLiteral("SELECT 单据编号,是否上账,是否作废 FROM 流水清单 where 单据属性 = ");
 inline const QString DocSnListGroup = QStringLiteral(" GROUP BY 单据编号,是否上账,是否作废");
 
 // Unposting a lot's purchase or return: what the lot keeps without the document, and one posted
 // document that takes from it.
 inline const QString DocLots = QStringLiteral("SELECT 流水号 FROM 流水清单 WHERE 单据编号=? GROUP BY 流水号");
-inline const QString LotStockWithout =
-    QStringLiteral("SELECT Sum(数量) FROM 流水清单 WHERE 流水号=? AND 是否上账=True AND 单据编号<>?");
+inline const QString LotStockWithout
+    = QStringLiteral("SELECT Sum(数量) FROM 流水清单 WHERE 流水号=? AND 是否上账=True AND 单据编号<>?");
 inline const QString LotTaker = QStringLiteral(
     "SELECT 单据编号 FROM 流水清单 WHERE 流水号=? AND 是否上账=True AND 数量<0 AND 单据编号<>? ORDER BY 编号");
 inline const QString DocStoredFlags = QStringLiteral("SELECT 是否上账,是否作废 FROM 流水清单 WHERE 单据编号=?");

@@ -237,16 +237,20 @@ void FrmDeals::build()
     connect(CmdOperate[5], &QPushButton::clicked, this, op([this] { m_doc->voidFromButton(); }));
     connect(CmdAddGoods, &QPushButton::clicked, this, [this] { toggleStock(); });
     connect(CmbDocSn, &QComboBox::currentIndexChanged, this, [this] { onDocSnPicked(); });
-    connect(UnitSelect, &UCUnitSelect::Selecting, this, [this](bool &Cancel) {
-        if (MC->GetRows() > 0) {
-            platform().messageBox(MsgPartnerFixed);
-            Cancel = true;
-        }
-    }, Qt::DirectConnection);
+    connect(
+        UnitSelect, &UCUnitSelect::Selecting, this,
+        [this](bool &Cancel) {
+            if (MC->GetRows() > 0) {
+                platform().messageBox(MsgPartnerFixed);
+                Cancel = true;
+            }
+        },
+        Qt::DirectConnection);
     connect(UnitSelect, &UCUnitSelect::Selected, this, [this] { onPartnerSelected(); });
     connect(StockSelect, &UCStockSelect::Selected, this,
         [this](qint32 item, qint32 lot, int row, KovraCell *source) { onStockPicked(item, lot, row, source); });
-    connect(MC, &KovraCell::EventTriggered, this,
+    connect(
+        MC, &KovraCell::EventTriggered, this,
         [this](QString &EventName, short &Button, float &, float &, int &Row, int &Col, short &, QString &, int &,
             QString &, bool &, QVector<bool> &) { onGridEvent(EventName, Button, Row, Col); },
         Qt::DirectConnection);
@@ -435,10 +439,9 @@ void FrmDeals::onPartnerSelected()
 {
     const QString name = UnitSelect->SelectedUnitName();
     if (m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSalesReturn) {
-        LabTips[6]->setText(m_DocStyle == DocPurchaseReturn
-                ? QStringLiteral("下表中显示的为从") + name
+        LabTips[6]->setText(m_DocStyle == DocPurchaseReturn ? QStringLiteral("下表中显示的为从") + name
                     + QStringLiteral("购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中")
-                : QStringLiteral("下表中显示的为向") + name
+                                                            : QStringLiteral("下表中显示的为向") + name
                     + QStringLiteral("销售过的商品及数量,请从中选择商品将其加入到屏幕下方的单据表中"));
         LabTips[6]->adjustSize();
         StockSelect->StartToWork();
@@ -503,7 +506,8 @@ bool FrmDeals::eventFilter(QObject *watched, QEvent *event)
             m_dragY = int(me->position().y());
         } else if (event->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton && m_dragging) {
             const int top = PicSplit->y() - (m_dragY - int(me->position().y()));
-            PicSplit->move(PicSplit->x(), std::clamp(top, 0, std::max(0, PicFrame[0]->height() - twipsToPixels(SplitLimit))));
+            PicSplit->move(
+                PicSplit->x(), std::clamp(top, 0, std::max(0, PicFrame[0]->height() - twipsToPixels(SplitLimit))));
             layOut();
             m_dragging = false;
         } else if (event->type() == QEvent::MouseButtonDblClick) {

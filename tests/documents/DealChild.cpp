@@ -82,7 +82,9 @@ int main(int argc, char **argv)
             d.SelectedUnitSn = args[3].toInt();
             addLine(lines, args[4] == QLatin1String("new") ? NotAssignedSerial : args[4], 1, args[5]);
             const int r = d.SaveDoc(true);
-            say(QStringLiteral("S %1 %2 %3").arg(r).arg(d.DocSn, desktop.messageTexts().join(u'|').replace(u'\n', u' ')));
+            say(QStringLiteral("S %1 %2 %3")
+                    .arg(r)
+                    .arg(d.DocSn, desktop.messageTexts().join(u'|').replace(u'\n', u' ')));
         }
         return 0;
     }

@@ -36,9 +36,12 @@ protected:
         shop.LedgerExtraCols = ExtraColumns::of(extraColumns(ledger, 13, false));
         shop.LedgerExtraMnemonicCols = ExtraColumns::of(extraColumns(ledger, 13, true));
         for (const char *name : {"钢笔", "铅笔", "橡皮"})
-            db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES (?, '支')"), {QString::fromUtf8(name)});
-        db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商) VALUES ('文具厂', '文具厂', -1)"));
-        db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为客户) VALUES ('书店', '书店', -1)"));
+            db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES (?, '支')"),
+                {QString::fromUtf8(name)});
+        db->execute(QStringLiteral(
+            "INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商) VALUES ('文具厂', '文具厂', -1)"));
+        db->execute(QStringLiteral(
+            "INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为客户) VALUES ('书店', '书店', -1)"));
     }
 
     DealDocument &open(int kind)
@@ -58,7 +61,8 @@ protected:
                 return *models[i];
         throw std::logic_error("no such document");
     }
-    void addLine(DealDocument &d, const QString &lot, int item, const QString &qty, const QString &price = QStringLiteral("1"))
+    void addLine(
+        DealDocument &d, const QString &lot, int item, const QString &qty, const QString &price = QStringLiteral("1"))
     {
         KovraCellModel &m = lines(d);
         const int r = m.GetRows() + 1;
@@ -114,7 +118,7 @@ TEST_F(Deal, NumbersRunPerKindAndDayAndStayTakenByAVoidDocument)
     plat.answers.push_back(MsgAnswer::Yes);
     EXPECT_EQ(first.voidFromButton(), 0);
     EXPECT_EQ(first.m_DocState, DocVoid);
-    EXPECT_EQ(first.DocSnList, QStringList{"采购2024-03-05-0001#"});
+    EXPECT_EQ(first.DocSnList, QStringList {"采购2024-03-05-0001#"});
 
     EXPECT_EQ(open(DocPurchase).DocSn, "采购2024-03-05-0002");
     EXPECT_EQ(open(DocSales).DocSn, "销售2024-03-05-0001");
@@ -159,7 +163,8 @@ TEST_F(Deal, SerialsAreBasePlusPositionAndKeptOnLaterSaves)
     for (int item : {1, 2, 3})
         addLine(d, NotAssignedSerial, item, QStringLiteral("1"));
     ASSERT_EQ(d.SaveDoc(false), 0);
-    const QString serials = QStringLiteral("select 流水号 from 流水清单 where 单据编号='采购2024-03-05-0001' order by 流水号");
+    const QString serials
+        = QStringLiteral("select 流水号 from 流水清单 where 单据编号='采购2024-03-05-0001' order by 流水号");
     auto lots = [&] {
         QStringList r;
         for (const QStringList &row : rows(serials))
@@ -176,7 +181,9 @@ TEST_F(Deal, SerialsAreBasePlusPositionAndKeptOnLaterSaves)
     ASSERT_EQ(d.SaveDoc(true), 0);
     EXPECT_EQ(lots(), "58,59,60,74");
     EXPECT_EQ(d.m_DocState, DocPosted);
-    EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 流水清单 where 单据编号='采购2024-03-05-0001' and 是否上账=True")), "4");
+    EXPECT_EQ(
+        scalar(QStringLiteral("select Count(*) from 流水清单 where 单据编号='采购2024-03-05-0001' and 是否上账=True")),
+        "4");
 }
 
 TEST_F(Deal, APostingChecksPartnerLinesQuantityAndPriceInOrder)
@@ -221,7 +228,7 @@ TEST_F(Deal, APriceOfZeroPostsAndAnUnpostedSaveTakesAnyQuantity)
     lines(d).SetTextByCell2(QStringLiteral("0"), 1, QStringLiteral("单价"));
     plat.answers.push_back(MsgAnswer::Yes);
     EXPECT_EQ(d.SaveDoc(true), 0);
-    EXPECT_EQ(plat.messageTexts(), QStringList{"确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!"});
+    EXPECT_EQ(plat.messageTexts(), QStringList {"确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!"});
     EXPECT_EQ(plat.messages[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(plat.messages[0].icon, MsgIcon::Question);
     EXPECT_EQ(d.m_DocState, DocPosted);
@@ -248,7 +255,8 @@ TEST_F(Deal, TwoLinesOfOneLotAreCheckedTogetherAgainstItsStock)
     addLine(d, lot, 1, QStringLiteral("4"));
     EXPECT_EQ(d.SaveDoc(true), -1);
     EXPECT_EQ(plat.messageTexts(),
-        QStringList{"出库数量不能大于库存数量!\r\n流水号" + lot + "的商品,要求出库数量为7,但当前库存仅有5,无法完成出库!"});
+        QStringList {
+            "出库数量不能大于库存数量!\r\n流水号" + lot + "的商品,要求出库数量为7,但当前库存仅有5,无法完成出库!"});
     EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM 单据临时检查表")), "0");
 
@@ -271,7 +279,8 @@ TEST_F(Deal, APurchaseReturnIsCheckedAgainstTheLotsStock)
     addLine(d, lot, 1, QStringLiteral("2.5"));
     EXPECT_EQ(d.SaveDoc(true), -1);
     EXPECT_EQ(plat.messageTexts(),
-        QStringList{"出库数量不能大于库存数量!\r\n流水号" + lot + "的商品,要求出库数量为2.5,但当前库存仅有2,无法完成出库!"});
+        QStringList {
+            "出库数量不能大于库存数量!\r\n流水号" + lot + "的商品,要求出库数量为2.5,但当前库存仅有2,无法完成出库!"});
 }
 
 TEST_F(Deal, ASalesReturnTakesBackOnlyWhatTheCustomerBoughtAndHasNotReturned)
@@ -284,8 +293,9 @@ TEST_F(Deal, ASalesReturnTakesBackOnlyWhatTheCustomerBoughtAndHasNotReturned)
     d.SelectedUnitSn = 2;
     addLine(d, lot, 1, QStringLiteral("2"));
     EXPECT_EQ(d.SaveDoc(true), -1);
-    EXPECT_EQ(plat.messageTexts(), QStringList{"退回数量不能大于曾经销售的数量!\r\n流水号" + lot
-                                       + "的商品,要求退回数量为2,但仅有1的销售数量,无法完成退回!"});
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {"退回数量不能大于曾经销售的数量!\r\n流水号" + lot
+            + "的商品,要求退回数量为2,但仅有1的销售数量,无法完成退回!"});
     lines(d).SetTextByCell2(QStringLiteral("1"), 1, QStringLiteral("数量"));
     plat.answers.push_back(MsgAnswer::Yes);
     EXPECT_EQ(d.SaveDoc(true), 0);
@@ -308,7 +318,7 @@ TEST_F(Deal, UnpostingASalesIssuePutsItsQuantitiesBackAtOnce)
     EXPECT_TRUE(plat.messages.empty());
     EXPECT_EQ(stock(lot), "5");
     EXPECT_EQ(d.m_DocState, DocUnposted);
-    EXPECT_EQ(d.DocSnList, QStringList{d.DocSn + "*"});
+    EXPECT_EQ(d.DocSnList, QStringList {d.DocSn + "*"});
     EXPECT_EQ(refreshed, 2);
 }
 
@@ -320,7 +330,7 @@ TEST_F(Deal, UnpostingAPurchaseWhoseLotWasTakenFromIsRefused)
     plat.clearMessages();
     EXPECT_EQ(purchase.UnpostDoc(purchase.DocSn), -1);
     EXPECT_EQ(plat.messageTexts(),
-        QStringList{"流水号" + lot + "的商品已被单据" + issue + "使用,解除上账后库存将小于0,无法解除上账!"});
+        QStringList {"流水号" + lot + "的商品已被单据" + issue + "使用,解除上账后库存将小于0,无法解除上账!"});
     EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(purchase.m_DocState, DocPosted);
     EXPECT_EQ(stock(lot), "2");
@@ -348,7 +358,8 @@ TEST_F(Deal, AVoidDocumentStaysFinal)
     EXPECT_EQ(d.UnpostDoc(d.DocSn), 0);
     EXPECT_EQ(d.VoidDoc(d.DocSn), 0);
     EXPECT_TRUE(plat.messages.empty());
-    EXPECT_EQ(rows(QStringLiteral("select 是否上账, 是否作废 from 流水清单")), (std::vector<QStringList>{{"False", "True"}}));
+    EXPECT_EQ(rows(QStringLiteral("select 是否上账, 是否作废 from 流水清单")),
+        (std::vector<QStringList> {{"False", "True"}}));
 }
 
 TEST_F(Deal, ADocumentPostedOrVoidedByAnotherCopyIsNotOverwritten)
@@ -369,7 +380,7 @@ TEST_F(Deal, ADocumentPostedOrVoidedByAnotherCopyIsNotOverwritten)
         plat.clearMessages();
         addLine(mine, NotAssignedSerial, 2, QStringLiteral("1"));
         EXPECT_EQ(mine.SaveDoc(false), -1);
-        EXPECT_EQ(plat.messageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(plat.messageTexts(), QStringList {QString::fromUtf8(c.message)});
         EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 流水清单 where 单据编号=?"), {mine.DocSn}), "1");
         EXPECT_EQ(scalar(QStringLiteral("select 是否上账 from 流水清单 where 单据编号=?"), {mine.DocSn}), c.flags);
@@ -385,8 +396,14 @@ TEST_F(Deal, EachMissingPermissionIsRefusedWithItsMessageAndNothingWritten)
         int kind, power;
         const char *message;
     } cases[] = {
-        {1, 2, "无权限建立新单据!"}, {2, 15, "无权保存单据!"}, {3, 29, "无权上账单据!"}, {4, 43, "无权将单据解除上账!"},
-        {3, 35, "无权作废!"}, {1, 7, "无权将单据解除上账!"}, {2, 17, "无权上账单据!"}, {4, 39, "无权保存单据!"},
+        {1, 2, "无权限建立新单据!"},
+        {2, 15, "无权保存单据!"},
+        {3, 29, "无权上账单据!"},
+        {4, 43, "无权将单据解除上账!"},
+        {3, 35, "无权作废!"},
+        {1, 7, "无权将单据解除上账!"},
+        {2, 17, "无权上账单据!"},
+        {4, 39, "无权保存单据!"},
     };
     const QString lot = bought(QStringLiteral("5"));
     const QString issue = post(DocSales, 2, {{lot, QStringLiteral("1")}});
@@ -405,14 +422,24 @@ TEST_F(Deal, EachMissingPermissionIsRefusedWithItsMessageAndNothingWritten)
         shop.user.Powers[c.power] = false;
         int r = 0;
         switch (c.power - 12 * (c.kind - 1)) {
-        case 2: r = d.newDocFromButton(); break;
-        case 3: r = d.saveFromButton(false); break;
-        case 5: r = d.saveFromButton(true); break;
-        case 7: r = d.unpostFromButton(); break;
-        case 11: r = d.voidFromButton(); break;
+        case 2:
+            r = d.newDocFromButton();
+            break;
+        case 3:
+            r = d.saveFromButton(false);
+            break;
+        case 5:
+            r = d.saveFromButton(true);
+            break;
+        case 7:
+            r = d.unpostFromButton();
+            break;
+        case 11:
+            r = d.voidFromButton();
+            break;
         }
         EXPECT_EQ(r, -2) << c.message;
-        EXPECT_EQ(plat.messageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(plat.messageTexts(), QStringList {QString::fromUtf8(c.message)});
         EXPECT_EQ(plat.messages.back().icon, MsgIcon::None);
         EXPECT_EQ(ledgerCount(), count);
         EXPECT_EQ(stock(lot), "4");
@@ -449,7 +476,7 @@ TEST_F(Deal, TheRemarkIsStoredAsTypedAndTheListMarksEachState)
     d.Remark = QStringLiteral("换了");
     ASSERT_EQ(d.SaveDoc(false), 0);
     EXPECT_EQ(rows(QStringLiteral("select 单据编号, 备注 from 单据附加信息表")),
-        (std::vector<QStringList>{{"采购2024-03-05-0001", "换了"}}));
+        (std::vector<QStringList> {{"采购2024-03-05-0001", "换了"}}));
 
     DealDocument &posted = open(DocPurchase);
     posted.SelectedUnitSn = 1;
@@ -463,7 +490,7 @@ TEST_F(Deal, TheRemarkIsStoredAsTypedAndTheListMarksEachState)
     ASSERT_EQ(voided.VoidDoc(voided.DocSn), 0);
     QStringList list = voided.DocSnList;
     list.sort();
-    EXPECT_EQ(list, (QStringList{"采购2024-03-05-0001*", "采购2024-03-05-0002", "采购2024-03-05-0003#"}));
+    EXPECT_EQ(list, (QStringList {"采购2024-03-05-0001*", "采购2024-03-05-0002", "采购2024-03-05-0003#"}));
     EXPECT_EQ(voided.DocSnList.value(voided.DocSnListIndex), "采购2024-03-05-0003#");
     EXPECT_EQ(DealDocument::stripMark(QStringLiteral("采购2024-03-05-0003#")), "采购2024-03-05-0003");
 
@@ -487,7 +514,7 @@ TEST_F(Deal, AMissingNumberKeepsTheShownDocument)
     EXPECT_EQ(d.AmountSum.toString(), "7.5");
     EXPECT_EQ(d.QuantitySum.toString(), "3");
     EXPECT_FALSE(d.LoadDoc(QStringLiteral("采购2024-03-05-0009")));
-    EXPECT_EQ(plat.messageTexts(), QStringList{"显示单据失败,请检查是否有编号为采购2024-03-05-0009的单据"});
+    EXPECT_EQ(plat.messageTexts(), QStringList {"显示单据失败,请检查是否有编号为采购2024-03-05-0009的单据"});
     EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(d.DocSn, "采购2024-03-05-0001");
     EXPECT_EQ(d.m_DocState, DocNew);
@@ -509,7 +536,8 @@ TEST_F(Deal, AFailedWriteKeepsThePreviousRows)
     EXPECT_EQ(d.SaveDoc(false), -1);
     ASSERT_EQ(plat.messages.size(), 1u);
     EXPECT_EQ(plat.messages[0].title, "Application Error");
-    EXPECT_TRUE(plat.messages[0].text.endsWith("in KovraDB.FrmDeals.SaveDoc at line 6")) << plat.messages[0].text.toStdString();
+    EXPECT_TRUE(plat.messages[0].text.endsWith("in KovraDB.FrmDeals.SaveDoc at line 6"))
+        << plat.messages[0].text.toStdString();
     EXPECT_EQ(rows(QStringLiteral("select * from 流水清单")), before);
     EXPECT_EQ(db->transactionDepth(), 0);
 }
@@ -536,7 +564,7 @@ TEST_F(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)
     // Yes, but the save is refused (no partner): the closing is cancelled.
     plat.answers = {MsgAnswer::Yes};
     EXPECT_FALSE(d.mayClose());
-    EXPECT_EQ(plat.messageTexts(), (QStringList{"当前单据未暂存,是否暂存?", "必须选择往来单位!"}));
+    EXPECT_EQ(plat.messageTexts(), (QStringList {"当前单据未暂存,是否暂存?", "必须选择往来单位!"}));
     EXPECT_EQ(plat.messages[0].buttons, MsgButtons::YesNo);
     plat.answers = {MsgAnswer::No};
     EXPECT_TRUE(d.mayClose());
@@ -567,8 +595,8 @@ protected:
 
 TEST_F(DealExtraColumns, TheBatchIsWrittenWithItsMnemonicAndShownAgain)
 {
-    EXPECT_EQ(shop.LedgerExtraCols.list, QStringList{"批号"});
-    EXPECT_EQ(shop.LedgerExtraMnemonicCols.list, QStringList{"批号助记码"});
+    EXPECT_EQ(shop.LedgerExtraCols.list, QStringList {"批号"});
+    EXPECT_EQ(shop.LedgerExtraMnemonicCols.list, QStringList {"批号助记码"});
     DealDocument &d = open(DocPurchase);
     EXPECT_GE(lines(d).GetColNumByCap(QStringLiteral("批号")), 0);
     // Typed into a purchase only.
@@ -577,7 +605,8 @@ TEST_F(DealExtraColumns, TheBatchIsWrittenWithItsMnemonicAndShownAgain)
     addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
     lines(d).SetTextByCell2(QStringLiteral("红色L"), 1, QStringLiteral("批号"));
     ASSERT_EQ(d.SaveDoc(false), 0);
-    EXPECT_EQ(rows(QStringLiteral("select 批号, 批号助记码 from 流水清单")), (std::vector<QStringList>{{"红色L", "红色n|hsn"}}));
+    EXPECT_EQ(rows(QStringLiteral("select 批号, 批号助记码 from 流水清单")),
+        (std::vector<QStringList> {{"红色L", "红色n|hsn"}}));
     EXPECT_EQ(lines(d).GetTextByCell2(1, QStringLiteral("批号")), "红色L");
 
     DealDocument &sale = open(DocSales);

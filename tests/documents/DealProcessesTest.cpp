@@ -120,10 +120,11 @@ TEST_F(DealProcesses, PostingAtTheSameMomentNeverSharesANumberOrASerial)
 
 TEST_F(DealProcesses, OnlyOneOfTwoPostingsGetsALotsLastUnits)
 {
-    db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, 单价) "
-                               "VALUES (1, -1, '采购2024-03-01-0001', #2024-03-01#, 1, 1, 1, 5, 1)"));
+    db->execute(QStringLiteral(
+        "INSERT INTO 流水清单 (流水号, 是否上账, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, 单价) "
+        "VALUES (1, -1, '采购2024-03-01-0001', #2024-03-01#, 1, 1, 1, 5, 1)"));
     auto issue = [&] {
-        return QStringList{QStringLiteral("post"), path, QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"),
+        return QStringList {QStringLiteral("post"), path, QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"),
             QStringLiteral("4"), QStringLiteral("1")};
     };
     DealChild a(issue());
@@ -182,7 +183,8 @@ TEST_F(DealProcesses, AKilledSaveLeavesEveryDocumentAsBeforeOrAsWritten)
             }
         }
         EXPECT_EQ(stored.size(), lines.size()) << "round " << round;
-        EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 单据附加信息表")), QString::number(qsizetype(lines.size())));
+        EXPECT_EQ(
+            scalar(QStringLiteral("select Count(*) from 单据附加信息表")), QString::number(qsizetype(lines.size())));
         EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 单据临时检查表")), "0");
         if (HasFailure())
             break;

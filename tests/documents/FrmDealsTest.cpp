@@ -78,7 +78,8 @@ protected:
     {
         if (!screen->StockSelect->isVisible())
             QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gridColumn(stockGrid(), QStringLiteral("流水号")).contains(lot); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return gridColumn(stockGrid(), QStringLiteral("流水号")).contains(lot); }, 5000));
         const int row = int(gridColumn(stockGrid(), QStringLiteral("流水号")).indexOf(lot)) + 1;
         stockGrid().SetTopRow(row);
         stockGrid().ReDrawGrid();
@@ -104,8 +105,10 @@ protected:
     // A lot of the demo shop with at least `n` in stock.
     QString lotWith(int n)
     {
-        return column(QStringLiteral("SELECT 流水号 FROM 流水清单 WHERE 是否上账=True GROUP BY 流水号 HAVING Sum(数量)>=")
-            + QString::number(n) + QStringLiteral(" ORDER BY 流水号")).value(0);
+        return column(
+            QStringLiteral("SELECT 流水号 FROM 流水清单 WHERE 是否上账=True GROUP BY 流水号 HAVING Sum(数量)>=")
+            + QString::number(n) + QStringLiteral(" ORDER BY 流水号"))
+            .value(0);
     }
 
     ShopContext shop;
@@ -128,7 +131,7 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
     const QString before = stockOf(lot);
     // Without a partner a pick is refused.
     pickLot(lot);
-    EXPECT_EQ(desktop.messageTexts(), QStringList{"必须先选择往来单位!"});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {"必须先选择往来单位!"});
     EXPECT_EQ(mc().GetRows(), 0);
 
     desktop.clearMessages();
@@ -150,7 +153,7 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
     // With a line, the partner stays.
     desktop.clearMessages();
     QTest::mouseDClick(screen->UnitSelect->UTextbox1->TB, Qt::LeftButton);
-    EXPECT_EQ(desktop.messageTexts(), QStringList{"如果单据中已有项目,则不能更改往来单位!"});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {"如果单据中已有项目,则不能更改往来单位!"});
     EXPECT_EQ(screen->UnitSelect->SelectedUnitName(), "东街便利店");
 
     QTest::mouseClick(screen->TxtDocPS, Qt::LeftButton);
@@ -158,13 +161,14 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
     desktop.clearMessages();
     desktop.answers = {MsgAnswer::Yes};
     QTest::mouseClick(button("上账"), Qt::LeftButton);
-    EXPECT_EQ(desktop.messageTexts(), QStringList{"确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!"});
+    EXPECT_EQ(
+        desktop.messageTexts(), QStringList {"确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!"});
     EXPECT_EQ(screen->document()->m_DocState, DocPosted);
     EXPECT_TRUE(screen->ImgDocStatus[1]->isVisible());
     EXPECT_FALSE(screen->ImgDocStatus[0]->isVisible());
     EXPECT_EQ(stockOf(lot).toDouble(), before.toDouble() - 3);
-    EXPECT_EQ(column(QStringLiteral("select 备注 from 单据附加信息表 where 单据编号='") + sn + "'"),
-        QStringList{"it's"});
+    EXPECT_EQ(
+        column(QStringLiteral("select 备注 from 单据附加信息表 where 单据编号='") + sn + "'"), QStringList {"it's"});
     EXPECT_EQ(screen->CmbDocSn->currentText(), sn);
     // The stock panel shows the lot's new stock at once.
     const int row = int(gridColumn(stockGrid(), QStringLiteral("流水号")).indexOf(lot)) + 1;
@@ -174,7 +178,7 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
     // A posted document keeps its lines; unposting puts the quantities back.
     desktop.clearMessages();
     QTest::mouseDClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, 2));
-    EXPECT_EQ(desktop.messageTexts(), QStringList{"已上账的单据不能修改!"});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {"已上账的单据不能修改!"});
     EXPECT_EQ(mc().GetRows(), 1);
     QTest::mouseClick(button("解除上账"), Qt::LeftButton);
     EXPECT_EQ(screen->document()->m_DocState, DocUnposted);
@@ -213,7 +217,7 @@ TEST_F(DealsScreen, TheButtonsFollowTheState)
     EXPECT_FALSE(screen->UnitSelect->Enabled());
     desktop.clearMessages();
     QTest::mouseDClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, 2));
-    EXPECT_EQ(desktop.messageTexts(), QStringList{"已作废的单据不能修改!"});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {"已作废的单据不能修改!"});
 
     const QString voided = screen->LabDocSN->text();
     QTest::mouseClick(button("新单"), Qt::LeftButton);
@@ -239,7 +243,7 @@ TEST_F(DealsScreen, ClosingWithAnUnsavedNewDocumentAsks)
     desktop.clearMessages();
     desktop.answers = {MsgAnswer::No};
     EXPECT_TRUE(screen->close());
-    EXPECT_EQ(desktop.messageTexts(), QStringList{"当前单据未暂存,是否暂存?"});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {"当前单据未暂存,是否暂存?"});
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Question);
     EXPECT_TRUE(column(QStringLiteral("select 单据编号 from 流水清单 where 单据编号='") + sn + "'").isEmpty());
 }
@@ -256,7 +260,7 @@ TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRem
     EXPECT_FALSE(button("暂存")->isEnabled());
     desktop.clearMessages();
     QTest::mouseClick(button("新单"), Qt::LeftButton);
-    EXPECT_EQ(desktop.messageTexts(), QStringList{"无权限建立新单据!"});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {"无权限建立新单据!"});
 }
 
 TEST_F(DealsScreen, TheMenuOpensEachPermittedKindMaximizedAndAReopeningStartsAfresh)
@@ -326,16 +330,17 @@ TEST_F(DealsScreen, ALineDraggedOntoAnotherMovesThereAndADoubleClickDeletesIt)
 {
     open(DocSales);
     pickPartner(QStringLiteral("东"));
-    const QString lots[] = {lotWith(1), column(QStringLiteral("SELECT 流水号 FROM 库存数量 WHERE 库存数量>0 ORDER BY 流水号 DESC")).value(0)};
+    const QString lots[] = {lotWith(1),
+        column(QStringLiteral("SELECT 流水号 FROM 库存数量 WHERE 库存数量>0 ORDER BY 流水号 DESC")).value(0)};
     ASSERT_NE(lots[0], lots[1]);
     pickLot(lots[0]);
     pickLot(lots[1]);
     ASSERT_EQ(mc().GetRows(), 2);
     QTest::mousePress(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, 0));
     QTest::mouseRelease(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 2, 0));
-    EXPECT_EQ(gridColumn(mc(), QStringLiteral("流水号")), (QStringList{lots[1], lots[0]}));
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("流水号")), (QStringList {lots[1], lots[0]}));
     QTest::mouseDClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, 2));
-    EXPECT_EQ(gridColumn(mc(), QStringLiteral("流水号")), QStringList{lots[0]});
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("流水号")), QStringList {lots[0]});
 }
 
 TEST_F(DealsScreen, ANumberWhoseRowsWereDeletedMeanwhileKeepsTheScreen)
@@ -352,7 +357,7 @@ TEST_F(DealsScreen, ANumberWhoseRowsWereDeletedMeanwhileKeepsTheScreen)
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     desktop.clearMessages();
     QTest::mouseClick(screen->CmdPage[1], Qt::LeftButton);
-    EXPECT_EQ(desktop.messageTexts(), QStringList{"显示单据失败,请检查是否有编号为" + gone + "的单据"});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {"显示单据失败,请检查是否有编号为" + gone + "的单据"});
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(screen->LabDocSN->text(), shown);
     EXPECT_EQ(mc().GetRows(), rows);
@@ -366,8 +371,8 @@ TEST_F(DealsScreen, EverySqlTextRunsOnTheDemoShop)
     const QString texts[] = {DocSnTaken + sn, DocRowsBySn + sn, MaxStreamSn,
         LatestUnitPriceStart + "7" + LatestUnitPriceItem + "3", CheckTableRows, CheckTableNew, CheckShortStock,
         CheckShortReturn + "7", LedgerRowColumns + LedgerRowFrom, RemarkRowBySn + sn, RemarkBySn + sn,
-        "select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额" + LinesFrom + sn, "select 日期" + HeaderFrom + sn,
-        PostedFlagBySn + sn, VoidFlagBySn + sn, DocSnListStart + "3" + DocSnListGroup};
+        "select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额" + LinesFrom + sn,
+        "select 日期" + HeaderFrom + sn, PostedFlagBySn + sn, VoidFlagBySn + sn, DocSnListStart + "3" + DocSnListGroup};
     for (const QString &t : texts)
         EXPECT_NO_THROW(db->readTexts(t)) << t.toStdString();
     const QString bound[] = {DocLots, DocStoredFlags};
@@ -419,7 +424,8 @@ TEST_F(DealsScreen, PictureOfAPurchaseReturnWithTheStockPanelOpen)
     EXPECT_TRUE(screen->CmdAddGoods->isEnabled());
     QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
     EXPECT_EQ(screen->LabTips[6]->text(),
-        "下表中显示的为从" + screen->UnitSelect->SelectedUnitName() + "购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中");
+        "下表中显示的为从" + screen->UnitSelect->SelectedUnitName()
+            + "购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中");
     ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() > 0; }, 5000));
     const QString lot = stockGrid().GetTextByCell2(1, QStringLiteral("流水号"));
     pickLot(lot);
