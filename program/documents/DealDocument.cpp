@@ -454,6 +454,7 @@ bool DealDocument::LoadDoc(const QString &docSn)
     for (int r = 0; r <= ii; ++r)
         for (int c = 0; c <= jj && c <= m_lines.GetCols(); ++c)
             m_lines.SetTextByCell(table[r][c], r + 1, c);
+    m_lines.SetGridColorStyle1(0, m_lines.GetCols());
     DoCountAndSum();
     DocSn = docSn;
     auto header = [&](const char *column) {

@@ -9,7 +9,6 @@ namespace kovra {
 
 // Followed by the quoted number.
 inline const QString DocSnTaken = QStringLiteral("Select 单据编号 From 流水清单 Where 单据编号 = ");
-inline const QString DocRowsBySn = QStringLiteral("Select * From 流水清单 Where 单据编号 = ");
 
 inline const QString MaxStreamSn = QStringLiteral("SELECT Max(流水号) AS 流水号之最大值 FROM 流水清单");
 inline const QString MaxStreamSnField = QStringLiteral("流水号之最大值");
@@ -19,7 +18,6 @@ inline const QString LatestUnitPriceStart = QStringLiteral("SELECT 单价 from �
 inline const QString LatestUnitPriceItem = QStringLiteral(" and 商品编号=");
 
 // The posting check's scratch table and the two views over it.
-inline const QString CheckTableRows = QStringLiteral("select * from 单据临时检查表");
 inline const QString CheckTableDelete = QStringLiteral("DELETE FROM 单据临时检查表");
 inline const QString CheckTableNew = QStringLiteral("select 流水号,数量 from 单据临时检查表 where 1=2");
 inline const QString CheckShortStock = QStringLiteral("select * from 单据临时检查查询 where 数量之合计>库存数量");
@@ -41,9 +39,6 @@ inline const QString RemarkBySn = QStringLiteral("select 备注 from 单据附�
 inline const QString LinesFrom = QStringLiteral(" from 交易单据查询 where 单据编号 = ");
 // "select " & column & HeaderFrom & quoted number.
 inline const QString HeaderFrom = QStringLiteral(" from 流水清单 where 单据编号= ");
-
-inline const QString PostedFlagBySn = QStringLiteral("select 是否上账 from 流水清单 where 单据编号=");
-inline const QString VoidFlagBySn = QStringLiteral("select 是否作废 from 流水清单 where 单据编号=");
 
 // Followed by the kind and DocSnListGroup.
 inline const QString DocSnListStart

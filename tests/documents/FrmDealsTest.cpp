@@ -368,11 +368,10 @@ TEST_F(DealsScreen, ANumberWhoseRowsWereDeletedMeanwhileKeepsTheScreen)
 TEST_F(DealsScreen, EverySqlTextRunsOnTheDemoShop)
 {
     const QString sn = QStringLiteral("'销售2024-03-15-0001'");
-    const QString texts[] = {DocSnTaken + sn, DocRowsBySn + sn, MaxStreamSn,
-        LatestUnitPriceStart + "7" + LatestUnitPriceItem + "3", CheckTableRows, CheckTableNew, CheckShortStock,
-        CheckShortReturn + "7", LedgerRowColumns + LedgerRowFrom, RemarkRowBySn + sn, RemarkBySn + sn,
-        "select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额" + LinesFrom + sn,
-        "select 日期" + HeaderFrom + sn, PostedFlagBySn + sn, VoidFlagBySn + sn, DocSnListStart + "3" + DocSnListGroup};
+    const QString texts[] = {DocSnTaken + sn, MaxStreamSn, LatestUnitPriceStart + "7" + LatestUnitPriceItem + "3",
+        CheckTableNew, CheckShortStock, CheckShortReturn + "7", LedgerRowColumns + LedgerRowFrom, RemarkRowBySn + sn,
+        RemarkBySn + sn, "select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额" + LinesFrom + sn,
+        "select 日期" + HeaderFrom + sn, DocSnListStart + "3" + DocSnListGroup};
     for (const QString &t : texts)
         EXPECT_NO_THROW(db->readTexts(t)) << t.toStdString();
     const QString bound[] = {DocLots, DocStoredFlags};
