@@ -2,6 +2,9 @@
 
 #include "UCStockSelect.h"
 #include "partners/UCUnitSelect.h"
+#include "printing/DealPrint.h"
+#include "printing/FrmPrintPreview.h"
+#include "printing/PrintTemplate.h"
 #include "shell/ShopContext.h"
 #include "users/UCUser.h"
 
@@ -233,7 +236,11 @@ void FrmDeals::build()
     connect(CmdOperate[1], &QPushButton::clicked, this, op([this] { m_doc->saveFromButton(false); }));
     connect(CmdOperate[2], &QPushButton::clicked, this, op([this] { m_doc->saveFromButton(true); }));
     connect(CmdOperate[3], &QPushButton::clicked, this, op([this] { m_doc->unpostFromButton(); }));
-    connect(CmdOperate[4], &QPushButton::clicked, this, [this] { emit printRequested(m_doc->DocSn); });
+    connect(CmdOperate[4], &QPushButton::clicked, this, [this] {
+        emit printRequested(m_doc->DocSn);
+        showPrintPreview(templatePathForKind(platform().programFolder(), m_DocStyle),
+            printDocumentOf(*m_doc, MC->model(), m_shop), *m_shop.pub, m_shop.DefPrinterName, platform().today(), this);
+    });
     connect(CmdOperate[5], &QPushButton::clicked, this, op([this] { m_doc->voidFromButton(); }));
     connect(CmdAddGoods, &QPushButton::clicked, this, [this] { toggleStock(); });
     connect(CmbDocSn, &QComboBox::currentIndexChanged, this, [this] { onDocSnPicked(); });

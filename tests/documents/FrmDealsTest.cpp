@@ -23,6 +23,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "printing/FrmPrintPreview.h"
+#include "TestSupport.h"
 
 using namespace kovra;
 using namespace kovra::test;
@@ -185,6 +191,44 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
     EXPECT_TRUE(screen->ImgDocStatus[0]->isVisible());
     EXPECT_EQ(stockOf(lot), before);
     EXPECT_EQ(screen->CmbDocSn->currentText(), sn + "*");
+}
+
+TEST_F(DealsScreen, PrintOpensThePreviewOfTheShownDocumentOnItsKindsTemplate)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("PrintTemplate"))));
+    for (const QString &name : QDir(sourcePath(QStringLiteral("data/PrintTemplate"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(sourcePath(QStringLiteral("data/PrintTemplate/") + name),
+            folder.filePath(QStringLiteral("PrintTemplate/")) + name));
+    desktop.folder = folder.path();
+    shop.CompanyName = QStringLiteral("幸福小铺");
+
+    open(DocSales);
+    pickPartner(QStringLiteral("东"));
+    pickLot(lotWith(5));
+    typeCell(1, QStringLiteral("数量"), QStringLiteral("3"));
+    typeCell(1, QStringLiteral("单价"), QStringLiteral("2.5"));
+    QTest::mouseClick(button("暂存"), Qt::LeftButton);
+    const QString sn = screen->LabDocSN->text();
+    ASSERT_TRUE(button("打印")->isEnabled());
+
+    QStringList printed;
+    int pages = 0;
+    QTimer::singleShot(0, screen, [&] {
+        auto *preview = qobject_cast<FrmPrintPreview *>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        pages = preview->logic().pageCount();
+        for (const PrintOp &op : preview->logic().layout().pages.at(0).ops)
+            printed << op.text;
+        preview->reject();
+    });
+    desktop.clearMessages();
+    QTest::mouseClick(button("打印"), Qt::LeftButton);
+    EXPECT_TRUE(desktop.messageTexts().isEmpty()) << desktop.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(pages, 1);
+    for (const QString &text : {sn, QStringLiteral("东街便利店"), QStringLiteral("幸福小铺"), QStringLiteral("7.5000")})
+        EXPECT_TRUE(printed.contains(text)) << text.toStdString() << " in " << printed.join(u'|').toStdString();
+    EXPECT_FALSE(printed.contains(lotWith(5))) << "the lot serial is not printed";
 }
 
 TEST_F(DealsScreen, TheButtonsFollowTheState)
