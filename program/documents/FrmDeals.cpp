@@ -59,6 +59,8 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int lef
 
 } // namespace
 
+const QString DocStatusNames[3] = {QStringLiteral("暂存"), QStringLiteral("已上账"), QStringLiteral("作废")};
+
 QPixmap docStatusStamp(int index)
 {
     // A tilted seal: blue for unposted, red for posted, grey and struck through for void.
@@ -131,6 +133,8 @@ void FrmDeals::build()
         ImgDocStatus[i] = new QLabel(this);
         place(ImgDocStatus[i], QStringLiteral("ImgDocStatus"), 9690, 75, 1455, 690);
         ImgDocStatus[i]->setPixmap(docStatusStamp(i));
+        // A screen reader says the state the stamp shows.
+        ImgDocStatus[i]->setAccessibleName(DocStatusNames[i]);
         ImgDocStatus[i]->hide();
     }
     ChkSavePrice = new QCheckBox(QStringLiteral("记住本单单价"), this);

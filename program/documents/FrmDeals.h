@@ -26,8 +26,10 @@ class UCUnitSelect;
 class UCUser;
 struct ShopContext;
 
-// The screen's own stamps: unposted, posted and void drawn apart at a glance.
+// The screen's own stamps: unposted, posted and void drawn apart at a glance, and the state each
+// says to a screen reader.
 QPixmap docStatusStamp(int index);
+extern const QString DocStatusNames[3];
 
 class FrmDeals : public QWidget {
     Q_OBJECT

@@ -172,6 +172,9 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
     EXPECT_EQ(screen->document()->m_DocState, DocPosted);
     EXPECT_TRUE(screen->ImgDocStatus[1]->isVisible());
     EXPECT_FALSE(screen->ImgDocStatus[0]->isVisible());
+    EXPECT_EQ(screen->ImgDocStatus[1]->accessibleName(), "已上账");
+    EXPECT_EQ(screen->ImgDocStatus[0]->accessibleName(), "暂存");
+    EXPECT_EQ(screen->ImgDocStatus[2]->accessibleName(), "作废");
     EXPECT_EQ(stockOf(lot).toDouble(), before.toDouble() - 3);
     EXPECT_EQ(
         column(QStringLiteral("select 备注 from 单据附加信息表 where 单据编号='") + sn + "'"), QStringList {"it's"});
