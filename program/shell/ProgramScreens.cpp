@@ -5,6 +5,8 @@
 #include "master_data/FrmMasterList.h"
 #include "users/UserScreens.h"
 #include "printing/FrmPrintSetup.h"
+#include "reports/FrmLedgerView.h"
+#include "reports/FrmStockView.h"
 
 namespace kovra {
 
@@ -21,6 +23,8 @@ void registerProgramScreens(FrmMDI &window)
         = {{&menu::Items, MasterKind::Items}, {&menu::Partners, MasterKind::Partners}, {&menu::Users, MasterKind::Users}};
     for (const auto &[caption, kind] : masterLists)
         window.setChildScreen(*caption, [&state, kind] { return makeMasterList(kind, state.shop); });
+    window.setChildScreen(menu::Stock, [&state] { return makeStockView(state.shop); });
+    window.setChildScreen(menu::Ledger, [&state] { return makeLedgerView(state.shop); });
     registerUserScreens(window, state);
     window.setDialog(menu::Settings, [&state](QWidget *owner) {
         FrmPrintSetup dialog(*state.db, *state.pub, state.settingsFile.get(), state.DefPrinterName, owner);

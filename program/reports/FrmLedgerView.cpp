@@ -1,0 +1,236 @@
+#include "FrmLedgerView.h"
+
+#include "CLSPublicEvents.h"
+#include "ClsKovraCellExt.h"
+#include "FilterHost.h"
+#include "FilterMC.h"
+#include "KovraCell.h"
+#include "MyDatePickerS.h"
+#include "Platform.h"
+#include "UTextbox.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+
+namespace kovra {
+
+namespace {
+
+const QString TitleFont = QStringLiteral("宋体");
+const QString SortedEvent = QStringLiteral("SortedByCol");
+
+// Twips of the layout.
+constexpr int TitleTop = 240;
+constexpr int GridTop = 1860;
+constexpr int GridHeightLess = 2600;
+constexpr int BoxWidth = 1000;
+constexpr int BoxHeight = 255;
+constexpr int BoxPlaces[4][2] = {{75, 270}, {75, 510}, {1110, 270}, {1110, 510}};
+
+QColor fromBgr(qint32 value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+void place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+} // namespace
+
+FrmLedgerView::FrmLedgerView(const ShopContext &shop, QWidget *parent)
+    : QWidget(parent)
+    , m_logic(shop)
+{
+    setObjectName(QStringLiteral("FrmLedger"));
+    setWindowTitle(LedgerCaption);
+    LabTit = new QLabel(LedgerCaption, this);
+    LabTit->setObjectName(QStringLiteral("LabTit"));
+    QFont font(TitleFont);
+    font.setPointSizeF(14.25);
+    font.setBold(true);
+    LabTit->setFont(font);
+    LabTit->adjustSize();
+    LabTit->move(0, twipsToPixels(TitleTop));
+
+    FraKind = new QGroupBox(LedgerKindsFrameCaption, this);
+    FraKind->setObjectName(QStringLiteral("FraKind"));
+    place(FraKind, 75, 855, 2250, 945);
+    for (int i = 0; i < 4; ++i) {
+        const LedgerKind &kind = ledgerKinds()[i];
+        auto *box = new QCheckBox(kind.caption, FraKind);
+        box->setObjectName(QStringLiteral("Chkkind"));
+        box->setProperty("Index", i + 1);
+        box->setAutoFillBackground(true);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, fromBgr(kind.colour));
+        box->setPalette(palette);
+        place(box, BoxPlaces[i][0], BoxPlaces[i][1], BoxWidth, BoxHeight);
+        const bool allowed = m_logic.kindAllowed(i);
+        box->setChecked(allowed);
+        box->setEnabled(allowed);
+        box->installEventFilter(this);
+        connect(box, &QCheckBox::clicked, this, [this] { CLSPublicEvents().PDelayAndRefreshMC(*FilterMC1); });
+        Chkkind[i] = box;
+    }
+
+    FraDate = new QGroupBox(LedgerPeriodFrameCaption, this);
+    FraDate->setObjectName(QStringLiteral("FraDate"));
+    place(FraDate, 2385, 855, 6450, 945);
+    MyDatePickerS1 = new MyDatePickerS(FraDate);
+    MyDatePickerS1->setObjectName(QStringLiteral("MyDatePickerS1"));
+    MyDatePickerS1->setStyle(1);
+    place(MyDatePickerS1, 75, 240, MyDatePickerS::Style1WidthTwips, MyDatePickerS::HeightTwips);
+    MyDatePickerS1->setSelDate(0, LedgerViewLogic::firstOfMonth(platform().today()));
+    connect(
+        MyDatePickerS1, &MyDatePickerS::DateChange, this, [this] { CLSPublicEvents().PDelayAndRefreshMC(*FilterMC1); });
+
+    FilterMC1 = new FilterMC(this);
+    FilterMC1->setObjectName(QStringLiteral("FilterMC1"));
+
+    connect(
+        FilterMC1, qOverload<>(&FilterMC::Load), this,
+        [this] {
+            KovraCell *grid = FilterMC1->MC();
+            grid->SetShadowMode(true);
+            grid->SetIndicateBeginningAndEnding(true);
+        },
+        Qt::DirectConnection);
+    connect(
+        FilterMC1, &FilterMC::GetMCTitleAndTpye, this,
+        [this](QString &Openstr, int &) { Openstr = m_logic.titleSql(); }, Qt::DirectConnection);
+    connect(
+        FilterMC1, &FilterMC::SetFastFilter, this,
+        [this] { ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), m_logic.widthKey()); }, Qt::DirectConnection);
+    connect(
+        FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this,
+        [this](QString &Openstr) {
+            const QString filter = ClsKovraCellExt().MakeOpenstr(*FilterMC1, FilterMC1->MC()->GetCols());
+            Openstr = m_logic.refreshSql(period(), ticked(), filter);
+        },
+        Qt::DirectConnection);
+    connect(FilterMC1, &FilterMC::AfterSetMCColour, this, &FrmLedgerView::colourKinds, Qt::DirectConnection);
+    connect(
+        FilterMC1, &FilterMC::MCEventTriggered, this,
+        [this](QString EventName, short, float, float, int, int, short, QString, int, QString, bool, QVector<bool> &) {
+            // A sort moves the rows but not their colours.
+            if (EventName == SortedEvent)
+                colourKinds();
+        },
+        Qt::DirectConnection);
+
+    resize(960, 600);
+    FilterMC1->Load(true);
+    layOut();
+}
+
+FrmLedgerView::~FrmLedgerView()
+{
+    saveWidths();
+}
+
+std::array<bool, 4> FrmLedgerView::ticked() const
+{
+    std::array<bool, 4> out {};
+    for (int i = 0; i < 4; ++i)
+        out[i] = Chkkind[i]->isChecked();
+    return out;
+}
+
+LedgerPeriod FrmLedgerView::period() const
+{
+    LedgerPeriod p;
+    if (MyDatePickerS1->DateEnable(0))
+        p.start = MyDatePickerS1->SelDate(0);
+    if (MyDatePickerS1->DateEnable(1))
+        p.end = MyDatePickerS1->SelDate(1);
+    return p;
+}
+
+void FrmLedgerView::colourKinds()
+{
+    KovraCell *grid = FilterMC1->MC();
+    const int col = grid->GetColNumByCap(LedgerTypeColumn);
+    if (col < 0)
+        return;
+    for (int row = 1; row <= grid->GetRows(); ++row) {
+        if (const std::optional<qint32> colour = LedgerViewLogic::colourOf(grid->GetTextByCell(row, col)))
+            grid->SetBackColorByCell(*colour, row, col);
+    }
+    grid->ReDrawGridByCol(col);
+}
+
+void FrmLedgerView::layOut()
+{
+    // Errors while placing are ignored; a minimised window is left as it is.
+    if (isMinimized() || (window() && window()->isMinimized()))
+        return;
+    const int W = pixelsToTwips(width());
+    const int H = pixelsToTwips(height());
+    LabTit->move(twipsToPixels((W - pixelsToTwips(LabTit->width())) / 2), LabTit->y());
+    FilterMC1->setGeometry(0, twipsToPixels(GridTop), twipsToPixels(W), std::max(0, twipsToPixels(H - GridHeightLess)));
+}
+
+void FrmLedgerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void FrmLedgerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focused)
+        return;
+    m_focused = true;
+    if (auto *child = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        child->showMaximized();
+    const int nameCol = FilterMC1->MC()->GetColNumByCap(QStringLiteral("商品名称"));
+    if (UTextbox *box = FilterMC1->FastFilter(nameCol)) {
+        setFocusProxy(box->TB);
+        box->TB->setFocus();
+    }
+}
+
+void FrmLedgerView::saveWidths()
+{
+    if (m_widthsSaved)
+        return;
+    m_widthsSaved = true;
+    ClsKovraCellExt().SaveMCColsWidth(*FilterMC1->MC(), m_logic.widthKey());
+}
+
+void FrmLedgerView::closeEvent(QCloseEvent *event)
+{
+    saveWidths();
+    QWidget::closeEvent(event);
+}
+
+// A right click keeps only the kind clicked. The filter sees a disabled box's clicks too, so it
+// has to leave them unanswered itself.
+bool FrmLedgerView::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *box = qobject_cast<QCheckBox *>(watched);
+    if (box && box->isEnabled() && std::find(Chkkind.begin(), Chkkind.end(), box) != Chkkind.end()
+        && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        for (QCheckBox *other : Chkkind)
+            other->setChecked(false);
+        box->setChecked(true);
+        CLSPublicEvents().PDelayAndRefreshMC(*FilterMC1);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget *makeLedgerView(const ShopContext &shop)
+{
+    return new FrmLedgerView(shop);
+}
+
+} // namespace kovra

@@ -1,0 +1,155 @@
+// The ledger view "经营流水" on the demo shop (made on 2024-03-15, the recording platform's today),
+// through the real screen. The demo's posted documents from 2024-03-01 on: three receipts of 9
+// lines, a purchase return of 1 line, five sales issues of 18 lines and a sales return of 2.
+
+#include "ReportsFixture.h"
+
+#include "reports/FrmLedgerView.h"
+
+#include "MyDatePickerS.h"
+
+#include <QCheckBox>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace kovra::test {
+namespace {
+
+class LedgerViewTest : public ReportsTest {
+protected:
+    FrmLedgerView &openLedger(const ShopContext &shop) { return open(new FrmLedgerView(shop)); }
+    FrmLedgerView &view() { return static_cast<FrmLedgerView &>(*screen); }
+    KovraCell &grid() { return gridOf(view().FilterMC1); }
+
+    // How many listed rows of each type word.
+    std::map<QString, int> kindsListed()
+    {
+        std::map<QString, int> out;
+        for (const QString &type : column(grid(), u8("单据类型")))
+            ++out[type];
+        return out;
+    }
+
+    void expectKindColours()
+    {
+        const std::map<QString, qint32> colours
+            = {{u8("购进"), 13627857}, {u8("退出"), 3732981}, {u8("销售"), 15186601}, {u8("退回"), 14638321}};
+        const int col = grid().GetColNumByCap(u8("单据类型"));
+        for (int r = 1; r <= grid().GetRows(); ++r)
+            EXPECT_EQ(grid().GetBackColorByCell(r, col), colours.at(grid().GetTextByCell(r, col))) << r;
+    }
+
+    void rightClick(QCheckBox *box)
+    {
+        const QPoint at(5, box->height() / 2);
+        QTest::mouseClick(box, Qt::RightButton, {}, at);
+    }
+    void leftClick(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2)); }
+    void refresh() { view().FilterMC1->RefreshMC(); }
+};
+
+TEST_F(LedgerViewTest, OpenedInMarchItListsThePostedRowsFromTheFirstOfTheMonthColouredByKind)
+{
+    FrmLedgerView &v = openLedger(operatorWithout());
+    EXPECT_EQ(v.windowTitle(), u8("经营流水"));
+    EXPECT_TRUE(v.MyDatePickerS1->DateEnable(0));
+    EXPECT_EQ(QDate::fromString(v.MyDatePickerS1->SelDate(0), QStringLiteral("yyyy-MM-dd")), QDate(2024, 3, 1));
+    EXPECT_EQ(
+        kindsListed(), (std::map<QString, int> {{u8("购进"), 9}, {u8("退出"), 1}, {u8("销售"), 18}, {u8("退回"), 2}}));
+    for (const QString &date : column(grid(), u8("日期")))
+        EXPECT_GE(date, QStringLiteral("2024-03-01")) << date.toStdString();
+    EXPECT_TRUE(titles(grid()).contains(u8("单价")));
+    expectKindColours();
+    EXPECT_EQ(v.focusWidget(), view().FilterMC1->FastFilter(grid().GetColNumByCap(u8("商品名称")))->TB);
+
+    // Sorting moves the rows; each type cell keeps its kind's colour.
+    int col = grid().GetColNumByCap(u8("商品名称"));
+    bool desc = true;
+    grid().SortByCol(col, desc);
+    emit grid().SortedByCol(col, desc);
+    expectKindColours();
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(u'\n').toStdString();
+}
+
+TEST_F(LedgerViewTest, ARightClickKeepsOnlyThatKindAndALeftClickAddsAnother)
+{
+    FrmLedgerView &v = openLedger(operatorWithout());
+    rightClick(v.Chkkind[2]);
+    EXPECT_EQ(v.ticked(), (std::array<bool, 4> {false, false, true, false}));
+    refresh();
+    EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("销售"), 18}}));
+    leftClick(v.Chkkind[3]);
+    refresh();
+    EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("销售"), 18}, {u8("退回"), 2}}));
+    // With no kind ticked nothing is listed.
+    for (QCheckBox *box : {v.Chkkind[2], v.Chkkind[3]})
+        leftClick(box);
+    refresh();
+    EXPECT_EQ(grid().GetRows(), 0);
+}
+
+TEST_F(LedgerViewTest, AKindWithoutItsPermissionIsClearedDisabledAndNeverListed)
+{
+    FrmLedgerView &v = openLedger(operatorWithout({53}));
+    EXPECT_FALSE(v.Chkkind[1]->isEnabled());
+    EXPECT_FALSE(v.Chkkind[1]->isChecked());
+    EXPECT_EQ(kindsListed().count(u8("退出")), 0u);
+    rightClick(v.Chkkind[1]);
+    leftClick(v.Chkkind[1]);
+    EXPECT_FALSE(v.Chkkind[1]->isChecked());
+    rightClick(v.Chkkind[0]);
+    refresh();
+    EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("购进"), 9}}));
+}
+
+struct ViewCase {
+    std::vector<int> denied;
+    const char *key;
+    bool prices;
+    bool costs;
+};
+
+class LedgerViewByPermission : public LedgerViewTest, public ::testing::WithParamInterface<ViewCase> { };
+
+TEST_P(LedgerViewByPermission, PricesAndCostsFollowPermissions56And57WithWidthsUnderTheViewsName)
+{
+    const ViewCase &c = GetParam();
+    ShopContext shop = operatorWithout();
+    for (int p : c.denied)
+        shop.user.Powers[p] = false;
+    openLedger(shop);
+    const QStringList t = titles(grid());
+    EXPECT_EQ(t.contains(u8("单价")), c.prices);
+    EXPECT_EQ(t.contains(u8("成本单价")), c.costs);
+    grid().SetColWidth(1, 233);
+    closeScreen();
+    for (const char *key : {"流水查询_价格_成本", "流水查询_价格", "流水查询"})
+        EXPECT_EQ(
+            ini.GetFile(u8(key), QStringLiteral("ColWidth")).contains(QStringLiteral("233,")), u8(key) == u8(c.key))
+            << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, LedgerViewByPermission,
+    ::testing::Values(ViewCase {{}, "流水查询_价格_成本", true, true}, ViewCase {{57}, "流水查询_价格", true, false},
+        ViewCase {{56}, "流水查询", false, false}));
+
+TEST_F(LedgerViewTest, ARangeOverAMonthBoundaryListsBothEndsDaysWhole)
+{
+    FrmLedgerView &v = openLedger(operatorWithout());
+    v.MyDatePickerS1->setSelDate(0, QStringLiteral("2024-2-26"));
+    v.MyDatePickerS1->setDateEnable(1, true);
+    v.MyDatePickerS1->setSelDate(1, QStringLiteral("2024-3-1"));
+    refresh();
+    // Receipts of 02-26 (8 lines), 02-29 (9) and 03-01 (5).
+    EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("购进"), 22}}));
+    v.MyDatePickerS1->setSelDate(0, QStringLiteral("2023-12-31"));
+    v.MyDatePickerS1->setSelDate(1, QStringLiteral("2024-2-24"));
+    refresh();
+    EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("购进"), 5}}));
+}
+
+} // namespace
+} // namespace kovra::test

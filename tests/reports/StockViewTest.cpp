@@ -1,0 +1,89 @@
+// The stock view "库存情况" on the demo shop, through the real screen. The totals were worked out by
+// hand from the demo's posted documents: every lot's receipt less its posted returns and sales,
+// plus its posted sales returns, valued at the lot's receipt price.
+
+#include "ReportsFixture.h"
+
+#include "reports/FrmStockView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace kovra::test {
+namespace {
+
+class StockViewTest : public ReportsTest {
+protected:
+    FrmStockView &openStock(const ShopContext &shop) { return open(new FrmStockView(shop)); }
+    FrmStockView &view() { return static_cast<FrmStockView &>(*screen); }
+    KovraCell &grid() { return gridOf(view().FilterMC1); }
+    UTextbox *nameBox() { return view().FilterMC1->FastFilter(grid().GetColNumByCap(u8("商品名称"))); }
+};
+
+TEST_F(StockViewTest, TheManagerSeesCostsAndTotalsOverTheListedRows)
+{
+    FrmStockView &v = openStock(operatorWithout());
+    EXPECT_EQ(v.windowTitle(), u8("库存情况"));
+    EXPECT_TRUE(v.ChkNotZero->isChecked());
+    EXPECT_EQ(v.ChkNotZero->text(), u8("仅显示有库存的品种"));
+    EXPECT_TRUE(titles(grid()).contains(u8("成本金额")));
+    EXPECT_TRUE(v.LabSum2->isVisible());
+    // 31 lots, none of them sold out.
+    EXPECT_EQ(grid().GetRows(), 31);
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1657"));
+    EXPECT_EQ(v.LabSum2->text(), u8("成本金额合计=9466.3"));
+    ASSERT_TRUE(nameBox());
+    EXPECT_EQ(v.focusWidget(), nameBox()->TB);
+
+    // Two lots of cola: 100 − 30 − 50 + 5 at 2.2 and 60 − 10 at 2.15.
+    type(nameBox(), u8("可乐"));
+    v.FilterMC1->RefreshMC();
+    EXPECT_EQ(column(grid(), u8("库存数量")), (QStringList {u8("25"), u8("50")}));
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=75"));
+    EXPECT_EQ(v.LabSum2->text(), u8("成本金额合计=162.5"));
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(u'\n').toStdString();
+}
+
+TEST_F(StockViewTest, WithoutTheRightToSeeCostsNoCostColumnNorCostTotalAndWidthsOfItsOwn)
+{
+    FrmStockView &v = openStock(operatorWithout({50}));
+    for (const char *hidden : {"成本金额", "成本单价"})
+        EXPECT_FALSE(titles(grid()).contains(u8(hidden))) << hidden;
+    EXPECT_FALSE(v.LabSum2->isVisible());
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1657"));
+    type(nameBox(), u8("可乐"));
+    v.FilterMC1->RefreshMC();
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=75"));
+    EXPECT_FALSE(v.LabSum2->isVisible());
+    EXPECT_FALSE(v.LabSum2->text().contains(u8("162.5")));
+
+    grid().SetColWidth(1, 222);
+    closeScreen();
+    EXPECT_TRUE(ini.GetFile(u8("库存情况"), QStringLiteral("ColWidth")).contains(QStringLiteral("222,")));
+    EXPECT_TRUE(ini.GetFile(u8("库存情况-有成本"), QStringLiteral("ColWidth")).isEmpty());
+
+    // The manager's widths are kept apart.
+    FrmStockView &manager = openStock(operatorWithout());
+    EXPECT_NE(gridOf(manager.FilterMC1).GetColWidth(1), 222);
+}
+
+TEST_F(StockViewTest, UntickingInStockOnlyListsItemsWithoutAnyLotToo)
+{
+    db->execute(u8("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('新品茶', '瓶')"));
+    FrmStockView &v = openStock(operatorWithout());
+    EXPECT_FALSE(column(grid(), u8("商品名称")).contains(u8("新品茶")));
+
+    QTest::mouseClick(v.ChkNotZero, Qt::LeftButton, {}, QPoint(5, v.ChkNotZero->height() / 2));
+    EXPECT_FALSE(v.ChkNotZero->isChecked());
+    v.FilterMC1->RefreshMC();
+    const QStringList names = column(grid(), u8("商品名称"));
+    ASSERT_TRUE(names.contains(u8("新品茶")));
+    EXPECT_EQ(rows(u8("select 库存数量 from 库存数量_商品信息 where 商品名称='新品茶'")),
+        (std::vector<QStringList> {{QString()}}));
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1657"));
+}
+
+} // namespace
+} // namespace kovra::test
