@@ -510,7 +510,10 @@ void FrmDeals::layOut()
 
 bool FrmDeals::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == PicSplit) {
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+        || type == QEvent::MouseButtonDblClick;
+    if (watched == PicSplit && mouse) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             m_dragging = true;
