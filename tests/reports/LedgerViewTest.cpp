@@ -10,10 +10,12 @@
 
 #include <QCheckBox>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace kovra::test {
 namespace {
@@ -106,6 +108,7 @@ TEST_F(LedgerViewTest, AKindWithoutItsPermissionIsClearedDisabledAndNeverListed)
 }
 
 struct ViewCase {
+    const char *name;
     std::vector<int> denied;
     const char *key;
     bool prices;
@@ -133,8 +136,10 @@ TEST_P(LedgerViewByPermission, PricesAndCostsFollowPermissions56And57WithWidthsU
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, LedgerViewByPermission,
-    ::testing::Values(ViewCase {{}, "流水查询_价格_成本", true, true}, ViewCase {{57}, "流水查询_价格", true, false},
-        ViewCase {{56}, "流水查询", false, false}));
+    ::testing::Values(ViewCase {"manager", {}, "流水查询_价格_成本", true, true},
+        ViewCase {"noCosts", {57}, "流水查询_价格", true, false},
+        ViewCase {"costsWithoutPrices", {56}, "流水查询", false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LedgerViewTest, ARangeOverAMonthBoundaryListsBothEndsDaysWhole)
 {
@@ -150,6 +155,73 @@ TEST_F(LedgerViewTest, ARangeOverAMonthBoundaryListsBothEndsDaysWhole)
     refresh();
     EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("购进"), 5}}));
 }
+
+TEST_F(LedgerViewTest, VoidingOrUnpostingADocumentRemovesItsRowsAtTheNextRefresh)
+{
+    openLedger(operatorWithout());
+    db->execute(u8("UPDATE 流水清单 SET 是否作废=-1 WHERE 单据属性=4"));
+    // The sales issue of 2024-03-12, two lines.
+    db->execute(u8("UPDATE 流水清单 SET 是否上账=0 WHERE 单据属性=3 AND 日期 >= '2024-03-12'"));
+    EXPECT_EQ(kindsListed().at(u8("退回")), 2);
+    refresh();
+    EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("购进"), 9}, {u8("退出"), 1}, {u8("销售"), 16}}));
+}
+
+TEST_F(LedgerViewTest, APeriodButtonThatRaisesSeveralChangesLeadsToOneRefreshAfterTheDelay)
+{
+    FrmLedgerView &v = openLedger(operatorWithout());
+    int changes = 0;
+    int refreshes = 0;
+    QObject::connect(v.MyDatePickerS1, &MyDatePickerS::DateChange, [&] { ++changes; });
+    QObject::connect(v.FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), [&](QString &) { ++refreshes; });
+    v.MyDatePickerS1->setDateEnable(0, false);
+    QTest::mouseClick(v.MyDatePickerS1->cmdMonth, Qt::LeftButton);
+    EXPECT_GE(changes, 2);
+    EXPECT_EQ(refreshes, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, 3000);
+    QTest::qWait(1200);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(kindsListed().at(u8("销售")), 18);
+}
+
+struct SqlCase {
+    const char *name;
+    std::optional<QString> start;
+    std::optional<QString> end;
+    std::array<bool, 4> ticked;
+    std::vector<int> denied;
+    const char *expected;
+};
+
+class LedgerRefreshText : public ReportsTest, public ::testing::WithParamInterface<SqlCase> { };
+
+TEST_P(LedgerRefreshText, DatesThenKindsInOrderThenTheFilterThenTheOrder)
+{
+    const SqlCase &c = GetParam();
+    ShopContext shop = operatorWithout();
+    for (int p : c.denied)
+        shop.user.Powers[p] = false;
+    const LedgerViewLogic logic(shop);
+    const QString filter = u8(" and 商品名称 like '%可%'");
+    EXPECT_EQ(logic.refreshSql({c.start, c.end}, c.ticked, filter), u8(c.expected));
+    // Every text runs on the shop.
+    EXPECT_NO_THROW(rows(logic.refreshSql({c.start, c.end}, c.ticked, filter)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LedgerRefreshText,
+    ::testing::Values(
+        SqlCase {"both", QStringLiteral("2024-3-1"), QStringLiteral("2024-3-31"), {true, true, true, true}, {},
+            "select * from 流水查询_价格_成本 where 1=1 and 日期 >= #2024-3-1 0:00:00#and 日期 <= #2024-3-31 23:59:59# "
+            "and (单据类型 = 'X' or 单据类型 = '购进'  or 单据类型 = '退出'  or 单据类型 = '销售'  or 单据类型 = "
+            "'退回' ) "
+            "and 商品名称 like '%可%' ORDER BY 编号 "},
+        SqlCase {"none", std::nullopt, std::nullopt, {false, false, false, false}, {56},
+            "select * from 流水查询 where 1=1  and (单据类型 = 'X') and 商品名称 like '%可%' ORDER BY 编号 "},
+        SqlCase {"deniedKind", std::nullopt, QStringLiteral("2024-1-1"), {true, true, false, true}, {53, 57},
+            "select * from 流水查询_价格 where 1=1 and 日期 <= #2024-1-1 23:59:59# and (单据类型 = 'X' or 单据类型 = "
+            "'购进' "
+            " or 单据类型 = '退回' ) and 商品名称 like '%可%' ORDER BY 编号 "}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kovra::test
