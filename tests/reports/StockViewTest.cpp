@@ -69,20 +69,36 @@ TEST_F(StockViewTest, WithoutTheRightToSeeCostsNoCostColumnNorCostTotalAndWidths
     EXPECT_NE(gridOf(manager.FilterMC1).GetColWidth(1), 222);
 }
 
-TEST_F(StockViewTest, UntickingInStockOnlyListsItemsWithoutAnyLotToo)
+TEST_F(StockViewTest, ASoldOutLotIsListedOnlyUnticked)
 {
+    // A posted sale of the whole lot 4 (60 units of 凉茶).
+    db->execute(u8("INSERT INTO 流水清单 (流水号, 是否上账, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, 单价) "
+                   "VALUES (4, -1, '销售2024-03-14-0001', '2024-03-14 09:00:00', 1, 3, 5, -60, 3.5)"));
     db->execute(u8("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('新品茶', '瓶')"));
     FrmStockView &v = openStock(operatorWithout());
+    EXPECT_FALSE(column(grid(), u8("流水号")).contains(QStringLiteral("4")));
     EXPECT_FALSE(column(grid(), u8("商品名称")).contains(u8("新品茶")));
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1597"));
 
     QTest::mouseClick(v.ChkNotZero, Qt::LeftButton, {}, QPoint(5, v.ChkNotZero->height() / 2));
     EXPECT_FALSE(v.ChkNotZero->isChecked());
     v.FilterMC1->RefreshMC();
     const QStringList names = column(grid(), u8("商品名称"));
     ASSERT_TRUE(names.contains(u8("新品茶")));
+    EXPECT_TRUE(column(grid(), u8("流水号")).contains(QStringLiteral("4")));
     EXPECT_EQ(rows(u8("select 库存数量 from 库存数量_商品信息 where 商品名称='新品茶'")),
         (std::vector<QStringList> {{QString()}}));
-    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1657"));
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1597"));
+}
+
+TEST_F(StockViewTest, TheRefreshTextPutsTheFilterBeforeTheStockConditionAndTheOrder)
+{
+    const QString filter = u8(" and 商品名称 like '%可%'");
+    EXPECT_EQ(StockViewLogic(operatorWithout()).refreshSql(filter, true),
+        u8("select * from 库存数量_商品信息_成本信息 where 1=1  and 商品名称 like '%可%' and 库存数量<>0 ORDER BY "
+           "商品编号 "));
+    EXPECT_EQ(StockViewLogic(operatorWithout({50})).refreshSql(filter, false),
+        u8("select * from 库存数量_商品信息 where 1=1  and 商品名称 like '%可%' ORDER BY 商品编号 "));
 }
 
 } // namespace
