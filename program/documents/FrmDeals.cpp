@@ -243,7 +243,8 @@ void FrmDeals::build()
     connect(CmdOperate[4], &QPushButton::clicked, this, [this] {
         emit printRequested(m_doc->DocSn);
         showPrintPreview(templatePathForKind(platform().programFolder(), m_DocStyle),
-            printDocumentOf(*m_doc, MC->model(), m_shop), *m_shop.pub, m_shop.DefPrinterName, platform().today(), this);
+            printDocumentOf(*m_doc, MC->model(), m_shop), *m_shop.pub, m_shop.DefPrinterName, platform().today(), this,
+            previewWidthsKey(m_DocStyle));
     });
     connect(CmdOperate[5], &QPushButton::clicked, this, op([this] { m_doc->voidFromButton(); }));
     connect(CmdAddGoods, &QPushButton::clicked, this, [this] { toggleStock(); });

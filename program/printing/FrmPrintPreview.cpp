@@ -2,7 +2,11 @@
 
 #include "PrintReplay.h"
 
+#include "ClsKovraCellExt.h"
+#include "DTPicker.h"
+#include "KovraCell.h"
 #include "Platform.h"
+#include "TextRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +27,8 @@ namespace kovra {
 namespace {
 
 const QString SealFileName = QStringLiteral("Seal.png");
+constexpr std::int32_t WhiteColor = 0xFFFFFF;
+constexpr std::int32_t BlackColor = 0;
 
 // The white page: paints the page now shown at one device pixel a page pixel.
 class PageView final : public QWidget {
@@ -46,12 +52,9 @@ protected:
         if (m_logic.CurPage() >= m_logic.pageCount())
             return;
         QPainter painter(this);
-        // The editable fields' texts are the boxes on top; everything else is the printed page.
+        // The editable fields and the date fields are boxes on top; everything else is the printed page.
         PrintPage page = m_logic.layout().pages[m_logic.CurPage()];
-        std::erase_if(page.ops, [](const PrintOp &op) { return op.textField >= 0; });
-        // The date fields' offset is in printer pixels; on the screen the date stands in its box.
-        for (PrintOp &op : page.ops)
-            op.deviceDy = 0;
+        std::erase_if(page.ops, [](const PrintOp &op) { return op.textField >= 0 || op.dateField >= 0; });
         replayPage(painter, page, 1.0, m_seal);
     }
 
@@ -112,6 +115,25 @@ FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterNa
     , m_screenSeal(sealWithoutBackground(seal))
     , m_jobs(jobs ? std::move(jobs) : std::make_unique<PrinterJobs>(DefPrinterName, seal))
 {
+    build();
+}
+
+FrmPrintPreview::FrmPrintPreview(PreviewDocument source, const QString &DefPrinterName, const QImage &seal,
+    const QString &widthsKey, std::unique_ptr<PrintJobs> jobs, QWidget *parent)
+    : QDialog(parent)
+    , SaveMcWidthTo(widthsKey)
+    , m_source(std::make_unique<PreviewDocument>(std::move(source)))
+    , m_logic(layoutDocument(m_source->tmpl, m_source->doc, *m_source->pub, m_source->today, seal.size()))
+    , m_printer(choosePrinter(DefPrinterName))
+    , m_seal(seal)
+    , m_screenSeal(sealWithoutBackground(seal))
+    , m_jobs(jobs ? std::move(jobs) : std::make_unique<PrinterJobs>(DefPrinterName, seal))
+{
+    build();
+}
+
+void FrmPrintPreview::build()
+{
     setObjectName(QStringLiteral("FrmPrintPreview"));
     setWindowTitle(PreviewTitle);
     setWindowState(Qt::WindowMaximized);
@@ -139,10 +161,29 @@ FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterNa
             QFont font(op.fontName);
             font.setPointSizeF(op.fontSize);
             box->setFont(font);
-            box->setStyleSheet(QStringLiteral("background: #C0FFC0;"));
+            box->setReadOnly(op.locked);
+            if (op.locked) {
+                QPalette face = box->palette();
+                face.setColor(QPalette::Base, face.color(QPalette::Button));
+                box->setPalette(face);
+            } else {
+                box->setStyleSheet(QStringLiteral("background: #C0FFC0;"));
+            }
             Texts.push_back(box);
         }
+        for (const PrintOp &op : m_logic.layout().pages.front().ops) {
+            if (op.dateField < 0)
+                continue;
+            auto *picker = new DTPicker(p1);
+            picker->setObjectName(QStringLiteral("DPicker"));
+            picker->setProperty("Index", op.dateField + 1);
+            picker->move(op.x, op.y);
+            picker->resize(picker->sizeHint());
+            picker->setSelDate(op.text);
+            DPicker.push_back(picker);
+        }
     }
+    buildGrid();
 
     F = new QGroupBox(m_printer.caption, this);
     F->setObjectName(QStringLiteral("F"));
@@ -186,6 +227,74 @@ FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterNa
 
 FrmPrintPreview::~FrmPrintPreview() = default;
 
+void FrmPrintPreview::buildGrid()
+{
+    if (!m_source || !m_source->tmpl.GridVisible)
+        return;
+    const PrintTemplate &tmpl = m_source->tmpl;
+    const PrintDocument &doc = m_source->doc;
+    const int perPage = tmpl.linesPerPage();
+    const int cols = int(doc.titles.size());
+    if (perPage <= 0 || cols == 0)
+        return;
+    MC = new KovraCell(p1);
+    MC->setObjectName(QStringLiteral("MC"));
+    MC->setGeometry(tmpl.GridX, tmpl.GridY, tmpl.GridWidth, tmpl.GridHeight);
+    MC->SetHSVisible(false);
+    MC->SetVSVisible(false);
+    MC->SetRowHeight(tmpl.RowHeight);
+    // The grid counts its rows a page from its size, which a hidden widget is not told yet.
+    MC->model().setViewSize(tmpl.GridWidth, tmpl.GridHeight);
+    MC->SetPageMode(true);
+    MC->RedimCells(m_logic.pageCount() * perPage, cols - 1);
+    MC->SetFixedRowBackColor(WhiteColor);
+    MC->SetDefBackColor(WhiteColor);
+    MC->SetBackColor(WhiteColor, true);
+    MC->SetGridColor(BlackColor);
+    MC->SetFixedRowGirdColor(BlackColor);
+    MC->SetEditableByCol(McColEditableReadOnly, 0, cols - 1);
+    for (int c = 0; c < cols; ++c) {
+        MC->SetTextByCell(doc.titles[c], 0, c);
+        const int alignment = c < int(doc.alignments.size()) ? doc.alignments[c] : 0;
+        MC->SetAlignmentByCol(alignment == 1 ? McColAlignmentRight
+                : alignment == 2             ? McColAlignmentCenter
+                                             : McColAlignmentLeft,
+            c);
+    }
+    for (int r = 0; r < int(doc.lines.size()); ++r) {
+        for (int c = 0; c < cols && c < doc.lines[r].size(); ++c)
+            MC->SetTextByCell(doc.lines[r][c], r + 1, c);
+    }
+    if (SaveMcWidthTo.isEmpty())
+        MC->SetColsWidthAsAppropriate(false, true);
+    else
+        ClsKovraCellExt().LoadMCColsWidth(*MC, SaveMcWidthTo);
+    MC->GoToPage(m_logic.CurPage());
+    MC->ReDrawGrid();
+    connect(
+        MC, &KovraCell::ResizeColsWidth, this, [this](QVector<bool> &) { layOutWithGridWidths(); },
+        Qt::DirectConnection);
+    layOutWithGridWidths();
+}
+
+void FrmPrintPreview::layOutWithGridWidths()
+{
+    PrintDocument doc = m_source->doc;
+    doc.widths.clear();
+    for (int c = 0; c < int(doc.titles.size()); ++c)
+        doc.widths.push_back(MC->GetColWidth(c));
+    doc.widthsInPixels = true;
+    m_logic.setLayout(layoutDocument(m_source->tmpl, doc, *m_source->pub, m_source->today, m_seal.size()));
+    p1->update();
+}
+
+void FrmPrintPreview::done(int result)
+{
+    if (MC && !SaveMcWidthTo.isEmpty())
+        ClsKovraCellExt().SaveMCColsWidth(*MC, SaveMcWidthTo);
+    QDialog::done(result);
+}
+
 void FrmPrintPreview::setPrintEnabled(bool enabled)
 {
     CmdPrintCur->setEnabled(enabled && m_printer.canPrint);
@@ -196,11 +305,26 @@ void FrmPrintPreview::takeTypedTexts()
 {
     for (QPlainTextEdit *box : Texts)
         setTextFieldText(m_logic.layout(), box->property("Index").toInt() - 1, box->toPlainText());
+    // A picked or typed date keeps the form it came in; paper shows every date alike.
+    for (DTPicker *picker : DPicker) {
+        const std::optional<QDateTime> date = parseDateText(picker->SelDate());
+        setDateFieldText(m_logic.layout(), picker->property("Index").toInt() - 1,
+            date ? formatDate(date->date()) : picker->SelDate());
+    }
 }
 
 void FrmPrintPreview::CmdPage_Click(int Index)
 {
     m_logic.CmdPage_Click(Index);
+    showPage();
+}
+
+void FrmPrintPreview::showPage()
+{
+    if (MC) {
+        MC->GoToPage(m_logic.CurPage());
+        MC->ReDrawGrid();
+    }
     p1->update();
 }
 
@@ -218,7 +342,7 @@ void FrmPrintPreview::PrintAllPages()
     Timer1->start();
     takeTypedTexts();
     m_logic.PrintAllPages(*m_jobs);
-    p1->update();
+    showPage();
 }
 
 void FrmPrintPreview::SaveAsPdf()
@@ -238,7 +362,7 @@ void FrmPrintPreview::SaveAsPdf()
 }
 
 void showPrintPreview(const QString &TmpName, const PrintDocument &doc, CPublic &pub, const QString &DefPrinterName,
-    QDate today, QWidget *parent)
+    QDate today, QWidget *parent, const QString &SaveMcWidthTo)
 {
     if (TmpName.isEmpty()) {
         platform().messageBox(NoTemplateText);
@@ -248,7 +372,8 @@ void showPrintPreview(const QString &TmpName, const PrintDocument &doc, CPublic 
     PrintTemplate tmpl;
     LoadFromInI(TmpName, QString(), tmpl);
     const QImage seal(QFileInfo(TmpName).dir().filePath(SealFileName));
-    FrmPrintPreview preview(layoutDocument(tmpl, doc, pub, today, seal.size()), DefPrinterName, seal, nullptr, parent);
+    FrmPrintPreview preview(
+        PreviewDocument {tmpl, doc, &pub, today}, DefPrinterName, seal, SaveMcWidthTo, nullptr, parent);
     preview.exec();
 }
 

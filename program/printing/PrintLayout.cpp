@@ -61,6 +61,15 @@ std::vector<int> fittedWidths(const PrintDocument &doc, int gridWidth)
     std::vector<int> result(n, 0);
     if (n == 0)
         return result;
+    if (doc.widthsInPixels) {
+        int used = 0;
+        for (qsizetype c = 0; c < n; ++c) {
+            const int w = c < qsizetype(doc.widths.size()) ? std::max(0, doc.widths[c]) : 0;
+            result[c] = std::min(w, std::max(0, gridWidth - used));
+            used += result[c];
+        }
+        return result;
+    }
     std::vector<long long> weights(n, 1);
     for (qsizetype c = 0; c < n; ++c) {
         if (c < qsizetype(doc.widths.size()) && doc.widths[c] > 0)
@@ -111,6 +120,8 @@ void layoutGrid(const PrintTemplate &tmpl, const PrintDocument &doc, int firstLi
         }
         int x = x0;
         for (int w : widths) {
+            if (w <= 0)
+                continue;
             x += w;
             page.ops.push_back(lineOp(x - e, y0, x - e, bottom, e, dotted));
         }
@@ -121,7 +132,7 @@ void layoutGrid(const PrintTemplate &tmpl, const PrintDocument &doc, int firstLi
         for (qsizetype c = 0; c < qsizetype(widths.size()); ++c) {
             const int w = widths[c];
             const QString text = c < texts.size() ? texts[c] : QString();
-            if (!text.isEmpty()) {
+            if (!text.isEmpty() && w > 0) {
                 const int alignment = title ? 2 : (c < qsizetype(doc.alignments.size()) ? doc.alignments[c] : 0);
                 if (alignment >= 0 && alignment <= 2) {
                     PrintOp op = textOp(x + 1, y0 + rh * row + 1, w - e - 2, rh - e - 2, text, cellAlign(alignment));
@@ -159,6 +170,16 @@ void setTextFieldText(PrintLayout &layout, int field, const QString &text)
     for (PrintPage &page : layout.pages) {
         for (PrintOp &op : page.ops) {
             if (op.kind == PrintOp::Kind::Text && op.textField == field)
+                op.text = text;
+        }
+    }
+}
+
+void setDateFieldText(PrintLayout &layout, int field, const QString &text)
+{
+    for (PrintPage &page : layout.pages) {
+        for (PrintOp &op : page.ops) {
+            if (op.kind == PrintOp::Kind::Text && op.dateField == field)
                 op.text = text;
         }
     }
@@ -250,18 +271,21 @@ PrintLayout layoutDocument(
             op.italic = label.Italic;
             page.ops.push_back(op);
         }
-        for (const TemplateDateField &field : tmpl.DatePickers) {
+        for (int f = 0; f < int(tmpl.DatePickers.size()); ++f) {
+            const TemplateDateField &field = tmpl.DatePickers[f];
             PrintOp op = textOp(
                 field.Left, field.Top, 0, 0, today.toString(QStringLiteral("yyyy-MM-dd")), PrintOp::Align::TopLeft);
             op.fontName = DateFieldFontName;
             op.fontSize = DateFieldFontSize;
             op.deviceDy = DateFieldPrinterOffset;
+            op.dateField = f;
             page.ops.push_back(op);
         }
         for (int f = 0; f < int(tmpl.Texts.size()); ++f) {
             const TemplateTextField &field = tmpl.Texts[f];
             PrintOp op = textOp(field.Left, field.Top, field.Width, field.Height, field.Text, PrintOp::Align::Wrapped);
             op.textField = f;
+            op.locked = field.Locked;
             op.fontName = field.FontName;
             op.fontSize = field.FontSize;
             page.ops.push_back(op);

@@ -39,6 +39,8 @@ struct PrintDocument {
     QStringList titles;
     std::vector<int> alignments;
     std::vector<int> widths;
+    // The widths are a grid's own, in page pixels: printed as they are, cut where the grid ends.
+    bool widthsInPixels = false;
     std::vector<QStringList> lines;
 };
 
@@ -71,6 +73,10 @@ struct PrintOp {
     int deviceDy = 0;
     // The template's editable field (0-based) whose text this is, -1 for other texts.
     int textField = -1;
+    // The same for the date fields.
+    int dateField = -1;
+    // An editable field the operator may not change.
+    bool locked = false;
 };
 
 struct PrintPage {
@@ -95,6 +101,8 @@ QString documentQrText(const QString &number, const QString &total);
 
 // What the operator typed into an editable field, on every page.
 void setTextFieldText(PrintLayout &layout, int field, const QString &text);
+// The date picked in a date field, on every page.
+void setDateFieldText(PrintLayout &layout, int field, const QString &text);
 
 // Lays the document out on whole pages of the template's grid (the last one padded with empty rows;
 // a document without lines still prints one page). sealSize is the full-resolution seal picture's size.

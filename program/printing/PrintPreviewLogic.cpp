@@ -2,12 +2,25 @@
 
 #include "Platform.h"
 
+#include <algorithm>
+
 namespace kovra {
 
 PrinterState choosePrinter(const QString &DefPrinterName)
 {
     const bool found = !DefPrinterName.isEmpty() && platform().printerNames().contains(DefPrinterName);
     return {(found ? PrinterReadyCaption : PrinterMissingCaption) + DefPrinterName, found};
+}
+
+QString previewWidthsKey(int kind)
+{
+    return PreviewTitle + QString::number(kind);
+}
+
+void PrintPreviewLogic::setLayout(PrintLayout layout)
+{
+    m_layout = std::move(layout);
+    m_page = std::clamp(m_page, 0, std::max(0, pageCount() - 1));
 }
 
 void PrintPreviewLogic::CmdPage_Click(int Index)

@@ -18,6 +18,9 @@ inline const QString SavePdfCaption = QStringLiteral("保存为PDF");
 inline const QString PdfFilterName = QStringLiteral("PDF文件");
 inline const QString SavePdfFailedText = QStringLiteral("无法保存PDF文件:");
 
+// The settings-file section under which the preview of a document kind keeps its grid's column widths.
+QString previewWidthsKey(int kind);
+
 struct PrinterState {
     QString caption;
     bool canPrint = false;
@@ -45,6 +48,9 @@ public:
     // 0-based.
     int CurPage() const { return m_page; }
     int pageCount() const { return int(m_layout.pages.size()); }
+
+    // The pages laid out anew (other column widths), on the page shown as far as there are pages.
+    void setLayout(PrintLayout layout);
 
     // 0: the previous page, 1: the next; nothing before the first or after the last.
     void CmdPage_Click(int Index);

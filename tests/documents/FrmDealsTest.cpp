@@ -217,10 +217,12 @@ TEST_F(DealsScreen, PrintOpensThePreviewOfTheShownDocumentOnItsKindsTemplate)
 
     QStringList printed;
     int pages = 0;
+    QString widthsKey;
     QTimer::singleShot(0, screen, [&] {
         auto *preview = qobject_cast<FrmPrintPreview *>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
         pages = preview->logic().pageCount();
+        widthsKey = preview->SaveMcWidthTo;
         for (const PrintOp &op : preview->logic().layout().pages.at(0).ops)
             printed << op.text;
         preview->reject();
@@ -229,6 +231,7 @@ TEST_F(DealsScreen, PrintOpensThePreviewOfTheShownDocumentOnItsKindsTemplate)
     QTest::mouseClick(button("打印"), Qt::LeftButton);
     EXPECT_TRUE(desktop.messageTexts().isEmpty()) << desktop.messageTexts().join(u'|').toStdString();
     EXPECT_EQ(pages, 1);
+    EXPECT_EQ(widthsKey, QStringLiteral("打印预览3"));
     for (const QString &text : {sn, QStringLiteral("东街便利店"), QStringLiteral("幸福小铺"), QStringLiteral("7.5000")})
         EXPECT_TRUE(printed.contains(text)) << text.toStdString() << " in " << printed.join(u'|').toStdString();
     EXPECT_FALSE(printed.contains(lotWith(5))) << "the lot serial is not printed";

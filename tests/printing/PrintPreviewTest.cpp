@@ -5,12 +5,17 @@
 #include "printing/FrmPrintPreview.h"
 
 #include "CPublic.h"
+#include "DTPicker.h"
+#include "KovraCell.h"
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
+#include "UTextbox.h"
+#include "cIniFile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -38,7 +43,8 @@ public:
         QStringList texts;
         for (const PrintOp &op : layout.pages.at(page).ops) {
             if (op.kind == PrintOp::Kind::Text
-                && (op.text.startsWith(QStringLiteral("页码")) || op.textField >= 0 || op.text.startsWith(u' ')))
+                && (op.text.startsWith(QStringLiteral("页码")) || op.textField >= 0 || op.dateField >= 0
+                    || op.text.startsWith(u' ')))
                 texts << op.text;
         }
         m_jobs.push_back(texts);
@@ -60,7 +66,9 @@ protected:
                                 "[McInfo]\nVisible=True\nx=30\ny=120\nWidth=850\nHeight=210\nDrawStyle=0\nDrawWidth=1\n"
                                 "Lab///30///340///宋体///False///9///页///页码//////0///0///0\n"
                                 "Lab///30///360///宋体///False///9///本页///本页金额小写内容//////0///0///0\n"
-                                "Text///30///420///400///40///宋体///10///备注:///x///t///False\n")),
+                                "Text///30///420///400///40///宋体///10///备注:///x///t///False\n"
+                                "Text///450///420///300///40///宋体///10///签收:///x///t///True\n"
+                                "DatePick///700///340///0///t\n")),
                 QString(), tmpl));
         doc.Number = QStringLiteral("销售2024-03-05-0012");
         doc.titles = {QStringLiteral("商品名称"), QStringLiteral("金额")};
@@ -102,30 +110,38 @@ TEST_F(PrintPreviewTest, PrintingAllPagesFromTheSecondPrintsEachPageAsItsOwnJob)
     ASSERT_EQ(preview->logic().CurPage(), 1);
     QTest::mouseClick(preview->CmdPrintAll, Qt::LeftButton);
     ASSERT_EQ(jobs.size(), 3u);
-    EXPECT_EQ(
-        jobs[0], (QStringList {QStringLiteral("页码:第1页,共3页"), QStringLiteral(" 10"), QStringLiteral("备注:")}));
-    EXPECT_EQ(
-        jobs[1], (QStringList {QStringLiteral("页码:第2页,共3页"), QStringLiteral(" 10"), QStringLiteral("备注:")}));
-    EXPECT_EQ(
-        jobs[2], (QStringList {QStringLiteral("页码:第3页,共3页"), QStringLiteral(" 3"), QStringLiteral("备注:")}));
+    EXPECT_EQ(jobs[0],
+        (QStringList {QStringLiteral("页码:第1页,共3页"), QStringLiteral(" 10"), QStringLiteral("2024-03-05"),
+            QStringLiteral("备注:"), QStringLiteral("签收:")}));
+    EXPECT_EQ(jobs[1],
+        (QStringList {QStringLiteral("页码:第2页,共3页"), QStringLiteral(" 10"), QStringLiteral("2024-03-05"),
+            QStringLiteral("备注:"), QStringLiteral("签收:")}));
+    EXPECT_EQ(jobs[2],
+        (QStringList {QStringLiteral("页码:第3页,共3页"), QStringLiteral(" 3"), QStringLiteral("2024-03-05"),
+            QStringLiteral("备注:"), QStringLiteral("签收:")}));
     EXPECT_EQ(preview->logic().CurPage(), 2);
 }
 
-// A double click must not print twice: both buttons wait for the timer.
+// A double click must not print twice: both buttons wait for the timer, whichever was clicked.
 TEST_F(PrintPreviewTest, APrintCommandIsRefusedUntilTheTimerFires)
 {
-    auto preview = open(QStringLiteral("Office-PDF"));
-    EXPECT_EQ(preview->F->title(), QStringLiteral("操作       当前列印机:Office-PDF"));
-    QTest::mouseClick(preview->CmdPrintCur, Qt::LeftButton);
-    QTest::mouseClick(preview->CmdPrintCur, Qt::LeftButton);
-    EXPECT_EQ(jobs.size(), 1u);
-    EXPECT_FALSE(preview->CmdPrintCur->isEnabled());
-    EXPECT_FALSE(preview->CmdPrintAll->isEnabled());
-    EXPECT_TRUE(preview->Timer1->isActive());
-    EXPECT_EQ(preview->Timer1->interval(), 3000);
-    preview->Timer1->start(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->CmdPrintCur->isEnabled(); }, 2000));
-    EXPECT_TRUE(preview->CmdPrintAll->isEnabled());
+    const std::pair<QPushButton * FrmPrintPreview::*, std::size_t> commands[]
+        = {{&FrmPrintPreview::CmdPrintCur, 1}, {&FrmPrintPreview::CmdPrintAll, 3}};
+    for (const auto &[command, pages] : commands) {
+        jobs.clear();
+        auto preview = open(QStringLiteral("Office-PDF"));
+        EXPECT_EQ(preview->F->title(), QStringLiteral("操作       当前列印机:Office-PDF"));
+        QTest::mouseClick((*preview).*command, Qt::LeftButton);
+        QTest::mouseClick((*preview).*command, Qt::LeftButton);
+        EXPECT_EQ(jobs.size(), pages);
+        EXPECT_FALSE(preview->CmdPrintCur->isEnabled());
+        EXPECT_FALSE(preview->CmdPrintAll->isEnabled());
+        EXPECT_TRUE(preview->Timer1->isActive());
+        EXPECT_EQ(preview->Timer1->interval(), 3000);
+        preview->Timer1->start(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->CmdPrintCur->isEnabled(); }, 2000));
+        EXPECT_TRUE(preview->CmdPrintAll->isEnabled());
+    }
 }
 
 TEST_F(PrintPreviewTest, APrinterThatIsNotInstalledIsNamedAndPrintingIsNotOffered)
@@ -140,14 +156,39 @@ TEST_F(PrintPreviewTest, APrinterThatIsNotInstalledIsNamedAndPrintingIsNotOffere
     }
 }
 
-TEST_F(PrintPreviewTest, TextTypedIntoAnEditableFieldIsPrinted)
+// What the operator types into the page's fields and picks in its date fields is what prints;
+// a locked field takes no typing.
+TEST_F(PrintPreviewTest, TypedTextsAndPickedDatesArePrinted)
 {
     auto preview = open(QStringLiteral("针式打印机"));
-    ASSERT_EQ(preview->Texts.size(), 1u);
-    preview->Texts[0]->setPlainText(QStringLiteral("货到付款,请于三日内结清"));
+    preview->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
+    ASSERT_EQ(preview->Texts.size(), 2u);
+    QPlainTextEdit *note = preview->Texts[0];
+    QPlainTextEdit *locked = preview->Texts[1];
+    EXPECT_FALSE(note->isReadOnly());
+    EXPECT_TRUE(locked->isReadOnly());
+    for (QPlainTextEdit *box : {note, locked}) {
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(box, QStringLiteral("abc"));
+    }
+
+    ASSERT_EQ(preview->DPicker.size(), 1u);
+    DTPicker *picker = preview->DPicker[0];
+    EXPECT_EQ(picker->pos(), QPoint(700, 340));
+    EXPECT_EQ(picker->SelDate(), QStringLiteral("2024-03-05"));
+    picker->Txt->TB->setFocus();
+    picker->Txt->TB->selectAll();
+    QTest::keyClick(picker->Txt->TB, Qt::Key_Delete);
+    QTest::keyClicks(picker->Txt->TB, QStringLiteral("2024/3/9"));
+    QTest::keyClick(picker->Txt->TB, Qt::Key_Return);
+
     QTest::mouseClick(preview->CmdPrintCur, Qt::LeftButton);
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_TRUE(jobs[0].contains(QStringLiteral("货到付款,请于三日内结清")));
+    EXPECT_EQ(jobs[0],
+        (QStringList {QStringLiteral("页码:第1页,共3页"), QStringLiteral(" 10"), QStringLiteral("2024-03-09"),
+            QStringLiteral("备注:abc"), QStringLiteral("签收:")}));
 }
 
 TEST_F(PrintPreviewTest, EscapeAndExitClose)
@@ -175,6 +216,7 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesEveryPageWithWhatWasTypedIntoOneFile)
     const QString path = files.path(QStringLiteral("单据.pdf"));
     desktop.saveAnswers.push_back(path);
     preview->Texts[0]->setPlainText(QStringLiteral("已付定金"));
+    preview->DPicker[0]->setSelDate(QStringLiteral("2024-04-01"));
     QTest::mouseClick(preview->CmdSavePdf, Qt::LeftButton);
     EXPECT_TRUE(jobs.empty());
     ASSERT_TRUE(QFile::exists(path));
@@ -191,6 +233,7 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesEveryPageWithWhatWasTypedIntoOneFile)
                               .replace(QChar(0x2EDA), QChar(0x9875));
     EXPECT_TRUE(third.contains(QStringLiteral("第3页,共3页"))) << third.toStdString();
     EXPECT_TRUE(third.contains(QStringLiteral("已付定金")));
+    EXPECT_TRUE(third.contains(QStringLiteral("2024-04-01")));
 }
 
 TEST_F(PrintPreviewTest, DraggingThePageScrollsIt)
@@ -215,6 +258,63 @@ TEST_F(PrintPreviewTest, DraggingThePageScrollsIt)
         QEvent::MouseMove, QPointF(0, 0), preview->p1->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(preview->p1, &after);
     EXPECT_EQ(h->value(), 60);
+}
+
+// A width the operator drags on the preview's grid prints as shown and is there the next time a
+// preview of that kind opens; another kind keeps its own widths.
+TEST_F(PrintPreviewTest, GridColumnWidthsArePrintedAndKeptPerKind)
+{
+    cIniFile ini;
+    ini.INIFile = files.path(QStringLiteral("Setting.ini"));
+    pub.setCmyIniFile(&ini);
+    struct Reset {
+        CPublic &pub;
+        ~Reset() { pub.setCmyIniFile(nullptr); }
+    } reset {pub};
+    const auto openKind = [&](int kind) {
+        auto preview = std::make_unique<FrmPrintPreview>(PreviewDocument {tmpl, doc, &pub, QDate(2024, 3, 5)},
+            QStringLiteral("Office-PDF"), QImage(), previewWidthsKey(kind), std::make_unique<RecordedJobs>(jobs));
+        preview->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
+        return preview;
+    };
+    // The grid's border between the name and the amount, as it prints: a bar of the template's
+    // width 1 at the column's right edge, from the grid's top.
+    const auto printedBorderAt = [](const FrmPrintPreview &preview, int x) {
+        const PrintPage &page = preview.logic().layout().pages.at(preview.logic().CurPage());
+        return std::any_of(page.ops.begin(), page.ops.end(), [x](const PrintOp &op) {
+            return op.kind == PrintOp::Kind::Line && op.x1 == x && op.x2 == x && op.y1 == 120;
+        });
+    };
+
+    auto preview = openKind(3);
+    KovraCell *grid = preview->MC;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->geometry().topLeft(), QPoint(30, 120));
+    EXPECT_EQ(grid->GetRows(), 30);
+    EXPECT_EQ(grid->GetTextByCell(23, 0), QStringLiteral("商品23"));
+    const int fitted = grid->GetColWidth(0);
+    ASSERT_GT(fitted, 100);
+    EXPECT_TRUE(printedBorderAt(*preview, 30 + fitted - 1));
+    QTest::mouseClick(preview->CmdPage[1], Qt::LeftButton);
+    EXPECT_EQ(grid->GetTopRow(), 11);
+
+    QTest::mouseMove(grid, QPoint(fitted, 5));
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(fitted, 5));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(fitted - 40, 5));
+    ASSERT_EQ(grid->GetColWidth(0), fitted - 40);
+    EXPECT_TRUE(printedBorderAt(*preview, 30 + fitted - 41));
+    EXPECT_FALSE(printedBorderAt(*preview, 30 + fitted - 1));
+    EXPECT_EQ(preview->logic().CurPage(), 1) << "the page shown stays";
+    QTest::keyClick(preview.get(), Qt::Key_Escape);
+    EXPECT_TRUE(ini.GetFile(QStringLiteral("打印预览3"), QStringLiteral("ColWidth"))
+                    .startsWith(QString::number(fitted - 40) + u','));
+
+    auto again = openKind(3);
+    EXPECT_EQ(again->MC->GetColWidth(0), fitted - 40);
+    EXPECT_TRUE(printedBorderAt(*again, 30 + fitted - 41));
+    auto other = openKind(1);
+    EXPECT_EQ(other->MC->GetColWidth(0), fitted);
 }
 
 TEST_F(PrintPreviewTest, WithoutATemplatePathNothingIsShown)

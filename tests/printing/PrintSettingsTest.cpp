@@ -81,6 +81,9 @@ TEST_F(PrintSettingsTest, OkStoresThePrinterAndAddsTheCompanyRowWhenThereIsNone)
     // The binding loads exactly one row and says so when the table has none; the dialog still opens.
     EXPECT_EQ(desktop.messageTexts(),
         QStringList {QStringLiteral("LoadInfoFromDBToForm函数错误!通过传入的查询语句,得到了多行结果!")});
+    EXPECT_EQ(desktop.messages[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::None);
+    EXPECT_TRUE(dialog->TxtCompanyName->text().isEmpty());
     desktop.clearMessages();
     dialog->Combo1->setCurrentIndex(2);
     dialog->TxtCompanyName->setText(QStringLiteral("华东\"建材\"商行"));
