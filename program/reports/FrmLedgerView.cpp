@@ -1,5 +1,7 @@
 #include "FrmLedgerView.h"
 
+#include "FrmLedgerChart.h"
+
 #include "CLSPublicEvents.h"
 #include "ClsKovraCellExt.h"
 #include "FilterHost.h"
@@ -7,34 +9,25 @@
 #include "KovraCell.h"
 #include "MyDatePickerS.h"
 #include "Platform.h"
-#include "UTextbox.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
-#include <QLabel>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 
 namespace kovra {
 
 namespace {
 
-const QString TitleFont = QStringLiteral("宋体");
 const QString SortedEvent = QStringLiteral("SortedByCol");
 
 // Twips of the layout.
-constexpr int TitleTop = 240;
 constexpr int GridTop = 1860;
 constexpr int GridHeightLess = 2600;
 constexpr int BoxWidth = 1000;
 constexpr int BoxHeight = 255;
 constexpr int BoxPlaces[4][2] = {{75, 270}, {75, 510}, {1110, 270}, {1110, 510}};
-
-QColor fromBgr(qint32 value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
+constexpr int ChartButton[4] = {8955, 1125, 990, 375};
 
 void place(QWidget *widget, int left, int top, int width, int height)
 {
@@ -44,20 +37,10 @@ void place(QWidget *widget, int left, int top, int width, int height)
 } // namespace
 
 FrmLedgerView::FrmLedgerView(const ShopContext &shop, QWidget *parent)
-    : QWidget(parent)
+    : ReportFrame(
+        LedgerCaption, QStringLiteral("FrmLedger"), LedgerViewLogic(shop).widthKey(), {GridTop, GridHeightLess}, parent)
     , m_logic(shop)
 {
-    setObjectName(QStringLiteral("FrmLedger"));
-    setWindowTitle(LedgerCaption);
-    LabTit = new QLabel(LedgerCaption, this);
-    LabTit->setObjectName(QStringLiteral("LabTit"));
-    QFont font(TitleFont);
-    font.setPointSizeF(14.25);
-    font.setBold(true);
-    LabTit->setFont(font);
-    LabTit->adjustSize();
-    LabTit->move(0, twipsToPixels(TitleTop));
-
     FraKind = new QGroupBox(LedgerKindsFrameCaption, this);
     FraKind->setObjectName(QStringLiteral("FraKind"));
     place(FraKind, 75, 855, 2250, 945);
@@ -68,7 +51,7 @@ FrmLedgerView::FrmLedgerView(const ShopContext &shop, QWidget *parent)
         box->setProperty("Index", i + 1);
         box->setAutoFillBackground(true);
         QPalette palette = box->palette();
-        palette.setColor(QPalette::Window, fromBgr(kind.colour));
+        palette.setColor(QPalette::Window, colourOfBgr(kind.colour));
         box->setPalette(palette);
         place(box, BoxPlaces[i][0], BoxPlaces[i][1], BoxWidth, BoxHeight);
         const bool allowed = m_logic.kindAllowed(i);
@@ -90,9 +73,12 @@ FrmLedgerView::FrmLedgerView(const ShopContext &shop, QWidget *parent)
     connect(
         MyDatePickerS1, &MyDatePickerS::DateChange, this, [this] { CLSPublicEvents().PDelayAndRefreshMC(*FilterMC1); });
 
-    FilterMC1 = new FilterMC(this);
-    FilterMC1->setObjectName(QStringLiteral("FilterMC1"));
+    CmdChart = new QPushButton(LedgerChartButtonCaption, this);
+    CmdChart->setObjectName(QStringLiteral("CmdChart"));
+    place(CmdChart, ChartButton[0], ChartButton[1], ChartButton[2], ChartButton[3]);
+    connect(CmdChart, &QPushButton::clicked, this, &FrmLedgerView::openChart);
 
+    makeFilter(m_logic.titleSql());
     connect(
         FilterMC1, qOverload<>(&FilterMC::Load), this,
         [this] {
@@ -102,19 +88,13 @@ FrmLedgerView::FrmLedgerView(const ShopContext &shop, QWidget *parent)
         },
         Qt::DirectConnection);
     connect(
-        FilterMC1, &FilterMC::GetMCTitleAndTpye, this,
-        [this](QString &Openstr, int &) { Openstr = m_logic.titleSql(); }, Qt::DirectConnection);
-    connect(
-        FilterMC1, &FilterMC::SetFastFilter, this,
-        [this] { ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), m_logic.widthKey()); }, Qt::DirectConnection);
-    connect(
         FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this,
         [this](QString &Openstr) {
             const QString filter = ClsKovraCellExt().MakeOpenstr(*FilterMC1, FilterMC1->MC()->GetCols());
             Openstr = m_logic.refreshSql(period(), ticked(), filter);
         },
         Qt::DirectConnection);
-    connect(FilterMC1, &FilterMC::AfterSetMCColour, this, &FrmLedgerView::colourKinds, Qt::DirectConnection);
+    connect(FilterMC1, &FilterMC::AfterSetMCColour, this, &FrmLedgerView::afterRefresh, Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::MCEventTriggered, this,
         [this](QString EventName, short, float, float, int, int, short, QString, int, QString, bool, QVector<bool> &) {
@@ -127,11 +107,6 @@ FrmLedgerView::FrmLedgerView(const ShopContext &shop, QWidget *parent)
     resize(960, 600);
     FilterMC1->Load(true);
     layOut();
-}
-
-FrmLedgerView::~FrmLedgerView()
-{
-    saveWidths();
 }
 
 std::array<bool, 4> FrmLedgerView::ticked() const
@@ -165,50 +140,30 @@ void FrmLedgerView::colourKinds()
     grid->ReDrawGridByCol(col);
 }
 
-void FrmLedgerView::layOut()
+void FrmLedgerView::afterRefresh()
 {
-    // Errors while placing are ignored; a minimised window is left as it is.
-    if (isMinimized() || (window() && window()->isMinimized()))
-        return;
-    const int W = pixelsToTwips(width());
-    const int H = pixelsToTwips(height());
-    LabTit->move(twipsToPixels((W - pixelsToTwips(LabTit->width())) / 2), LabTit->y());
-    FilterMC1->setGeometry(0, twipsToPixels(GridTop), twipsToPixels(W), std::max(0, twipsToPixels(H - GridHeightLess)));
+    colourKinds();
+    if (m_chart)
+        m_chart->showRows(FilterMC1->MC()->model());
 }
 
-void FrmLedgerView::resizeEvent(QResizeEvent *event)
+FrmLedgerChart *FrmLedgerView::chart() const
 {
-    QWidget::resizeEvent(event);
-    layOut();
+    return m_chart.data();
 }
 
-void FrmLedgerView::showEvent(QShowEvent *event)
+void FrmLedgerView::openChart()
 {
-    QWidget::showEvent(event);
-    if (m_focused)
-        return;
-    m_focused = true;
-    if (auto *child = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        child->showMaximized();
-    const int nameCol = FilterMC1->MC()->GetColNumByCap(QStringLiteral("商品名称"));
-    if (UTextbox *box = FilterMC1->FastFilter(nameCol)) {
-        setFocusProxy(box->TB);
-        box->TB->setFocus();
+    if (!m_chart) {
+        // A window of its own that goes with the view.
+        m_chart = new FrmLedgerChart(m_logic.shop(), this);
+        m_chart->setWindowFlag(Qt::Window);
+        m_chart->setAttribute(Qt::WA_DeleteOnClose);
+        m_chart->showRows(FilterMC1->MC()->model());
     }
-}
-
-void FrmLedgerView::saveWidths()
-{
-    if (m_widthsSaved)
-        return;
-    m_widthsSaved = true;
-    ClsKovraCellExt().SaveMCColsWidth(*FilterMC1->MC(), m_logic.widthKey());
-}
-
-void FrmLedgerView::closeEvent(QCloseEvent *event)
-{
-    saveWidths();
-    QWidget::closeEvent(event);
+    m_chart->show();
+    m_chart->raise();
+    m_chart->activateWindow();
 }
 
 // A right click keeps only the kind clicked. The filter sees a disabled box's clicks too, so it

@@ -1,28 +1,29 @@
 #pragma once
 
 // The ledger view "经营流水", a child window of the main window: the posted ledger rows of a date
-// range for the ticked document kinds, each row's document type coloured by kind.
+// range for the ticked document kinds, each row's document type coloured by kind, and "图表", the
+// chart of the listed rows, which follows every refresh while it is open.
 
 #include "LedgerViewLogic.h"
+#include "ReportFrame.h"
 
-#include <QWidget>
+#include <QPointer>
 
 #include <array>
 
 class QCheckBox;
 class QGroupBox;
-class QLabel;
+class QPushButton;
 
 namespace kovra {
 
-class FilterMC;
+class FrmLedgerChart;
 class MyDatePickerS;
 
-class FrmLedgerView : public QWidget {
+class FrmLedgerView : public ReportFrame {
     Q_OBJECT
 public:
     explicit FrmLedgerView(const ShopContext &shop, QWidget *parent = nullptr);
-    ~FrmLedgerView() override;
 
     LedgerViewLogic &logic() { return m_logic; }
 
@@ -30,28 +31,26 @@ public:
     std::array<bool, 4> ticked() const;
     LedgerPeriod period() const;
 
-    QLabel *LabTit = nullptr;
+    // The chart window while it is open, or null.
+    FrmLedgerChart *chart() const;
+
     QGroupBox *FraKind = nullptr;
     // Chkkind(1) to Chkkind(4) at indexes 0 to 3.
     std::array<QCheckBox *, 4> Chkkind {};
     QGroupBox *FraDate = nullptr;
     MyDatePickerS *MyDatePickerS1 = nullptr;
-    FilterMC *FilterMC1 = nullptr;
+    QPushButton *CmdChart = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void layOut();
     void colourKinds();
-    void saveWidths();
+    void afterRefresh();
+    void openChart();
 
     LedgerViewLogic m_logic;
-    bool m_widthsSaved = false;
-    bool m_focused = false;
+    QPointer<FrmLedgerChart> m_chart;
 };
 
 QWidget *makeLedgerView(const ShopContext &shop);

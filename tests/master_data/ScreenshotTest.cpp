@@ -5,8 +5,6 @@
 
 #include "ShopDatabase.h"
 
-#include <QDir>
-#include <QImage>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -14,17 +12,7 @@
 namespace kovra::test {
 namespace {
 
-class MasterDataScreenshot : public MasterDataTest {
-protected:
-    void save(const QImage &shot, const char *name)
-    {
-        const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        ASSERT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(name))));
-    }
-};
+using MasterDataScreenshot = MasterDataTest;
 
 TEST_F(MasterDataScreenshot, PartnerList)
 {
@@ -40,7 +28,7 @@ TEST_F(MasterDataScreenshot, PartnerList)
     const RECT cell = grid().GetCellRect(row, grid().GetColNumByCap(u8("作为供货商")));
     const QPoint inGrid = grid().mapTo(list.get(), QPoint(cell.Left + 3, (cell.Top + cell.Bottom) / 2));
     EXPECT_EQ(shot.pixelColor(inGrid), QColor(209, 241, 207));
-    save(shot, "partner-list.png");
+    saveScreenshot(shot, "partner-list.png");
 }
 
 TEST_F(MasterDataScreenshot, ItemEditorWithAnOwnersColumn)
@@ -63,7 +51,7 @@ TEST_F(MasterDataScreenshot, ItemEditorWithAnOwnersColumn)
     type(field(u8("计量单位")), u8("箱"));
     const QImage shot = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(shot.height(), editor->cmdAdd->geometry().bottom());
-    save(shot, "item-editor.png");
+    saveScreenshot(shot, "item-editor.png");
 }
 
 } // namespace

@@ -1,22 +1,12 @@
 #pragma once
 
-// The demo shop with the recording platform and the settings file in the shop's folder, and the
-// report screens opened as the main menu opens them, for an operator holding all but some
-// permissions.
+// The demo shop, and the report screens opened as the main menu opens them, for an operator
+// holding all but some permissions.
 
-#include "ClsDBFunction.h"
 #include "DemoShop.h"
 #include "FilterMC.h"
-#include "KovraCell.h"
-#include "RecordingPlatform.h"
-#include "ShopFixture.h"
-#include "UTextbox.h"
-#include "cIniFile.h"
-#include "shell/ShopContext.h"
+#include "ShopScreenFixture.h"
 
-#include <QApplication>
-#include <QInputMethodEvent>
-#include <QTest>
 #include <QWidget>
 
 #include <initializer_list>
@@ -24,53 +14,31 @@
 
 namespace kovra::test {
 
-inline QString u8(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-class ReportsTest : public ShopFixture {
+class ReportsTest : public ShopScreenTest {
 protected:
     void SetUp() override
     {
-        ShopFixture::SetUp();
-        desktop.folder = m_dir.path();
-        ini.INIFile = m_dir.filePath(QStringLiteral("Setting.ini"));
-        pub.setCmyIniFile(&ini);
-        db->execute(u8("DELETE FROM 用户信息表"));
+        ShopScreenTest::SetUp();
         setup::addDemoShop(*db, setup::generateDemoPasswords(), QDate(2024, 3, 15));
     }
 
     void TearDown() override
     {
         screen.reset();
-        pub.setCmyIniFile(nullptr);
-        ShopFixture::TearDown();
+        ShopScreenTest::TearDown();
     }
 
     ShopContext operatorWithout(std::initializer_list<int> denied = {})
     {
-        ShopContext shop;
-        shop.connection = db.get();
-        shop.db = &dbf;
-        shop.pub = &pub;
-        shop.settingsFile = &ini;
-        shop.user.OperatorNo = 2;
-        shop.user.OperatorName = u8("测试员");
-        for (int p = 1; p <= 100; ++p)
-            shop.user.Powers[p] = true;
-        for (int p : denied)
-            shop.user.Powers[p] = false;
-        return shop;
+        return ShopScreenTest::operatorWithout(2, denied);
     }
 
-    template <class Screen> static FilterMC *filterOf(Screen &s) { return s.FilterMC1; }
     template <class Screen> Screen &open(Screen *made)
     {
         screen.reset(made);
         made->resize(1000, 640);
         made->show();
-        filterOf(*made)->RefreshMC();
+        made->FilterMC1->RefreshMC();
         desktop.clearMessages();
         return *made;
     }
@@ -82,13 +50,6 @@ protected:
     }
 
     KovraCell &gridOf(FilterMC *filter) { return *filter->MC(); }
-    static QStringList column(KovraCell &grid, const QString &title)
-    {
-        QStringList out;
-        for (int r = 1; r <= grid.GetRows(); ++r)
-            out << grid.GetTextByCell2(r, title);
-        return out;
-    }
     static QStringList titles(KovraCell &grid)
     {
         QStringList out;
@@ -97,26 +58,6 @@ protected:
         return out;
     }
 
-    // Types into a box as the operator does, replacing what it holds.
-    static void type(UTextbox *box, const QString &text)
-    {
-        box->TB->setFocus();
-        box->TB->selectAll();
-        QTest::keyClick(box->TB, Qt::Key_Delete);
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(box->TB, char(c.unicode()));
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QApplication::sendEvent(box->TB, &commit);
-            }
-        }
-    }
-
-    ScopedRecordingPlatform desktop;
-    cIniFile ini;
-    ClsDBFunction dbf;
     std::unique_ptr<QWidget> screen;
 };
 

@@ -3,28 +3,20 @@
 
 #include "ReportsFixture.h"
 
+#include "reports/FrmLedgerChart.h"
 #include "reports/FrmLedgerView.h"
 #include "reports/FrmStockView.h"
 
-#include <QDir>
-#include <QImage>
+#include <QBarSeries>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace kovra::test {
 namespace {
 
-class ReportsScreenshot : public ReportsTest {
-protected:
-    void save(const QImage &shot, const char *name)
-    {
-        const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        ASSERT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(name))));
-    }
-};
+using ReportsScreenshot = ReportsTest;
 
 TEST_F(ReportsScreenshot, StockView)
 {
@@ -33,7 +25,7 @@ TEST_F(ReportsScreenshot, StockView)
     v.FilterMC1->RefreshMC();
     ASSERT_GT(gridOf(v.FilterMC1).GetRows(), 0);
     gridOf(v.FilterMC1).SetColsWidthAsAppropriate(true);
-    save(v.grab().toImage().convertToFormat(QImage::Format_RGB32), "stock-view.png");
+    saveScreenshot(v.grab().toImage().convertToFormat(QImage::Format_RGB32), "stock-view.png");
 }
 
 TEST_F(ReportsScreenshot, LedgerWithItsColouredKinds)
@@ -56,7 +48,26 @@ TEST_F(ReportsScreenshot, LedgerWithItsColouredKinds)
         const QPoint at = grid.mapTo(&v, QPoint(cell.Right - 3, (cell.Top + cell.Bottom) / 2));
         EXPECT_EQ(shot.pixelColor(at), drawn.at(grid.GetTextByCell(row, col))) << row;
     }
-    save(shot, "ledger.png");
+    saveScreenshot(shot, "ledger.png");
+}
+
+TEST_F(ReportsScreenshot, LedgerChart)
+{
+    FrmLedgerView &v = open(new FrmLedgerView(operatorWithout()));
+    QTest::mouseClick(v.CmdChart, Qt::LeftButton);
+    FrmLedgerChart *chart = v.chart();
+    ASSERT_TRUE(chart && chart->bars());
+    chart->resize(960, 540);
+    QCoreApplication::processEvents();
+    const QImage shot = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The tallest bar, the receipts of 2024-03-01, is drawn in its kind's colour.
+    int drawn = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            drawn += shot.pixelColor(x, y) == QColor(209, 241, 207);
+    }
+    EXPECT_GT(drawn, 500);
+    saveScreenshot(shot, "ledger-chart.png");
 }
 
 } // namespace
