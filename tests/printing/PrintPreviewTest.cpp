@@ -299,7 +299,10 @@ TEST_F(PrintPreviewTest, GridColumnWidthsArePrintedAndKeptPerKind)
     QTest::mouseClick(preview->CmdPage[1], Qt::LeftButton);
     EXPECT_EQ(grid->GetTopRow(), 11);
 
-    QTest::mouseMove(grid, QPoint(fitted, 5));
+    // Over the border first, as a pointer comes: QTest leaves out a move to where it already is.
+    QMouseEvent over(
+        QEvent::MouseMove, QPointF(fitted, 5), grid->mapToGlobal(QPointF(fitted, 5)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(grid, &over);
     QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(fitted, 5));
     QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(fitted - 40, 5));
     ASSERT_EQ(grid->GetColWidth(0), fitted - 40);
@@ -315,6 +318,42 @@ TEST_F(PrintPreviewTest, GridColumnWidthsArePrintedAndKeptPerKind)
     EXPECT_TRUE(printedBorderAt(*again, 30 + fitted - 41));
     auto other = openKind(1);
     EXPECT_EQ(other->MC->GetColWidth(0), fitted);
+}
+
+// A template that stops loading is reported once; the preview still opens on what was read and
+// closes without harm.
+TEST_F(PrintPreviewTest, ATemplateThatStopsLoadingStillOpensItsPreview)
+{
+    const struct {
+        const char *name;
+        QString path;
+        bool grid;
+    } cases[] = {
+        {"no file", files.path(QStringLiteral("没有.ini")), false},
+        {"grid without DrawStyle",
+            files.write(PageKeys + QStringLiteral("[McInfo]\nVisible=True\nx=1\ny=1\nWidth=300\nHeight=100\n"),
+                QStringLiteral("g.ini")),
+            true},
+    };
+    for (const auto &c : cases) {
+        desktop.clearMessages();
+        bool opened = false;
+        bool hasGrid = false;
+        QTimer::singleShot(0, [&] {
+            auto *preview = qobject_cast<FrmPrintPreview *>(QApplication::activeModalWidget());
+            ASSERT_NE(preview, nullptr);
+            opened = true;
+            hasGrid = preview->MC != nullptr;
+            QTest::mouseClick(preview->CmdPage[1], Qt::LeftButton);
+            QTest::mouseClick(preview->CmdExit, Qt::LeftButton);
+        });
+        showPrintPreview(
+            c.path, doc, pub, QStringLiteral("Office-PDF"), QDate(2024, 3, 5), nullptr, QStringLiteral("打印预览3"));
+        EXPECT_TRUE(opened) << c.name;
+        EXPECT_EQ(hasGrid, c.grid) << c.name;
+        ASSERT_EQ(desktop.messages.size(), 1u) << c.name;
+        EXPECT_EQ(desktop.messages[0].title, QStringLiteral("Application Error")) << c.name;
+    }
 }
 
 TEST_F(PrintPreviewTest, WithoutATemplatePathNothingIsShown)
