@@ -11,25 +11,16 @@
 // Two databases are generated once into the temporary folder and kept for later runs (delete them
 // to make them anew): the ledger one with 20,000 items, 100,000 lots and 1,000,000 ledger rows (the
 // views benchmark uses it too), and the items one with 100,000 items.
+#include "BenchScreen.h"
 #include "CPublic.h"
 #include "ClsKovraCellExt.h"
 #include "Engine.h"
 #include "FilterMC.h"
 #include "LedgerGenerator.h"
-#include "LibStrings.h"
-#include "QtPlatform.h"
-
-#include <QApplication>
-#include <QFile>
+#include "RawSqlite.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
 
 using namespace kovra;
 
@@ -44,44 +35,16 @@ const QString StockOrder = QStringLiteral(" ORDER BY 商品编号 ");
 const QString ItemsSelect = QStringLiteral("select * from 商品信息 where 1=1 ");
 const QString ItemsOrder = QStringLiteral(" ORDER BY 商品编号 ");
 
-// No message may interrupt a measured refresh: one that comes up ends the run with its text.
-class BenchPlatform : public kovra::QtPlatform {
-public:
-    int systemLanguageId() override { return kovra::LangSimplifiedChinese; }
-    kovra::MsgAnswer messageBox(const QString &text, kovra::MsgButtons, kovra::MsgIcon, const QString &) override
-    {
-        std::fprintf(stderr, "unexpected message: %s\n", text.toLocal8Bit().constData());
-        std::abort();
-    }
-};
-
-using kovra::bench::check;
-
 QString benchDatabase(const LedgerShape &shape)
 {
     return kovra::bench::ledgerDatabase(shape);
-}
-
-struct Library {
-    Library()
-    {
-        kovra::setPlatform(&platform);
-        kovra::reloadLibStrings();
-    }
-    BenchPlatform platform;
-};
-
-Library &library()
-{
-    static Library lib;
-    return lib;
 }
 
 // A list screen: the host's SELECT with the quick-filter addition, the grid in shadow mode.
 class FilterGridScreen {
 public:
     FilterGridScreen(const LedgerShape &shape, const QString &select, const QString &order)
-        : m_db((library(), kovra::openDatabase(benchDatabase(shape))))
+        : m_db((kovra::bench::useBenchPlatform(), kovra::openDatabase(benchDatabase(shape))))
         , m_select(select)
         , m_order(order)
     {
@@ -119,12 +82,7 @@ private:
 void runFilterGrid(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
 {
     FilterGridScreen screen(shape, select, order);
-    int rows = 0;
-    for (auto _ : state) {
-        rows = screen.refresh();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = double(rows);
+    kovra::bench::runRefresh(state, [&] { return screen.refresh(); });
 }
 
 // The engine's exact sum, as a plain sum of doubles: enough for the baseline to run the view.
@@ -141,83 +99,30 @@ void plainSumFinal(sqlite3_context *ctx)
     sqlite3_result_double(ctx, sum ? *sum : 0.0);
 }
 
-// The baseline: the same SELECT through the raw sqlite3 C API, every value copied to text.
-class RawQuery {
-public:
-    RawQuery(const LedgerShape &shape, const QString &select, const QString &order)
-        : m_sql((library(), kovra::translateJet(select + order).toUtf8()))
-    {
-        check(
-            sqlite3_open_v2(QFile::encodeName(benchDatabase(shape)).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr),
-            m_db, "open");
-        sqlite3_create_function(m_db, "jet_sum", 1, SQLITE_UTF8, nullptr, nullptr, plainSumStep, plainSumFinal);
-    }
-    ~RawQuery() { sqlite3_close(m_db); }
-
-    std::size_t run()
-    {
-        m_texts.clear();
-        sqlite3_stmt *stmt = nullptr;
-        check(sqlite3_prepare_v2(m_db, m_sql.constData(), int(m_sql.size()), &stmt, nullptr), m_db, "prepare");
-        const int cols = sqlite3_column_count(stmt);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            for (int c = 0; c < cols; ++c)
-                m_texts.push_back(QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
-        }
-        check(rc, m_db, "step");
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(m_texts.data());
-        return m_texts.size();
-    }
-
-private:
-    QByteArray m_sql;
-    sqlite3 *m_db = nullptr;
-    std::vector<QString> m_texts;
-};
+void registerPlainSum(sqlite3 *db)
+{
+    sqlite3_create_function(db, "jet_sum", 1, SQLITE_UTF8, nullptr, nullptr, plainSumStep, plainSumFinal);
+}
 
 void runRaw(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
 {
-    RawQuery raw(shape, select, order);
-    std::size_t cells = 0;
-    for (auto _ : state)
-        cells = raw.run();
-    state.counters["cells"] = double(cells);
+    kovra::bench::useBenchPlatform();
+    kovra::bench::RawSqliteQuery raw(benchDatabase(shape), select + order, registerPlainSum);
+    kovra::bench::runBaseline(state, raw);
 }
 
-// Refresh and baseline one after the other in every iteration, so that both meet the same machine
-// load; "ratio" is the median of the per-iteration ratios.
 void runPaired(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
 {
     FilterGridScreen screen(shape, select, order);
-    RawQuery raw(shape, select, order);
-    std::vector<double> ratios;
-    double refreshSeconds = 0;
-    double rawSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(screen.refresh());
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(raw.run());
-        const auto t2 = std::chrono::steady_clock::now();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        const double b = std::chrono::duration<double>(t2 - t1).count();
-        refreshSeconds += a;
-        rawSeconds += b;
-        ratios.push_back(a / b);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    const double n = double(ratios.size());
-    state.counters["refresh_ms"] = 1000 * refreshSeconds / n;
-    state.counters["raw_ms"] = 1000 * rawSeconds / n;
-    state.counters["ratio"] = ratios[ratios.size() / 2];
+    kovra::bench::RawSqliteQuery raw(benchDatabase(shape), select + order, registerPlainSum);
+    kovra::bench::runPaired(
+        state, "refresh", [&] { benchmark::DoNotOptimize(screen.refresh()); },
+        [&] { benchmark::DoNotOptimize(raw.run()); });
 }
 
 void runEngineOpen(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
 {
-    library();
+    kovra::bench::useBenchPlatform();
     auto db = kovra::openDatabase(benchDatabase(shape));
     for (auto _ : state) {
         auto rs = db->openRecordset(select + order);
@@ -272,11 +177,5 @@ BENCHMARK(BM_EngineOpen_Items)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv(
-        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kovra::bench::runWidgetBenchmarks(argc, argv);
 }

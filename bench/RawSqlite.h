@@ -1,0 +1,57 @@
+#pragma once
+
+// The baseline of the refresh benchmarks: the SQLite statement the translator makes of a Jet SELECT,
+// run through the raw sqlite3 C API on a connection of its own, every value of every row copied to
+// text; and the loop that times a refresh and that baseline in turn.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace benchmark {
+class State;
+}
+
+namespace kovra::bench {
+
+// The engine's own functions, so that the baseline runs the views as the engine does.
+void registerEngineFunctions(sqlite3 *db);
+
+class RawSqliteQuery {
+public:
+    using Registrar = void (*)(sqlite3 *);
+    // Opens path read-only and lets registerFunctions add what the statement calls.
+    RawSqliteQuery(
+        const QString &path, const QString &jetSelect, Registrar registerFunctions = registerEngineFunctions);
+    ~RawSqliteQuery();
+    RawSqliteQuery(const RawSqliteQuery &) = delete;
+    RawSqliteQuery &operator=(const RawSqliteQuery &) = delete;
+
+    // Prepares, steps and copies; returns the number of values copied.
+    std::size_t run();
+    // How many rows the last run stepped through.
+    std::size_t rows() const { return m_rows; }
+    const QByteArray &sql() const { return m_sql; }
+
+private:
+    QByteArray m_sql;
+    sqlite3 *m_db = nullptr;
+    std::vector<QString> m_texts;
+    std::size_t m_rows = 0;
+};
+
+// Times the baseline alone; the counter "cells" is how many values it copied.
+void runBaseline(benchmark::State &state, RawSqliteQuery &raw);
+
+// Calls measured and baseline one after the other in every iteration, so that both meet the same
+// machine load. Sets the counters "<name>_ms" and "raw_ms" (mean milliseconds) and "ratio" (the
+// median of the per-iteration ratios, the figure to report).
+void runPaired(benchmark::State &state, const std::string &name, const std::function<void()> &measured,
+    const std::function<void()> &baseline);
+
+} // namespace kovra::bench
