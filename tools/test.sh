@@ -13,6 +13,8 @@ stage() {
 }
 
 stage "dependencies" bash tools/install-deps.sh
+# The real printer test prints on a cups-pdf queue; without one it reports itself skipped.
+stage "printer queue" bash tools/cups-setup.sh
 export QT_QPA_PLATFORM=offscreen
 stage "build" bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build build -j $jobs"
 stage "tests" ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600

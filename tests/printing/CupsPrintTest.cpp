@@ -1,0 +1,238 @@
+// The sales issue of 23 lines printed for real: the shop's Setting.ini names the cups-pdf queue that
+// tools/cups-setup.sh sets up, "打印所有页" in the preview sends each page as its own job, and the
+// three PDF files the queue writes are read back: the paper size, each page's number and sums, the
+// QR code, the seal where the template puts it. Where no CUPS scheduler or queue is at hand the test
+// says so and is skipped. With KOVRA_SCREENSHOT_DIR set, the first printed page is saved there as a
+// picture (docs/screenshots/printed-sales-issue.png).
+
+#include "SalesIssuePages.h"
+
+#include "printing/FrmPrintPreview.h"
+#include "printing/PrintSettings.h"
+
+#include "CPublic.h"
+#include "CodePage936.h"
+#include "RecordingPlatform.h"
+#include "TestSupport.h"
+#include "ZbarDecoder.h"
+#include "cIniFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace kovra::test {
+namespace {
+
+const QString Queue = QStringLiteral("KovraPDF");
+// The queue's own cups-pdf settings (device cups-pdf:/kovra), as tools/cups-setup.sh writes them.
+const QString QueueSettings = QStringLiteral("/etc/cups/cups-pdf-kovra.conf");
+// Three pages through pdftops and Ghostscript take seconds; a loaded machine may take far longer.
+constexpr int JobsTimeoutMs = 180000;
+
+QString runTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess run;
+    run.start(tool, arguments);
+    run.waitForFinished(30000);
+    return QString::fromLocal8Bit(run.readAllStandardOutput() + run.readAllStandardError());
+}
+
+QString lpstat(const QStringList &arguments)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("lpstat"));
+    return tool.isEmpty() ? QString() : runTool(tool, arguments);
+}
+
+// Where the queue puts the files of this user's jobs: its Out setting, ${USER} and ${HOME} being the
+// job owner's, who is the user running the test.
+QString outputFolder()
+{
+    QFile file(QueueSettings);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const passwd *user = getpwuid(getuid());
+    if (!user)
+        return {};
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Out ")))
+            return line.mid(4)
+                .trimmed()
+                .replace(QStringLiteral("${USER}"), QString::fromLocal8Bit(user->pw_name))
+                .replace(QStringLiteral("${HOME}"), QString::fromLocal8Bit(user->pw_dir));
+    }
+    return {};
+}
+
+// Why the real queue cannot print here; empty when it can.
+QString whyNoQueue(const QString &folder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("lpstat")).isEmpty())
+        return QStringLiteral("the CUPS client tools are not installed");
+    if (!lpstat({QStringLiteral("-r")}).contains(QStringLiteral("is running")))
+        return QStringLiteral("the CUPS scheduler is not running (tools/cups-setup.sh starts it)");
+    if (!QPrinterInfo::availablePrinterNames().contains(Queue))
+        return QStringLiteral("there is no queue %1 (tools/cups-setup.sh creates it)").arg(Queue);
+    if (folder.isEmpty())
+        return QStringLiteral("%1 names no output folder").arg(QueueSettings);
+    return {};
+}
+
+struct JobFile {
+    QString path;
+    QDateTime written;
+};
+
+// The queue's files in the folder by job number; cups-pdf ends each name with "-job_<n>".
+std::map<int, JobFile> jobFiles(const QString &folder)
+{
+    static const QRegularExpression job(QStringLiteral("-job_(\\d+)\\.pdf$"));
+    std::map<int, JobFile> files;
+    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+        const QRegularExpressionMatch match = job.match(file.fileName());
+        if (match.hasMatch())
+            files[match.captured(1).toInt()] = {file.filePath(), file.lastModified()};
+    }
+    return files;
+}
+
+// The smallest rectangle holding the picture's seal-red pixels.
+QRect redBounds(const QImage &image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 160 && c.green() < 110 && c.blue() < 110)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
+{
+    const Poppler poppler;
+    if (!poppler.installed())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QString folder = outputFolder();
+    if (const QString why = whyNoQueue(folder); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+
+    ScopedRecordingPlatform desktop;
+    // The system's printers, as the desktop lists them to the program.
+    desktop.printers = QPrinterInfo::availablePrinterNames();
+    QTemporaryDir shop;
+    cIniFile settings;
+    settings.INIFile = shop.filePath(QStringLiteral("Setting.ini"));
+    ASSERT_TRUE(settings.WriteFile(PrinterSection, DefPrinterNameKey, Queue));
+    const QString DefPrinterName = settings.GetFile(PrinterSection, DefPrinterNameKey);
+
+    PrintTemplate tmpl;
+    ASSERT_TRUE(LoadFromInI(templatePathForKind(sourcePath(QStringLiteral("data")), 3), QString(), tmpl));
+    const QImage seal(sourcePath(QStringLiteral("data/PrintTemplate/Seal.png")));
+    CPublic pub;
+    const PrintLayout layout = layoutDocument(tmpl, salesIssue(), pub, QDate(2024, 3, 5), seal.size());
+    ASSERT_EQ(layout.pages.size(), 3u);
+    FrmPrintPreview preview(layout, DefPrinterName, seal);
+    preview.setWindowState(Qt::WindowNoState);
+    preview.resize(1000, 620);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    EXPECT_EQ(preview.F->title(), QStringLiteral("操作       当前列印机:KovraPDF"));
+    ASSERT_TRUE(preview.CmdPrintAll->isEnabled());
+
+    const std::map<int, JobFile> before = jobFiles(folder);
+    std::vector<QString> printed;
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QString &file : printed)
+            QFile::remove(file);
+    });
+    QTest::mouseClick(preview.CmdPrintAll, Qt::LeftButton);
+    const bool done = QTest::qWaitFor(
+        [&] {
+            printed.clear();
+            // A job number the scheduler hands out again (its history lost) overwrites an old file.
+            for (const auto &[job, file] : jobFiles(folder)) {
+                const auto old = before.find(job);
+                if (old == before.end() || old->second.path != file.path || old->second.written != file.written)
+                    printed.push_back(file.path);
+            }
+            // A file is whole once its job is done and gone from the queue.
+            return printed.size() >= 3 && lpstat({QStringLiteral("-o"), Queue}).trimmed().isEmpty();
+        },
+        JobsTimeoutMs);
+    if (!done) {
+        const QString jobs = lpstat({QStringLiteral("-l"), QStringLiteral("-o"), Queue});
+        // Jobs still held would stand before the next run's.
+        if (const QString cancel = QStandardPaths::findExecutable(QStringLiteral("cancel")); !cancel.isEmpty())
+            runTool(cancel, {QStringLiteral("-a"), Queue});
+        FAIL() << printed.size() << " of 3 files in " << folder.toStdString() << " after " << JobsTimeoutMs / 1000
+               << " s; the queue:\n"
+               << jobs.toStdString();
+    }
+    // Jobs are numbered as they are sent: the map gave them in page order.
+    ASSERT_EQ(printed.size(), 3u);
+
+    const int dpi = 200;
+    const double k = dpi / 96.0;
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p + 1);
+        const QString &pdf = printed[p];
+        EXPECT_EQ(poppler.info(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+
+        const QString text = poppler.text(pdf, 1);
+        for (const char *expected : SalesIssuePageTexts[p])
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(SalesIssueTotalCapitals)) << text.toStdString();
+
+        const QString picture = poppler.render(pdf, 1, dpi, shop.filePath(QStringLiteral("page%1").arg(p + 1)));
+        ASSERT_FALSE(picture.isEmpty());
+        // The template's paper, 13680 × 7920 twips, as it lies, not the queue's default size. (The
+        // queue writes it as a portrait sheet turned by 90°.)
+        const QImage page(picture);
+        EXPECT_NEAR(page.width(), 13680 / 1440.0 * dpi, 2);
+        EXPECT_NEAR(page.height(), 7920 / 1440.0 * dpi, 2);
+        const auto decoded = zbarDecodeFile(picture);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, toCp936(SalesIssueQrText));
+
+        // The seal's red ring fills the square the template places it in, at the size it has on the
+        // screen page: the 250-pixel picture at 1 / 2.083333, 120 page pixels.
+        const QRect expected(QPoint(int(tmpl.SealX * k), int(tmpl.SealY * k)),
+            QPoint(int((tmpl.SealX + 120) * k), int((tmpl.SealY + 120) * k)));
+        const QRect red = redBounds(page);
+        const int slack = 8;
+        EXPECT_LE(std::abs(red.left() - expected.left()), slack) << red.left() << " " << expected.left();
+        EXPECT_LE(std::abs(red.top() - expected.top()), slack) << red.top() << " " << expected.top();
+        EXPECT_LE(std::abs(red.right() - expected.right()), slack) << red.right() << " " << expected.right();
+        EXPECT_LE(std::abs(red.bottom() - expected.bottom()), slack) << red.bottom() << " " << expected.bottom();
+
+        const QString screenshots = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
+        if (p == 0 && !screenshots.isEmpty()) {
+            QDir().mkpath(screenshots);
+            const QString target = QDir(screenshots).filePath(QStringLiteral("printed-sales-issue.png"));
+            QFile::remove(target);
+            EXPECT_TRUE(QFile::copy(picture, target));
+        }
+    }
+}
+
+} // namespace
+} // namespace kovra::test
