@@ -1,6 +1,7 @@
 #include "FrmMasterList.h"
 
 #include "FrmMasterEdit.h"
+#include "shell/ListScreen.h"
 
 #include "CLSPublicEvents.h"
 #include "ClsFilterMC.h"
@@ -356,13 +357,7 @@ void FrmMasterList::showEvent(QShowEvent *event)
     if (m_focused)
         return;
     m_focused = true;
-    if (auto *child = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        child->showMaximized();
-    const int nameCol = FilterMC1->MC()->GetColNumByCap(m_logic.texts().nameColumn);
-    if (UTextbox *box = FilterMC1->FastFilter(nameCol)) {
-        setFocusProxy(box->TB);
-        box->TB->setFocus();
-    }
+    maximiseAndFocusFilter(*this, *FilterMC1, m_logic.texts().nameColumn);
 }
 
 void FrmMasterList::saveWidths()

@@ -1,6 +1,7 @@
 #include "ReportFrame.h"
 
 #include "StockViewLogic.h"
+#include "shell/ListScreen.h"
 
 #include "ClsKovraCellExt.h"
 #include "FilterMC.h"
@@ -101,13 +102,7 @@ void ReportFrame::showEvent(QShowEvent *event)
     if (m_focused)
         return;
     m_focused = true;
-    if (auto *child = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        child->showMaximized();
-    const int nameCol = FilterMC1->MC()->GetColNumByCap(ReportNameColumn);
-    if (UTextbox *box = FilterMC1->FastFilter(nameCol)) {
-        setFocusProxy(box->TB);
-        box->TB->setFocus();
-    }
+    maximiseAndFocusFilter(*this, *FilterMC1, ReportNameColumn);
 }
 
 void ReportFrame::closeEvent(QCloseEvent *event)
