@@ -15,9 +15,8 @@ install(TARGETS KovraDB KovraPrep KovraNewDB KovraFrame
   LIBRARY DESTINATION ${KOVRA_PROGRAM_DIR})
 install(FILES ${KOVRA_PROGRAM_FILES} DESTINATION ${KOVRA_PROGRAM_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/Resources DESTINATION ${KOVRA_PROGRAM_DIR})
-if(EXISTS ${CMAKE_SOURCE_DIR}/data/PrintTemplate)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/PrintTemplate DESTINATION ${KOVRA_PROGRAM_DIR})
-endif()
+# The four print templates and the seal picture the print preview reads beside the program.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/PrintTemplate DESTINATION ${KOVRA_PROGRAM_DIR})
 
 configure_file(${CMAKE_SOURCE_DIR}/data/desktop/kovra.in ${CMAKE_BINARY_DIR}/kovra @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/kovra DESTINATION bin)
@@ -35,7 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/library)
-# What the binaries do not name: the Chinese glyphs and Qt's Chinese button texts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n, libqt6charts6")
+# What the binaries do not name: the Chinese glyphs and Qt's Chinese button texts; and Qt's print
+# support by name, because the printer list and the print jobs come from its CUPS plugin
+# (libcupsprintersupport.so, loaded at run time, which shlibdeps cannot see).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n, libqt6charts6, libqt6printsupport6")
 include(CPack)
 

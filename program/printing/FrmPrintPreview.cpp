@@ -14,13 +14,18 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kovra {
 
@@ -58,24 +63,32 @@ protected:
         replayPage(painter, page, 1.0, m_seal);
     }
 
+public:
     // Dragging with any button moves the page under the pointer, as far as the scroll bars reach.
-    void mousePressEvent(QMouseEvent *event) override
+    void startPanning(QPoint globalPos)
     {
         m_panning = true;
-        m_pressAt = event->globalPosition().toPoint();
+        m_pressAt = globalPos;
         if (QScrollArea *area = scrollArea())
             m_scrollAtPress = {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()};
     }
-    void mouseMoveEvent(QMouseEvent *event) override
+    // False when no panning is on.
+    bool pan(QPoint globalPos)
     {
         QScrollArea *area = scrollArea();
         if (!m_panning || !area)
-            return;
-        const QPoint travel = event->globalPosition().toPoint() - m_pressAt;
+            return m_panning;
+        const QPoint travel = globalPos - m_pressAt;
         area->horizontalScrollBar()->setValue(m_scrollAtPress.x() - travel.x());
         area->verticalScrollBar()->setValue(m_scrollAtPress.y() - travel.y());
+        return true;
     }
-    void mouseReleaseEvent(QMouseEvent *) override { m_panning = false; }
+    bool endPanning() { return std::exchange(m_panning, false); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { startPanning(event->globalPosition().toPoint()); }
+    void mouseMoveEvent(QMouseEvent *event) override { pan(event->globalPosition().toPoint()); }
+    void mouseReleaseEvent(QMouseEvent *) override { endPanning(); }
 
 private:
     QScrollArea *scrollArea() const
@@ -90,6 +103,27 @@ private:
     QPoint m_pressAt;
     QPoint m_scrollAtPress;
 };
+
+// The lines of the box as it wraps them on the screen; a paragraph not laid out yet is one line.
+QStringList wrappedLines(const QPlainTextEdit &box)
+{
+    QStringList lines;
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(box.document()->documentLayout());
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        if (layout)
+            layout->ensureBlockLayout(block);
+        const QTextLayout *text = block.layout();
+        if (!text || text->lineCount() == 0) {
+            lines << block.text();
+            continue;
+        }
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            lines << block.text().mid(line.textStart(), line.textLength());
+        }
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -274,7 +308,31 @@ void FrmPrintPreview::buildGrid()
     connect(
         MC, &KovraCell::ResizeColsWidth, this, [this](QVector<bool> &) { layOutWithGridWidths(); },
         Qt::DirectConnection);
+    MC->installEventFilter(this);
     layOutWithGridWidths();
+}
+
+// A press on the grid pans the page like a press on the page, except on a column border, where
+// the grid takes it to change the column's width.
+bool FrmPrintPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != MC || !MC)
+        return QDialog::eventFilter(watched, event);
+    auto *page = static_cast<PageView *>(p1);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (MC->testAttribute(Qt::WA_SetCursor) && MC->cursor().shape() == Qt::SizeHorCursor)
+            return false;
+        page->startPanning(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    case QEvent::MouseMove:
+        return page->pan(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+    case QEvent::MouseButtonRelease:
+        return page->endPanning();
+    default:
+        return false;
+    }
 }
 
 void FrmPrintPreview::layOutWithGridWidths()
@@ -304,7 +362,7 @@ void FrmPrintPreview::setPrintEnabled(bool enabled)
 void FrmPrintPreview::takeTypedTexts()
 {
     for (QPlainTextEdit *box : Texts)
-        setTextFieldText(m_logic.layout(), box->property("Index").toInt() - 1, box->toPlainText());
+        setTextFieldLines(m_logic.layout(), box->property("Index").toInt() - 1, wrappedLines(*box));
     // A picked or typed date keeps the form it came in; paper shows every date alike.
     for (DTPicker *picker : DPicker) {
         const std::optional<QDateTime> date = parseDateText(picker->SelDate());

@@ -161,8 +161,13 @@ QString printedSumText(const QString &plainNumber)
 
 QString documentQrText(const QString &number, const QString &total)
 {
-    const double value = Currency::parse(total).value_or(Currency()).toDouble();
-    return number + QStringLiteral(" ") + QString::number(value, 'f', 2);
+    // In whole units, half a cent away from zero as "0.00" rounds: a double would turn 1.0035
+    // into 1.00349999… and lose the cent that the paper's own figures show.
+    const std::int64_t units = Currency::parse(total).value_or(Currency()).units();
+    const std::int64_t cents = (units < 0 ? units - 50 : units + 50) / 100;
+    const std::int64_t whole = cents < 0 ? -cents : cents;
+    return number + QStringLiteral(" ") + (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 100)
+        + u'.' + QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 
 void setTextFieldText(PrintLayout &layout, int field, const QString &text)
@@ -171,6 +176,18 @@ void setTextFieldText(PrintLayout &layout, int field, const QString &text)
         for (PrintOp &op : page.ops) {
             if (op.kind == PrintOp::Kind::Text && op.textField == field)
                 op.text = text;
+        }
+    }
+}
+
+void setTextFieldLines(PrintLayout &layout, int field, const QStringList &lines)
+{
+    for (PrintPage &page : layout.pages) {
+        for (PrintOp &op : page.ops) {
+            if (op.kind == PrintOp::Kind::Text && op.textField == field) {
+                op.text = lines.join(u'\n');
+                op.align = PrintOp::Align::TopLeft;
+            }
         }
     }
 }

@@ -101,6 +101,9 @@ QString documentQrText(const QString &number, const QString &total);
 
 // What the operator typed into an editable field, on every page.
 void setTextFieldText(PrintLayout &layout, int field, const QString &text);
+// The same as the box on the screen wraps it: printed line by line, one below the other, with no
+// wrapping of its own, so that paper breaks where the operator saw the breaks.
+void setTextFieldLines(PrintLayout &layout, int field, const QStringList &lines);
 // The date picked in a date field, on every page.
 void setDateFieldText(PrintLayout &layout, int field, const QString &text);
 

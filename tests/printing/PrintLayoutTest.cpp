@@ -151,6 +151,29 @@ TEST_F(PrintLayoutTest, PlaceholdersTakeTheDocumentsTextsAsTheyAre)
     EXPECT_EQ(seal->h, 120);
 }
 
+// The QR code's total is rounded to the cent as the paper's "0.00" would be: half a cent away
+// from zero, exactly, whatever the four decimals are.
+TEST(DocumentQrTextTest, TheTotalRoundsToTheCentExactly)
+{
+    const struct {
+        const char *total;
+        const char *text;
+    } cases[] = {
+        {"1234.5", "销售2024-03-05-0012 1234.50"},
+        {"0", "销售2024-03-05-0012 0.00"},
+        {"1.005", "销售2024-03-05-0012 1.01"},
+        {"1.0049", "销售2024-03-05-0012 1.00"},
+        {"-2.005", "销售2024-03-05-0012 -2.01"},
+        {"-0.004", "销售2024-03-05-0012 0.00"},
+        {"90071992547409.93", "销售2024-03-05-0012 90071992547409.93"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(documentQrText(QStringLiteral("销售2024-03-05-0012"), QString::fromLatin1(c.total)),
+            QString::fromUtf8(c.text))
+            << c.total;
+    }
+}
+
 TEST_F(PrintLayoutTest, WithoutAnAmountColumnTheSumLabelsKeepTheirCaptions)
 {
     doc.titles = {QStringLiteral("商品名称"), QStringLiteral("数量")};

@@ -191,6 +191,37 @@ TEST_F(PrintPreviewTest, TypedTextsAndPickedDatesArePrinted)
             QStringLiteral("备注:abc"), QStringLiteral("签收:")}));
 }
 
+// The box wraps at word boundaries; paper breaks exactly there, line by line, and wraps no further.
+TEST_F(PrintPreviewTest, TypedTextPrintsLineByLineAsTheBoxWrapsIt)
+{
+    auto preview = open(QStringLiteral("针式打印机"));
+    preview->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
+    QPlainTextEdit *note = preview->Texts.at(0);
+    QStringList words;
+    for (int i = 0; i < 24; ++i)
+        words << QStringLiteral("delivery%1").arg(i);
+    note->setPlainText(words.join(u' ') + QStringLiteral("\n签收后付款"));
+
+    QTest::mouseClick(preview->CmdPrintCur, Qt::LeftButton);
+    ASSERT_EQ(jobs.size(), 1u);
+    const QStringList lines = jobs[0].at(3).split(u'\n');
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines.last(), QStringLiteral("签收后付款"));
+    QStringList printedWords;
+    const QFontMetrics metrics(note->font());
+    for (const QString &line : lines.mid(0, lines.size() - 1)) {
+        printedWords << line.split(u' ', Qt::SkipEmptyParts);
+        EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), note->viewport()->width()) << line.toStdString();
+    }
+    EXPECT_EQ(printedWords, words);
+    const PrintPage &page = preview->logic().layout().pages.at(0);
+    const auto field = std::find_if(
+        page.ops.begin(), page.ops.end(), [](const PrintOp &op) { return op.textField == 0; });
+    ASSERT_NE(field, page.ops.end());
+    EXPECT_EQ(field->align, PrintOp::Align::TopLeft) << "no second wrapping on paper";
+}
+
 TEST_F(PrintPreviewTest, EscapeAndExitClose)
 {
     auto preview = open(QStringLiteral("Office-PDF"));
@@ -258,6 +289,37 @@ TEST_F(PrintPreviewTest, DraggingThePageScrollsIt)
         QEvent::MouseMove, QPointF(0, 0), preview->p1->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(preview->p1, &after);
     EXPECT_EQ(h->value(), 60);
+}
+
+// The lines grid is part of the page: a press on one of its cells pans like a press beside it,
+// and the grid shows no cell of its own chosen.
+TEST_F(PrintPreviewTest, DraggingOnTheGridScrollsThePage)
+{
+    auto preview = std::make_unique<FrmPrintPreview>(PreviewDocument {tmpl, doc, &pub, QDate(2024, 3, 5)},
+        QStringLiteral("Office-PDF"), QImage(), QString(), std::make_unique<RecordedJobs>(jobs));
+    preview->setWindowState(Qt::WindowNoState);
+    preview->resize(400, 300);
+    preview->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
+    KovraCell *grid = preview->MC;
+    ASSERT_NE(grid, nullptr);
+    QScrollBar *h = preview->P2->horizontalScrollBar();
+    QScrollBar *v = preview->P2->verticalScrollBar();
+    h->setValue(100);
+    v->setValue(100);
+    const int rowBefore = grid->GetCurRow();
+    const QPoint cell(120, 60); // a data cell, well away from any column border
+    QMouseEvent over(
+        QEvent::MouseMove, QPointF(cell), grid->mapToGlobal(QPointF(cell)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(grid, &over);
+    QTest::mousePress(grid, Qt::LeftButton, {}, cell);
+    QMouseEvent move(QEvent::MouseMove, QPointF(cell + QPoint(30, 40)), grid->mapToGlobal(QPointF(cell + QPoint(30, 40))),
+        Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grid, &move);
+    EXPECT_EQ(h->value(), 70);
+    EXPECT_EQ(v->value(), 60);
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, cell + QPoint(30, 40));
+    EXPECT_EQ(grid->GetCurRow(), rowBefore);
 }
 
 // A width the operator drags on the preview's grid prints as shown and is there the next time a
