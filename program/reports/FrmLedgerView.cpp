@@ -24,7 +24,9 @@ const QString SortedEvent = QStringLiteral("SortedByCol");
 // Twips of the layout.
 constexpr int GridTop = 1860;
 constexpr int GridHeightLess = 2600;
-constexpr int BoxWidth = 1000;
+// Each box reaches up to the next column, so that its caption is never cut.
+constexpr int BoxWidth = 1035;
+constexpr double BoxPoints = 9;
 constexpr int BoxHeight = 255;
 constexpr int BoxPlaces[4][2] = {{75, 270}, {75, 510}, {1110, 270}, {1110, 510}};
 constexpr int ChartButton[4] = {8955, 1125, 990, 375};
@@ -49,7 +51,12 @@ FrmLedgerView::FrmLedgerView(const ShopContext &shop, QWidget *parent)
         auto *box = new QCheckBox(kind.caption, FraKind);
         box->setObjectName(QStringLiteral("Chkkind"));
         box->setProperty("Index", i + 1);
+        // A button fills with its Button colour unless told to use the window's.
+        box->setBackgroundRole(QPalette::Window);
         box->setAutoFillBackground(true);
+        QFont font(ReportFontFamily);
+        font.setPointSizeF(BoxPoints);
+        box->setFont(font);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, colourOfBgr(kind.colour));
         box->setPalette(palette);

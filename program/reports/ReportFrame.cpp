@@ -17,7 +17,6 @@ namespace kovra {
 
 namespace {
 
-const QString ReportFont = QStringLiteral("宋体");
 constexpr double ReportPoints = 14.25;
 constexpr int TitleTop = 240; // twips
 
@@ -32,7 +31,7 @@ QLabel *reportLabel(QWidget *parent, const QString &caption, const QString &obje
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(objectName);
-    QFont font(ReportFont);
+    QFont font(ReportFontFamily);
     font.setPointSizeF(ReportPoints);
     font.setBold(bold);
     label->setFont(font);

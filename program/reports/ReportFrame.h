@@ -14,6 +14,8 @@ namespace kovra {
 
 class FilterMC;
 
+inline const QString ReportFontFamily = QStringLiteral("宋体");
+
 // A colour value &H00BBGGRR as Qt takes it.
 QColor colourOfBgr(qint32 value);
 

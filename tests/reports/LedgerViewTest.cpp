@@ -9,6 +9,8 @@
 #include "MyDatePickerS.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -16,6 +18,7 @@
 
 #include <map>
 #include <optional>
+#include <tuple>
 
 namespace kovra::test {
 namespace {
@@ -51,6 +54,20 @@ protected:
     }
     void leftClick(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2)); }
     void refresh() { view().FilterMC1->RefreshMC(); }
+
+    // A click only restarts the refresh delay: no refresh at once, exactly one when it runs out.
+    template <class Click> void clickAndAwaitTheRefresh(Click click)
+    {
+        int refreshes = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            view().FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), [&](QString &) { ++refreshes; });
+        click();
+        EXPECT_EQ(refreshes, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, 3000);
+        QTest::qWait(700);
+        EXPECT_EQ(refreshes, 1);
+        QObject::disconnect(counting);
+    }
 };
 
 TEST_F(LedgerViewTest, OpenedInMarchItListsThePostedRowsFromTheFirstOfTheMonthColouredByKind)
@@ -58,6 +75,7 @@ TEST_F(LedgerViewTest, OpenedInMarchItListsThePostedRowsFromTheFirstOfTheMonthCo
     FrmLedgerView &v = openLedger(operatorWithout());
     EXPECT_EQ(v.windowTitle(), u8("经营流水"));
     EXPECT_TRUE(v.MyDatePickerS1->DateEnable(0));
+    EXPECT_FALSE(v.MyDatePickerS1->DateEnable(1));
     EXPECT_EQ(QDate::fromString(v.MyDatePickerS1->SelDate(0), QStringLiteral("yyyy-MM-dd")), QDate(2024, 3, 1));
     EXPECT_EQ(
         kindsListed(), (std::map<QString, int> {{u8("购进"), 9}, {u8("退出"), 1}, {u8("销售"), 18}, {u8("退回"), 2}}));
@@ -79,17 +97,16 @@ TEST_F(LedgerViewTest, OpenedInMarchItListsThePostedRowsFromTheFirstOfTheMonthCo
 TEST_F(LedgerViewTest, ARightClickKeepsOnlyThatKindAndALeftClickAddsAnother)
 {
     FrmLedgerView &v = openLedger(operatorWithout());
-    rightClick(v.Chkkind[2]);
+    clickAndAwaitTheRefresh([&] { rightClick(v.Chkkind[2]); });
     EXPECT_EQ(v.ticked(), (std::array<bool, 4> {false, false, true, false}));
-    refresh();
     EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("销售"), 18}}));
-    leftClick(v.Chkkind[3]);
-    refresh();
+    clickAndAwaitTheRefresh([&] { leftClick(v.Chkkind[3]); });
     EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("销售"), 18}, {u8("退回"), 2}}));
     // With no kind ticked nothing is listed.
-    for (QCheckBox *box : {v.Chkkind[2], v.Chkkind[3]})
-        leftClick(box);
-    refresh();
+    clickAndAwaitTheRefresh([&] {
+        for (QCheckBox *box : {v.Chkkind[2], v.Chkkind[3]})
+            leftClick(box);
+    });
     EXPECT_EQ(grid().GetRows(), 0);
 }
 
@@ -105,6 +122,41 @@ TEST_F(LedgerViewTest, AKindWithoutItsPermissionIsClearedDisabledAndNeverListed)
     rightClick(v.Chkkind[0]);
     refresh();
     EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("购进"), 9}}));
+}
+
+TEST_F(LedgerViewTest, TheKindBoxesShowTheirCaptionsWholeOnTheirColoursBesideAStyle1PeriodPicker)
+{
+    FrmLedgerView &v = openLedger(operatorWithout());
+    EXPECT_EQ(v.FraKind->title(), u8("单据属性选择"));
+    EXPECT_EQ(v.FraDate->title(), u8("时间选择"));
+    const std::pair<const char *, QColor> boxes[] = {{"购进入库", QColor(209, 241, 207)},
+        {"购进退出", QColor(245, 245, 56)}, {"销售出库", QColor(169, 186, 231)}, {"销售退回", QColor(241, 92, 223)}};
+    for (int i = 0; i < 4; ++i) {
+        QCheckBox *box = v.Chkkind[i];
+        EXPECT_EQ(box->text(), u8(boxes[i].first)) << i;
+        EXPECT_TRUE(captionFits(box)) << boxes[i].first;
+        // The corner beyond the caption shows the box's own background.
+        const QImage shot = box->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(shot.width() - 1, 0), boxes[i].second) << boxes[i].first;
+    }
+    EXPECT_EQ(v.MyDatePickerS1->Style(), 1);
+    EXPECT_TRUE(grid().GetShadowMode());
+    EXPECT_TRUE(grid().GetIndicateBeginningAndEnding());
+}
+
+TEST_F(LedgerViewTest, TheGridFillsTheWidthBelowTheFramesAndTheTitleStaysCentred)
+{
+    FrmLedgerView &v = openLedger(operatorWithout());
+    for (const QSize size : {QSize(1000, 640), QSize(1300, 500)}) {
+        v.resize(size);
+        EXPECT_EQ(v.FilterMC1->geometry(), QRect(0, 124, size.width(), (size.height() * 15 - 2600) / 15)) << size.width();
+        EXPECT_LE(std::abs(v.LabTit->x() - (size.width() - v.LabTit->width()) / 2), 1) << size.width();
+    }
+    EXPECT_EQ(v.FraKind->geometry(), QRect(5, 57, 150, 63));
+    EXPECT_EQ(v.FraDate->geometry(), QRect(159, 57, 430, 63));
+    EXPECT_EQ(v.LabTit->font().family(), u8("宋体"));
+    EXPECT_EQ(v.LabTit->font().pointSizeF(), 14.25);
+    EXPECT_TRUE(v.LabTit->font().bold());
 }
 
 struct ViewCase {
@@ -154,6 +206,22 @@ TEST_F(LedgerViewTest, ARangeOverAMonthBoundaryListsBothEndsDaysWhole)
     v.MyDatePickerS1->setSelDate(1, QStringLiteral("2024-2-24"));
     refresh();
     EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("购进"), 5}}));
+}
+
+TEST_F(LedgerViewTest, ARangeOverAYearBoundaryListsTheDaysOfBothYears)
+{
+    // Moved back 60 days, the receipt of 2024-02-29 falls on 2023-12-31 and that of 03-01 on 2024-01-01.
+    db->execute(u8("UPDATE 流水清单 SET 日期 = datetime(日期, '-60 days')"));
+    FrmLedgerView &v = openLedger(operatorWithout());
+    v.MyDatePickerS1->setDateEnable(1, true);
+    const std::tuple<const char *, const char *, int> ranges[]
+        = {{"2023-12-31", "2024-1-1", 14}, {"2023-12-31", "2023-12-31", 9}, {"2024-1-1", "2024-1-1", 5}};
+    for (const auto &[from, to, receipts] : ranges) {
+        v.MyDatePickerS1->setSelDate(0, QString::fromLatin1(from));
+        v.MyDatePickerS1->setSelDate(1, QString::fromLatin1(to));
+        refresh();
+        EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("购进"), receipts}})) << from << " " << to;
+    }
 }
 
 TEST_F(LedgerViewTest, VoidingOrUnpostingADocumentRemovesItsRowsAtTheNextRefresh)

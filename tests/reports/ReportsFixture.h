@@ -7,6 +7,9 @@
 #include "FilterMC.h"
 #include "ShopScreenFixture.h"
 
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <initializer_list>
@@ -56,6 +59,16 @@ protected:
         for (int c = 0; c < grid.GetCols(); ++c)
             out << grid.GetTextByCell(0, c);
         return out;
+    }
+
+    // The caption's text has room beside the tick, as the style lays the box out.
+    static bool captionFits(const QCheckBox *box)
+    {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        return box->fontMetrics().horizontalAdvance(box->text()) <= room.width();
     }
 
     std::unique_ptr<QWidget> screen;

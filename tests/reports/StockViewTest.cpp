@@ -80,15 +80,60 @@ TEST_F(StockViewTest, ASoldOutLotIsListedOnlyUnticked)
     EXPECT_FALSE(column(grid(), u8("商品名称")).contains(u8("新品茶")));
     EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1597"));
 
+    // The click only restarts the refresh delay.
+    int refreshes = 0;
+    QObject::connect(v.FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), [&](QString &) { ++refreshes; });
     QTest::mouseClick(v.ChkNotZero, Qt::LeftButton, {}, QPoint(5, v.ChkNotZero->height() / 2));
     EXPECT_FALSE(v.ChkNotZero->isChecked());
-    v.FilterMC1->RefreshMC();
+    EXPECT_EQ(refreshes, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, 3000);
     const QStringList names = column(grid(), u8("商品名称"));
     ASSERT_TRUE(names.contains(u8("新品茶")));
     EXPECT_TRUE(column(grid(), u8("流水号")).contains(QStringLiteral("4")));
     EXPECT_EQ(rows(u8("select 库存数量 from 库存数量_商品信息 where 商品名称='新品茶'")),
         (std::vector<QStringList> {{QString()}}));
     EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1597"));
+}
+
+TEST_F(StockViewTest, AFailingQueryIsReportedAndTheListAndItsTotalsStay)
+{
+    FrmStockView &v = openStock(operatorWithout());
+    db->execute(u8("DROP VIEW 库存数量_商品信息_成本信息"));
+    v.FilterMC1->RefreshMC();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].title, QStringLiteral("Application Error"));
+    EXPECT_EQ(desktop.messages[0].text,
+        u8("no such table: 库存数量_商品信息_成本信息\r\nin FilterMC.RefreshMC at line 2\r\n复制Openstr语句到剪贴板"));
+    EXPECT_EQ(desktop.clipboard,
+        u8("select * from 库存数量_商品信息_成本信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号 "));
+    EXPECT_EQ(grid().GetRows(), 31);
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1657"));
+    EXPECT_EQ(v.LabSum2->text(), u8("成本金额合计=9466.3"));
+}
+
+TEST_F(StockViewTest, TheGridSitsBelowTheCheckBoxWithTheTotalsUnderItAndTheTitleCentred)
+{
+    FrmStockView &v = openStock(operatorWithout());
+    EXPECT_EQ(v.ChkNotZero->pos(), QPoint(6, 54));
+    EXPECT_TRUE(captionFits(v.ChkNotZero));
+    for (const QSize size : {QSize(1000, 640), QSize(1300, 500)}) {
+        v.resize(size);
+        const QRect filter = v.FilterMC1->geometry();
+        EXPECT_EQ(filter, QRect(0, v.ChkNotZero->geometry().bottom() + 1, size.width(), (size.height() * 15 - 1900) / 15))
+            << size.width();
+        EXPECT_EQ(v.LabSum1->y(), (810 + filter.height() * 15 + 330) / 15) << size.width();
+        EXPECT_EQ(v.LabSum2->y(), v.LabSum1->y()) << size.width();
+        EXPECT_LE(std::abs(v.LabTit->x() - (size.width() - v.LabTit->width()) / 2), 1) << size.width();
+    }
+    for (QLabel *label : {v.LabTit, v.LabSum1, v.LabSum2}) {
+        EXPECT_EQ(label->font().family(), u8("宋体")) << label->objectName().toStdString();
+        EXPECT_EQ(label->font().pointSizeF(), 14.25) << label->objectName().toStdString();
+        EXPECT_EQ(label->font().bold(), label == v.LabTit) << label->objectName().toStdString();
+    }
+    // One row selected at a time, out of the grid's own rows.
+    EXPECT_EQ(grid().GetSelectMode(), 1);
+    EXPECT_TRUE(grid().GetShadowMode());
+    EXPECT_TRUE(grid().GetIndicateBeginningAndEnding());
 }
 
 TEST_F(StockViewTest, TheRefreshTextPutsTheFilterBeforeTheStockConditionAndTheOrder)
