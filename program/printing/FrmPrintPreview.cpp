@@ -273,10 +273,12 @@ void FrmPrintPreview::buildGrid()
         return;
     MC = new KovraCell(p1);
     MC->setObjectName(QStringLiteral("MC"));
-    MC->setGeometry(tmpl.GridX, tmpl.GridY, tmpl.GridWidth, tmpl.GridHeight);
+    // The grid snaps its height to whole rows of its row height and bars: both come first, or a
+    // snap to the default row height leaves a row fewer a page than the paper has.
     MC->SetHSVisible(false);
     MC->SetVSVisible(false);
     MC->SetRowHeight(tmpl.RowHeight);
+    MC->setGeometry(tmpl.GridX, tmpl.GridY, tmpl.GridWidth, tmpl.GridHeight);
     // The grid counts its rows a page from its size, which a hidden widget is not told yet.
     MC->model().setViewSize(tmpl.GridWidth, tmpl.GridHeight);
     MC->SetPageMode(true);

@@ -10,12 +10,14 @@
 
 #include "CPublic.h"
 #include "CodePage936.h"
+#include "KovraCell.h"
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
 #include "ZbarDecoder.h"
 
 #include <QDir>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,7 +59,8 @@ TEST(PrintedSalesIssueTest, ThreePagesOnTheDeliveredTemplate)
     EXPECT_EQ(*decoded, toCp936(SalesIssueQrText));
 }
 
-// The preview as the operator sees it: the page on its grey backdrop, the frame naming the printer.
+// The preview as the operator sees it: the page on its grey backdrop, the frame naming the printer,
+// and the lines grid at the template's size showing on each page the lines that page prints.
 TEST(PrintedSalesIssueTest, ThePreviewOfTheFirstPage)
 {
     ScopedRecordingPlatform desktop;
@@ -67,7 +70,7 @@ TEST(PrintedSalesIssueTest, ThePreviewOfTheFirstPage)
     const QImage seal(sourcePath(QStringLiteral("data/PrintTemplate/Seal.png")));
     CPublic pub;
     FrmPrintPreview preview(
-        layoutDocument(tmpl, salesIssue(), pub, QDate(2024, 3, 5), seal.size()), QStringLiteral("Office-PDF"), seal);
+        PreviewDocument {tmpl, salesIssue(), &pub, QDate(2024, 3, 5)}, QStringLiteral("Office-PDF"), seal, QString());
     preview.setWindowState(Qt::WindowNoState);
     preview.resize(1000, 620);
     preview.show();
@@ -85,6 +88,16 @@ TEST(PrintedSalesIssueTest, ThePreviewOfTheFirstPage)
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
         ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("print-preview.png"))));
+    }
+
+    KovraCell *grid = preview.MC;
+    ASSERT_NE(grid, nullptr);
+    // 243 pixels of rows 22 high: the title row and ten lines, as on paper.
+    EXPECT_EQ(grid->geometry(), QRect(tmpl.GridX, tmpl.GridY, tmpl.GridWidth, tmpl.GridHeight));
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(grid->GetTopRow(), 1 + 10 * page) << page;
+        EXPECT_EQ(grid->GetTextByCell(grid->GetTopRow(), 3), QString::number(1 + 10 * page)) << page;
+        QTest::mouseClick(preview.CmdPage[1], Qt::LeftButton);
     }
 }
 
