@@ -91,6 +91,8 @@ void FrmLedgerChart::showRows(const KovraCellModel &grid)
     categories->setLabelsFont(chartFont(9));
     if (m_data.categories.size() > LevelLabelsUpTo)
         categories->setLabelsAngle(-60);
+    // A cut label reads "2月…" for every day; slanted, the whole text has room below the bars.
+    categories->setTruncateLabels(false);
     c->addAxis(categories, Qt::AlignBottom);
     m_bars->attachAxis(categories);
 

@@ -159,6 +159,22 @@ TEST_F(LedgerChartTest, WhileOpenItFollowsEachRefreshOfTheTickedKinds)
     EXPECT_EQ(bars(openChart()), (Bars {{u8("销售退回 合计=33"), {33}}}));
 }
 
+TEST_F(LedgerChartTest, ManyDaysAreLabelledSlantedAndWhole)
+{
+    FrmLedgerView &v = openLedger(operatorWithout());
+    v.MyDatePickerS1->setSelDate(0, QStringLiteral("2024-2-1"));
+    refresh();
+    FrmLedgerChart &chart = openChart();
+    QStringList expected;
+    for (int d = 24; d <= 29; ++d)
+        expected << u8("2月") + QString::number(d) + u8("日");
+    EXPECT_EQ(categories(chart), expected + days(1, 12));
+    auto *axis = qobject_cast<QBarCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).front());
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->labelsAngle(), -60);
+    EXPECT_FALSE(axis->truncateLabels());
+}
+
 TEST_F(LedgerChartTest, OverMoreThan62DaysAcrossAYearBoundaryTheBarsAreMonths)
 {
     // A sale in November and a sales return in January, both of the first lot of cola.

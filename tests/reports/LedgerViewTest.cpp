@@ -135,6 +135,7 @@ TEST_F(LedgerViewTest, TheKindBoxesShowTheirCaptionsWholeOnTheirColoursBesideASt
         QCheckBox *box = v.Chkkind[i];
         EXPECT_EQ(box->text(), u8(boxes[i].first)) << i;
         EXPECT_TRUE(captionFits(box)) << boxes[i].first;
+        EXPECT_EQ(box->pos(), QPoint(i < 2 ? 5 : 74, i % 2 ? 34 : 18)) << boxes[i].first;
         // The corner beyond the caption shows the box's own background.
         const QImage shot = box->grab().toImage();
         EXPECT_EQ(shot.pixelColor(shot.width() - 1, 0), boxes[i].second) << boxes[i].first;
