@@ -22,11 +22,13 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/kovra ./usr/lib/kovra/KovraDB ./usr/lib/kovra/KovraPrep ./usr/lib/kovra/KovraNewDB \
     ./usr/lib/kovra/libKovraFrame.so ./usr/lib/kovra/BackGround1.jpg ./usr/lib/kovra/Resources/2.ico \
     ./usr/share/applications/kovra.desktop ./usr/share/icons/hicolor/48x48/apps/kovra.png \
-    ./usr/share/icons/hicolor/256x256/apps/kovra.png; do
+    ./usr/share/icons/hicolor/256x256/apps/kovra.png ./usr/lib/kovra/PrintTemplate/Seal.png \
+    ./usr/lib/kovra/PrintTemplate/购进入库单.ini ./usr/lib/kovra/PrintTemplate/购进退出单.ini \
+    ./usr/lib/kovra/PrintTemplate/销售出库单.ini ./usr/lib/kovra/PrintTemplate/销售退回单.ini; do
   grep -qxF "$f" <<<"$listing" || fail "the package lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in fonts-noto-cjk libqt6widgets6 libsqlite3-0 libsodium23; do
+for d in fonts-noto-cjk libqt6widgets6 libsqlite3-0 libsodium23 libqt6printsupport6 libqt6charts6; do
   grep -q "$d" <<<"$depends" || fail "the package does not depend on $d: $depends"
 done
 
