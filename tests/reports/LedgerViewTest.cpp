@@ -110,19 +110,40 @@ TEST_F(LedgerViewTest, ARightClickKeepsOnlyThatKindAndALeftClickAddsAnother)
     EXPECT_EQ(grid().GetRows(), 0);
 }
 
-TEST_F(LedgerViewTest, AKindWithoutItsPermissionIsClearedDisabledAndNeverListed)
+struct DeniedKindCase {
+    const char *name;
+    int power;
+    int box; // index of Chkkind
+    const char *word;
+    int other; // the box then right-clicked
+    std::map<QString, int> otherListed;
+};
+
+class LedgerDeniedKind : public LedgerViewTest, public ::testing::WithParamInterface<DeniedKindCase> { };
+
+TEST_P(LedgerDeniedKind, AKindWithoutItsPermissionIsClearedDisabledAndNeverListed)
 {
-    FrmLedgerView &v = openLedger(operatorWithout({53}));
-    EXPECT_FALSE(v.Chkkind[1]->isEnabled());
-    EXPECT_FALSE(v.Chkkind[1]->isChecked());
-    EXPECT_EQ(kindsListed().count(u8("退出")), 0u);
-    rightClick(v.Chkkind[1]);
-    leftClick(v.Chkkind[1]);
-    EXPECT_FALSE(v.Chkkind[1]->isChecked());
-    rightClick(v.Chkkind[0]);
+    const DeniedKindCase &c = GetParam();
+    FrmLedgerView &v = openLedger(operatorWithout({c.power}));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(v.Chkkind[i]->isEnabled(), i != c.box) << i;
+        EXPECT_EQ(v.Chkkind[i]->isChecked(), i != c.box) << i;
+    }
+    EXPECT_EQ(kindsListed().count(u8(c.word)), 0u);
+    rightClick(v.Chkkind[c.box]);
+    leftClick(v.Chkkind[c.box]);
+    EXPECT_FALSE(v.Chkkind[c.box]->isChecked());
+    rightClick(v.Chkkind[c.other]);
     refresh();
-    EXPECT_EQ(kindsListed(), (std::map<QString, int> {{u8("购进"), 9}}));
+    EXPECT_EQ(kindsListed(), c.otherListed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LedgerDeniedKind,
+    ::testing::Values(DeniedKindCase {"receipts", 52, 0, "购进", 1, {{u8("退出"), 1}}},
+        DeniedKindCase {"returns", 53, 1, "退出", 0, {{u8("购进"), 9}}},
+        DeniedKindCase {"issues", 54, 2, "销售", 3, {{u8("退回"), 2}}},
+        DeniedKindCase {"salesReturns", 55, 3, "退回", 2, {{u8("销售"), 18}}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LedgerViewTest, TheKindBoxesShowTheirCaptionsWholeOnTheirColoursBesideAStyle1PeriodPicker)
 {

@@ -95,6 +95,18 @@ TEST_F(StockViewTest, ASoldOutLotIsListedOnlyUnticked)
     EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1597"));
 }
 
+TEST_F(StockViewTest, AReceiptPostedElsewhereShowsAtTheNextRefresh)
+{
+    FrmStockView &v = openStock(operatorWithout());
+    // The unposted receipt from 城南百货: 24 of cola at 2.3 and 30 of crisps at 4.8.
+    db->execute(u8("UPDATE 流水清单 SET 是否上账=-1 WHERE 单据属性=1 AND 是否上账=0 AND 是否作废=0"));
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1657"));
+    v.FilterMC1->RefreshMC();
+    EXPECT_EQ(grid().GetRows(), 33);
+    EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1711"));
+    EXPECT_EQ(v.LabSum2->text(), u8("成本金额合计=9665.5"));
+}
+
 TEST_F(StockViewTest, AFailingQueryIsReportedAndTheListAndItsTotalsStay)
 {
     FrmStockView &v = openStock(operatorWithout());
