@@ -79,6 +79,7 @@ protected:
 TEST_F(LedgerChartTest, ADayBarPerKindIsTheSumOfQuantityTimesPriceOfItsListedRowsInTheKindsColours)
 {
     openLedger(operatorWithout());
+    EXPECT_EQ(view().CmdChart->text(), u8("图表"));
     FrmLedgerChart &chart = openChart();
     EXPECT_EQ(chart.windowTitle(), u8("经营流水图表"));
     EXPECT_EQ(chart.chart()->title(), u8("2024-03-01 至 2024-03-12 每日金额(|数量|×单价)"));

@@ -49,7 +49,7 @@ TEST_F(StockViewTest, TheManagerSeesCostsAndTotalsOverTheListedRows)
 TEST_F(StockViewTest, WithoutTheRightToSeeCostsNoCostColumnNorCostTotalAndWidthsOfItsOwn)
 {
     FrmStockView &v = openStock(operatorWithout({50}));
-    for (const char *hidden : {"成本金额", "成本单价"})
+    for (const char *hidden : {"成本金额", "成本单价", "供货商"})
         EXPECT_FALSE(titles(grid()).contains(u8(hidden))) << hidden;
     EXPECT_FALSE(v.LabSum2->isVisible());
     EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1657"));
