@@ -137,6 +137,13 @@ TEST_F(StockViewTest, TheGridSitsBelowTheCheckBoxWithTheTotalsUnderItAndTheTitle
         EXPECT_EQ(v.LabSum2->y(), v.LabSum1->y()) << size.width();
         EXPECT_LE(std::abs(v.LabTit->x() - (size.width() - v.LabTit->width()) / 2), 1) << size.width();
     }
+    // Shown as an icon, the window keeps its controls where they were.
+    const QRect placed = v.FilterMC1->geometry();
+    v.showMinimized();
+    ASSERT_TRUE(v.isMinimized());
+    v.resize(700, 300);
+    EXPECT_EQ(v.FilterMC1->geometry(), placed);
+    v.showNormal();
     for (QLabel *label : {v.LabTit, v.LabSum1, v.LabSum2}) {
         EXPECT_EQ(label->font().family(), u8("宋体")) << label->objectName().toStdString();
         EXPECT_EQ(label->font().pointSizeF(), 14.25) << label->objectName().toStdString();
