@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <stdexcept>
 #include <utility>
 
 namespace kovra {
@@ -57,10 +58,17 @@ protected:
         if (m_logic.CurPage() >= m_logic.pageCount())
             return;
         QPainter painter(this);
+        // A page too large for the screen to give a surface leaves the painter inactive.
+        if (!painter.isActive())
+            return;
         // The editable fields and the date fields are boxes on top; everything else is the printed page.
         PrintPage page = m_logic.layout().pages[m_logic.CurPage()];
         std::erase_if(page.ops, [](const PrintOp &op) { return op.textField >= 0 || op.dateField >= 0; });
-        replayPage(painter, page, 1.0, m_seal);
+        // Nothing may leave an event handler: a page that cannot be drawn stays white.
+        try {
+            replayPage(painter, page, 1.0, m_seal);
+        } catch (const std::exception &) {
+        }
     }
 
 public:

@@ -92,6 +92,8 @@ double devicePixelsPerPagePixel(const QPaintDevice &device)
 
 void replayPage(QPainter &painter, const PrintPage &page, double k, const QImage &seal)
 {
+    if (!painter.isActive())
+        return;
     painter.save();
     for (const PrintOp &op : page.ops) {
         switch (op.kind) {

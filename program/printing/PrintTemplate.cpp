@@ -46,6 +46,19 @@ LoadError fileNotReadable()
 {
     return {53, QStringLiteral("文件未找到")};
 }
+LoadError tooManyElements()
+{
+    return {7, TooManyElementsText};
+}
+
+// Paper as large as it comes, A0's long side with a margin: at most 1200 mm (68031 twips) a side,
+// and at least one page pixel. A larger "page" is a typing error, and no screen or PDF could take it.
+constexpr int MinPaperTwips = 15;
+constexpr int MaxPaperTwips = 68031;
+constexpr int MaxPaperPixels = MaxPaperTwips / 15;
+
+// Every element is a live widget or a drawing on every page; real forms hold a few hundred.
+constexpr int MaxTemplateElements = 2000;
 
 const QString FieldSeparator = QStringLiteral("///");
 
@@ -88,6 +101,15 @@ int requiredWhole(const QString &text)
     if (const auto n = wholeNumber(text))
         return *n;
     throw typeMismatch();
+}
+
+// A required size that no paper has is as unusable as one that is not a number.
+int requiredSize(const QString &text, int low, int high)
+{
+    const int n = requiredWhole(text);
+    if (n < low || n > high)
+        throw typeMismatch();
+    return n;
 }
 
 bool requiredBoolean(const QString &text)
@@ -221,8 +243,8 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
 
     int step = StepPageSize;
     try {
-        tmpl.PageWidth = requiredWhole(key("PaperSize", "PageWidth"));
-        tmpl.PageHeight = requiredWhole(key("PaperSize", "PageHeight"));
+        tmpl.PageWidth = requiredSize(key("PaperSize", "PageWidth"), MinPaperTwips, MaxPaperTwips);
+        tmpl.PageHeight = requiredSize(key("PaperSize", "PageHeight"), MinPaperTwips, MaxPaperTwips);
         step = StepOrientation;
         tmpl.Orientation = requiredWhole(key("PaperSize", "Orientation"));
 
@@ -244,9 +266,9 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
             tmpl.GridVisible = true;
             tmpl.GridX = requiredWhole(key("McInfo", "x"));
             tmpl.GridY = requiredWhole(key("McInfo", "y"));
-            ifValid(requiredWhole(key("McInfo", "Width")), tmpl.GridWidth, 0, INT32_MAX);
-            ifValid(requiredWhole(key("McInfo", "Height")), tmpl.GridHeight, 0, INT32_MAX);
-            ifValid(requiredWhole(key("McInfo", "RowHeight", QStringLiteral("19"))), tmpl.RowHeight, 1, INT32_MAX);
+            tmpl.GridWidth = requiredSize(key("McInfo", "Width"), 0, MaxPaperPixels);
+            tmpl.GridHeight = requiredSize(key("McInfo", "Height"), 0, MaxPaperPixels);
+            tmpl.RowHeight = requiredSize(key("McInfo", "RowHeight", QStringLiteral("19")), 1, MaxPaperPixels);
             tmpl.DrawStyle = requiredWhole(key("McInfo", "DrawStyle"));
             ifValid(requiredWhole(key("McInfo", "DrawWidth")), tmpl.DrawWidth, 1, 8192);
         }
@@ -259,6 +281,11 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
         if (!file.open(QIODevice::ReadOnly))
             throw fileNotReadable();
         const QString text = decodeTemplate(file.readAll());
+        int elements = 0;
+        const auto oneMore = [&] {
+            if (++elements > MaxTemplateElements)
+                throw tooManyElements();
+        };
         for (QStringView raw : QStringView(text).split(u'\n')) {
             QString line = raw.toString();
             if (line.endsWith(u'\r'))
@@ -266,15 +293,19 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
             const QStringList fields = line.split(FieldSeparator);
             if (line.startsWith(QLatin1String("Line"))) {
                 step = StepLine;
+                oneMore();
                 readLine(fields, tmpl);
             } else if (line.startsWith(QLatin1String("DatePick"))) {
                 step = StepDatePick;
+                oneMore();
                 readDatePick(fields, tmpl);
             } else if (line.startsWith(QLatin1String("Lab"))) {
                 step = StepLabel;
+                oneMore();
                 readLabel(fields, tmpl);
             } else if (line.startsWith(QLatin1String("Text"))) {
                 step = StepText;
+                oneMore();
                 readText(fields, tmpl);
             }
         }

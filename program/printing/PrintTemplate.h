@@ -11,6 +11,7 @@ namespace kovra {
 
 inline const QString LoadTemplateWhere = QStringLiteral("VARNOK_CN.FrmLoadTemplate.LoadFromInI");
 inline const QString NoTemplateText = QStringLiteral("没有设置模板!");
+inline const QString TooManyElementsText = QStringLiteral("模板元素过多(最多2000个)");
 inline const QString TemplateFolderName = QStringLiteral("PrintTemplate");
 
 // Placeholder names of labels that the program fills with the document's data.

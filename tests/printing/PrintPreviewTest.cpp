@@ -418,6 +418,27 @@ TEST_F(PrintPreviewTest, ATemplateThatStopsLoadingStillOpensItsPreview)
     }
 }
 
+// As many elements as a template may hold open the preview and draw its page: every box is a
+// child of the page, and the toolkit paints overlapping children one stack frame each.
+TEST_F(PrintPreviewTest, ATemplateWithAsManyElementsAsAllowedOpensAndDraws)
+{
+    constexpr int each = 500; // of four sorts: the limit
+    QString text = PageKeys + QStringLiteral("[QR]\nPrintQR=1\n");
+    for (int i = 0; i < each; ++i) {
+        const int x = i % 800, y = i % 500;
+        text += QStringLiteral("Line///%1///%2///%3///%2///1///0///1\n").arg(x).arg(y).arg(x + 40);
+        text += QStringLiteral("Lab///%1///%2///宋体///False///9///标%3/////////0///0///0\n").arg(x).arg(y).arg(i);
+        text += QStringLiteral("Text///%1///%2///60///20///宋体///9///字%3///x///t///False\n").arg(x).arg(y).arg(i);
+        text += QStringLiteral("DatePick///%1///%2///0///t\n").arg(x).arg(y);
+    }
+    ASSERT_TRUE(LoadFromInI(files.write(text, QStringLiteral("many.ini")), QString(), tmpl));
+    auto preview = open(QStringLiteral("Office-PDF"));
+    preview->show();
+    EXPECT_FALSE(preview->p1->grab().isNull());
+    EXPECT_EQ(preview->Texts.size(), size_t(each));
+    EXPECT_EQ(preview->DPicker.size(), size_t(each));
+}
+
 TEST_F(PrintPreviewTest, WithoutATemplatePathNothingIsShown)
 {
     showPrintPreview(QString(), doc, pub, QStringLiteral("Office-PDF"), QDate(2024, 3, 5));

@@ -65,6 +65,19 @@ TEST(PrintReplayTest, LinesAreBarsOfTheirScaledWidthAndDotsAreDashesOfTwiceIt)
     EXPECT_FALSE(dark(image, 182, 40) || dark(image, 180, 61));
 }
 
+// A surface that could not be made (a page too large for memory) leaves the painter inactive: the
+// page draws nothing and throws nothing, since the screen page is drawn inside a paint event.
+TEST(PrintReplayTest, AnInactivePainterDrawsNothing)
+{
+    PrintPage page;
+    PrintOp qr;
+    qr.kind = PrintOp::Kind::QR;
+    qr.text = QStringLiteral("销售2024-03-05-0012 1234.50");
+    page.ops.push_back(qr);
+    QPainter painter;
+    EXPECT_NO_THROW(replayPage(painter, page, 1.0));
+}
+
 TEST(PrintReplayTest, TheScreenSealShowsOnlyWhatDiffersFromItsCornerPixel)
 {
     QImage seal(4, 4, QImage::Format_RGB32);

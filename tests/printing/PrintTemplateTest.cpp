@@ -166,8 +166,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadTemplateTest,
         BadTemplate {
             "LabelWidthNoNumber", "Lab///1///1///宋体///False///9///甲/////////0///宽///0\n", 13, "类型不匹配", 220, 0},
         BadTemplate {"ShortText", "Text///1///2///3///4///宋体///9\n", 9, "下标越界", 230, 0},
-        BadTemplate {"ShortDatePick", "DatePick///1///2\n", 9, "下标越界", 210, 0}),
+        BadTemplate {"ShortDatePick", "DatePick///1///2\n", 9, "下标越界", 210, 0},
+        // Sizes no paper has: beyond 1200 mm a side, negative, or a grid that cannot be drawn.
+        BadTemplate {"NegativePageWidth", "![PaperSize]\nPageWidth=-13680\nPageHeight=7935\nOrientation=1\n", 13,
+            "类型不匹配", 110, 0},
+        BadTemplate {"PageWiderThanPaper", "![PaperSize]\nPageWidth=68032\nPageHeight=7935\nOrientation=1\n", 13,
+            "类型不匹配", 110, 0},
+        BadTemplate {"HugePage", "![PaperSize]\nPageWidth=2147483647\nPageHeight=999999999\nOrientation=1\n", 13,
+            "类型不匹配", 110, 0},
+        BadTemplate {"ZeroPageHeight", "![PaperSize]\nPageWidth=13680\nPageHeight=0\nOrientation=1\n", 13,
+            "类型不匹配", 110, 0},
+        BadTemplate {"NegativeGridWidth",
+            "[McInfo]\nVisible=True\nx=1\ny=1\nWidth=-832\nHeight=243\nDrawStyle=0\nDrawWidth=1\n", 13,
+            "类型不匹配", 150, 0},
+        BadTemplate {"NegativeRowHeight",
+            "[McInfo]\nVisible=True\nx=1\ny=1\nWidth=832\nHeight=243\nRowHeight=-22\nDrawStyle=0\nDrawWidth=1\n",
+            13, "类型不匹配", 150, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The largest paper is taken as it is.
+TEST_F(PrintTemplateTest, APageOfTheLargestPaperLoads)
+{
+    ASSERT_TRUE(load(QStringLiteral("[PaperSize]\nPageWidth=68031\nPageHeight=68031\nOrientation=2\n")));
+    EXPECT_EQ(tmpl.pageWidthPixels(), 4535);
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+// Each element is a live box or a drawing on every page: past the limit the loading stops at the
+// first element too many, with the elements before it kept.
+TEST_F(PrintTemplateTest, MoreElementsThanTheLimitStopTheLoading)
+{
+    QString text = PageKeys;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("Lab///1///1///宋体///False///9///甲/////////0///0///0\nDatePick///1///2///0///t\n");
+    text += QStringLiteral("Line///1///2///3///4///1///0///1\n");
+    EXPECT_FALSE(load(text));
+    EXPECT_EQ(desktop.messageTexts(), QStringList {error(7, QStringLiteral("模板元素过多(最多2000个)"), 200)});
+    EXPECT_EQ(tmpl.Labs.size() + tmpl.DatePickers.size(), 2000u);
+    EXPECT_TRUE(tmpl.Lines.empty());
+}
 
 TEST_F(PrintTemplateTest, AFileThatDoesNotExistStopsAtThePageWidth)
 {
