@@ -103,7 +103,8 @@ int requiredWhole(const QString &text)
     throw typeMismatch();
 }
 
-// A required size that no paper has is as unusable as one that is not a number.
+// A page size that no paper has is as unusable as one that is not a number: the page has no size
+// of its own to keep.
 int requiredSize(const QString &text, int low, int high)
 {
     const int n = requiredWhole(text);
@@ -266,9 +267,10 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
             tmpl.GridVisible = true;
             tmpl.GridX = requiredWhole(key("McInfo", "x"));
             tmpl.GridY = requiredWhole(key("McInfo", "y"));
-            tmpl.GridWidth = requiredSize(key("McInfo", "Width"), 0, MaxPaperPixels);
-            tmpl.GridHeight = requiredSize(key("McInfo", "Height"), 0, MaxPaperPixels);
-            tmpl.RowHeight = requiredSize(key("McInfo", "RowHeight", QStringLiteral("19")), 1, MaxPaperPixels);
+            // A size the grid cannot take is skipped, as for any element; the grid keeps its own.
+            ifValid(requiredWhole(key("McInfo", "Width")), tmpl.GridWidth, 0, MaxPaperPixels);
+            ifValid(requiredWhole(key("McInfo", "Height")), tmpl.GridHeight, 0, MaxPaperPixels);
+            ifValid(requiredWhole(key("McInfo", "RowHeight", QStringLiteral("19"))), tmpl.RowHeight, 1, MaxPaperPixels);
             tmpl.DrawStyle = requiredWhole(key("McInfo", "DrawStyle"));
             ifValid(requiredWhole(key("McInfo", "DrawWidth")), tmpl.DrawWidth, 1, 8192);
         }

@@ -175,14 +175,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadTemplateTest,
         BadTemplate {"HugePage", "![PaperSize]\nPageWidth=2147483647\nPageHeight=999999999\nOrientation=1\n", 13,
             "类型不匹配", 110, 0},
         BadTemplate {"ZeroPageHeight", "![PaperSize]\nPageWidth=13680\nPageHeight=0\nOrientation=1\n", 13,
-            "类型不匹配", 110, 0},
-        BadTemplate {"NegativeGridWidth",
-            "[McInfo]\nVisible=True\nx=1\ny=1\nWidth=-832\nHeight=243\nDrawStyle=0\nDrawWidth=1\n", 13,
-            "类型不匹配", 150, 0},
-        BadTemplate {"NegativeRowHeight",
-            "[McInfo]\nVisible=True\nx=1\ny=1\nWidth=832\nHeight=243\nRowHeight=-22\nDrawStyle=0\nDrawWidth=1\n",
-            13, "类型不匹配", 150, 0}),
+            "类型不匹配", 110, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Grid sizes it cannot take are skipped without a word: the grid keeps its own and loading goes on.
+TEST_F(PrintTemplateTest, GridSizesItCannotTakeAreSkipped)
+{
+    ASSERT_TRUE(load(PageKeys
+        + QStringLiteral("[McInfo]\nVisible=True\nx=1\ny=1\nWidth=-832\nHeight=99999\nRowHeight=0\n"
+                         "DrawStyle=0\nDrawWidth=1\nLab///1///1///宋体///False///9///甲/////////0///0///0\n")));
+    EXPECT_EQ(tmpl.GridWidth, 0);
+    EXPECT_EQ(tmpl.GridHeight, 0);
+    EXPECT_EQ(tmpl.RowHeight, 19);
+    EXPECT_EQ(tmpl.Labs.size(), 1u);
+    EXPECT_TRUE(desktop.messages.empty());
+}
 
 // The largest paper is taken as it is.
 TEST_F(PrintTemplateTest, APageOfTheLargestPaperLoads)
