@@ -144,11 +144,11 @@ TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
     ASSERT_TRUE(settings.WriteFile(PrinterSection, DefPrinterNameKey, Queue));
     const QString DefPrinterName = settings.GetFile(PrinterSection, DefPrinterNameKey);
 
-    PrintTemplate tmpl;
-    ASSERT_TRUE(LoadFromInI(templatePathForKind(sourcePath(QStringLiteral("data")), 3), QString(), tmpl));
-    const QImage seal(sourcePath(QStringLiteral("data/PrintTemplate/Seal.png")));
-    CPublic pub;
-    const PrintLayout layout = layoutDocument(tmpl, salesIssue(), pub, QDate(2024, 3, 5), seal.size());
+    DeliveredSalesIssue issue;
+    ASSERT_TRUE(issue.loaded);
+    const PrintTemplate &tmpl = issue.tmpl;
+    const QImage &seal = issue.seal;
+    const PrintLayout layout = issue.layout();
     ASSERT_EQ(layout.pages.size(), 3u);
     FrmPrintPreview preview(layout, DefPrinterName, seal);
     preview.setWindowState(Qt::WindowNoState);

@@ -33,11 +33,10 @@ TEST(PrintedSalesIssueTest, ThreePagesOnTheDeliveredTemplate)
     if (!poppler.installed())
         GTEST_SKIP() << "poppler-utils are not installed";
     ScopedRecordingPlatform desktop;
-    PrintTemplate tmpl;
-    ASSERT_TRUE(LoadFromInI(templatePathForKind(sourcePath(QStringLiteral("data")), 3), QString(), tmpl));
-    const QImage seal(sourcePath(QStringLiteral("data/PrintTemplate/Seal.png")));
-    CPublic pub;
-    const PrintLayout layout = layoutDocument(tmpl, salesIssue(), pub, QDate(2024, 3, 5), seal.size());
+    DeliveredSalesIssue issue;
+    ASSERT_TRUE(issue.loaded);
+    const QImage &seal = issue.seal;
+    const PrintLayout layout = issue.layout();
     ASSERT_EQ(layout.pages.size(), 3u);
 
     QTemporaryDir dir;
@@ -65,12 +64,11 @@ TEST(PrintedSalesIssueTest, ThePreviewOfTheFirstPage)
 {
     ScopedRecordingPlatform desktop;
     desktop.printers = {QStringLiteral("Office-PDF")};
-    PrintTemplate tmpl;
-    ASSERT_TRUE(LoadFromInI(templatePathForKind(sourcePath(QStringLiteral("data")), 3), QString(), tmpl));
-    const QImage seal(sourcePath(QStringLiteral("data/PrintTemplate/Seal.png")));
-    CPublic pub;
-    FrmPrintPreview preview(
-        PreviewDocument {tmpl, salesIssue(), &pub, QDate(2024, 3, 5)}, QStringLiteral("Office-PDF"), seal, QString());
+    DeliveredSalesIssue issue;
+    ASSERT_TRUE(issue.loaded);
+    const PrintTemplate &tmpl = issue.tmpl;
+    FrmPrintPreview preview(PreviewDocument {tmpl, salesIssue(), &issue.pub, issue.printed}, QStringLiteral("Office-PDF"),
+        issue.seal, QString());
     preview.setWindowState(Qt::WindowNoState);
     preview.resize(1000, 620);
     preview.show();

@@ -5,8 +5,11 @@
 // back from a PDF file.
 
 #include "printing/PrintLayout.h"
+#include "printing/PrintTemplate.h"
 
+#include "CPublic.h"
 #include "Currency.h"
+#include "TestSupport.h"
 
 #include <QImage>
 #include <QProcess>
@@ -39,6 +42,17 @@ inline PrintDocument salesIssue()
     }
     return doc;
 }
+
+// The delivered 销售出库单 template with the delivered seal, on which the sales issue is laid out.
+struct DeliveredSalesIssue {
+    PrintTemplate tmpl;
+    QImage seal {sourcePath(QStringLiteral("data/PrintTemplate/Seal.png"))};
+    CPublic pub;
+    bool loaded = LoadFromInI(templatePathForKind(sourcePath(QStringLiteral("data")), 3), QString(), tmpl);
+    const QDate printed {2024, 3, 5};
+
+    PrintLayout layout() { return layoutDocument(tmpl, salesIssue(), pub, printed, seal.size()); }
+};
 
 // Sums of 2.5 × i over lines 1–10, 11–20, 21–23: each page's number, its sum in figures and in
 // capitals. Every page also carries the whole document's 690 in capitals.
