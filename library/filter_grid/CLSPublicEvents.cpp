@@ -15,7 +15,7 @@ namespace {
 
 const QString EvDropDownListClick = QStringLiteral("DropDownListClick");
 const QString EvHSScroll = QStringLiteral("HSScroll");
-const QString EvMouseDown = QStringLiteral("MouseDown");
+using input::EvMouseDown;
 const QString EvResizeColsWidth = QStringLiteral("ResizeColsWidth");
 const QString EvSortedByCol = QStringLiteral("SortedByCol");
 

@@ -25,8 +25,8 @@ const QString Where = QStringLiteral("FilterMC.");
 const QString MsgCopyOpenstr = QStringLiteral("复制Openstr语句到剪贴板");
 const QString EvChange = QStringLiteral("Change");
 const QString EvGotFocus = QStringLiteral("GotFocus");
-const QString EvKeyDown = QStringLiteral("KeyDown");
-const QString EvKeyPress = QStringLiteral("KeyPress");
+using input::EvKeyDown;
+using input::EvKeyPress;
 const QString EvMouseUp = QStringLiteral("MouseUp");
 
 // Places of the parts, in twips.

@@ -17,7 +17,7 @@ namespace kovra {
 
 namespace {
 
-const QString EvKeyDown = QStringLiteral("KeyDown");
+using input::EvKeyDown;
 const QString EvLostFocus = QStringLiteral("LostFocus");
 const QString EvMouseMove = QStringLiteral("MouseMove");
 const QString PropEnabled = QStringLiteral("Enabled");

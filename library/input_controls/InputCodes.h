@@ -4,6 +4,7 @@
 // numbers the window-message hook reports, translated from Qt's events.
 
 #include <QEvent>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -12,6 +13,12 @@ class QKeyEvent;
 class QWidget;
 
 namespace kovra::input {
+
+// Names of the key and mouse events the controls raise to their hosts.
+inline const QString EvDblClick = QStringLiteral("DblClick");
+inline const QString EvKeyDown = QStringLiteral("KeyDown");
+inline const QString EvKeyPress = QStringLiteral("KeyPress");
+inline const QString EvMouseDown = QStringLiteral("MouseDown");
 
 // Button values of the mouse events.
 inline constexpr short ButtonLeft = 1;

@@ -45,13 +45,9 @@ namespace {
 
 const QString EvChange = QStringLiteral("Change");
 const QString EvClick = QStringLiteral("Click");
-const QString EvDblClick = QStringLiteral("DblClick");
 const QString EvGotFocus = QStringLiteral("GotFocus");
 const QString EvLostFocus = QStringLiteral("LostFocus");
-const QString EvKeyDown = QStringLiteral("KeyDown");
-const QString EvKeyPress = QStringLiteral("KeyPress");
 const QString EvKeyUp = QStringLiteral("KeyUp");
-const QString EvMouseDown = QStringLiteral("MouseDown");
 const QString EvMouseMove = QStringLiteral("MouseMove");
 const QString EvMouseUp = QStringLiteral("MouseUp");
 

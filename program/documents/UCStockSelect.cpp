@@ -17,9 +17,9 @@ namespace kovra {
 
 namespace {
 
-const QString EvDblClick = QStringLiteral("DblClick");
-const QString EvKeyDown = QStringLiteral("KeyDown");
-const QString EvKeyPress = QStringLiteral("KeyPress");
+using input::EvDblClick;
+using input::EvKeyDown;
+using input::EvKeyPress;
 
 // Places in twips. The grid starts where the panel's layout leaves room for the check boxes.
 constexpr int ChkTop = 60;

@@ -8,6 +8,7 @@
 #include "ClsDBFunction.h"
 #include "DTPicker.h"
 #include "Engine.h"
+#include "InputCodes.h"
 #include "LibStrings.h"
 #include "Mnemonic.h"
 #include "Platform.h"
@@ -43,8 +44,8 @@ constexpr int CancelLeft = 3100;
 // The window's height below the top of "确认".
 constexpr int HeightBelowConfirm = 1100;
 
-constexpr short KeyReturn = 13;
-constexpr short MiddleButton = 4;
+using input::ButtonMiddle;
+using input::KeyReturn;
 
 // Steps of the save, for its error report.
 constexpr int SaveStepKind = 10;
@@ -56,8 +57,8 @@ constexpr int SaveStepRefresh = 60;
 
 const QString EvChange = QStringLiteral("Change");
 const QString EvGotFocus = QStringLiteral("GotFocus");
-const QString EvKeyPress = QStringLiteral("KeyPress");
-const QString EvMouseDown = QStringLiteral("MouseDown");
+using input::EvKeyPress;
+using input::EvMouseDown;
 const QString Colon = QStringLiteral(":");
 const QString UserKeyColumn = QStringLiteral("用户编号");
 const QString UserMnemonicColumn = QStringLiteral("用户名助记码");
@@ -216,7 +217,7 @@ void FrmMasterEdit::watchTextbox(UTextbox *box)
             } else if (EventName == EvKeyPress && KeyAscii == KeyReturn) {
                 KeyAscii = 0;
                 focusNextChild();
-            } else if (EventName == EvMouseDown && Button == MiddleButton) {
+            } else if (EventName == EvMouseDown && Button == ButtonMiddle) {
                 box->setText(QString());
                 box->TB->setFocus();
             }

@@ -10,6 +10,7 @@
 #include "FilterMC.h"
 #include "KovraCell.h"
 #include "FilterHost.h"
+#include "InputCodes.h"
 #include "LibStrings.h"
 #include "Mnemonic.h"
 #include "Platform.h"
@@ -43,7 +44,7 @@ const QString CustomerCaption = QStringLiteral("客户");
 const QString KindsTip = QStringLiteral("左键多选,右键单选");
 const QString SupplierColumn = QStringLiteral("作为供货商");
 const QString CustomerColumn = QStringLiteral("作为客户");
-const QString DblClickEvent = QStringLiteral("DblClick");
+using input::EvDblClick;
 const QString SortedEvent = QStringLiteral("SortedByCol");
 const QString TitleFont = QStringLiteral("宋体");
 const QString ColWidthKey = QStringLiteral("ColWidth");
@@ -243,7 +244,7 @@ void FrmMasterList::onRefresh(QString &Openstr)
 
 void FrmMasterList::onEvent(const QString &EventName, short Button, int Row)
 {
-    if (EventName == DblClickEvent && Button == LeftButton && Row > 0)
+    if (EventName == EvDblClick && Button == LeftButton && Row > 0)
         CmdEdit_Click();
     else if (EventName == SortedEvent && m_logic.kind() == MasterKind::Partners)
         markPartnerKinds();

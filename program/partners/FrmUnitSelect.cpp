@@ -19,9 +19,9 @@ namespace kovra {
 
 namespace {
 
-const QString EvDblClick = QStringLiteral("DblClick");
-const QString EvKeyDown = QStringLiteral("KeyDown");
-const QString EvKeyPress = QStringLiteral("KeyPress");
+using input::EvDblClick;
+using input::EvKeyDown;
+using input::EvKeyPress;
 
 // Places in twips.
 constexpr int ChkTop = 60;

@@ -14,10 +14,10 @@ namespace kovra {
 
 namespace {
 
-const QString EvDblClick = QStringLiteral("DblClick");
-const QString EvKeyDown = QStringLiteral("KeyDown");
-const QString EvKeyPress = QStringLiteral("KeyPress");
-const QString EvMouseDown = QStringLiteral("MouseDown");
+using input::EvDblClick;
+using input::EvKeyDown;
+using input::EvKeyPress;
+using input::EvMouseDown;
 // What a screen reader calls the box; no label of its own stands beside it.
 const QString PartnerBoxName = QStringLiteral("往来单位");
 

@@ -120,10 +120,10 @@ void FrmLogin::onEnterIn(UTextbox *box, std::function<void()> action)
         box, &UTextbox::Events, this,
         [action = std::move(action)](
             QString &EventName, short &KeyCode, short &KeyAscii, short &, short &, float &, float &) {
-            if (EventName == QStringLiteral("KeyDown") && KeyCode == KeyReturn) {
+            if (EventName == input::EvKeyDown && KeyCode == KeyReturn) {
                 KeyCode = 0;
                 action();
-            } else if (EventName == QStringLiteral("KeyPress") && KeyAscii == KeyReturn) {
+            } else if (EventName == input::EvKeyPress && KeyAscii == KeyReturn) {
                 KeyAscii = 0;
             }
         },

@@ -40,27 +40,6 @@ protected:
         desktop.clearMessages();
     }
 
-    // A fresh start of the program and a login through its screen, as the operator types it.
-    bool logIn(const QString &number, const QString &password)
-    {
-        if (program().mainWindow) {
-            resetProgram();
-            LoginUser() = {};
-            if (!Main())
-                return false;
-        }
-        FrmLogin *login = program().loginScreen;
-        QApplication::setActiveWindow(login);
-        for (auto [box, text] : {std::pair {login->txtUserNum, number}, {login->txtPassword, password}}) {
-            box->TB->setFocus();
-            box->TB->selectAll();
-            QTest::keyClick(box->TB, Qt::Key_Delete);
-            QTest::keyClicks(box->TB, text);
-            QTest::keyClick(box->TB, Qt::Key_Return);
-        }
-        return program().mainWindow && program().mainWindow->isVisible();
-    }
-
     // Runs `body` on the password dialog once it is shown modally; whatever stays open is closed.
     void onDialog(std::function<void(FrmPassword &)> body)
     {

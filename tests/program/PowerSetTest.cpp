@@ -50,26 +50,6 @@ protected:
         desktop.clearMessages();
     }
 
-    bool logIn(const QString &number, const QString &password)
-    {
-        if (program().mainWindow) {
-            resetProgram();
-            LoginUser() = {};
-            if (!Main())
-                return false;
-        }
-        FrmLogin *login = program().loginScreen;
-        QApplication::setActiveWindow(login);
-        for (auto [box, text] : {std::pair {login->txtUserNum, number}, {login->txtPassword, password}}) {
-            box->TB->setFocus();
-            box->TB->selectAll();
-            QTest::keyClick(box->TB, Qt::Key_Delete);
-            QTest::keyClicks(box->TB, text);
-            QTest::keyClick(box->TB, Qt::Key_Return);
-        }
-        return program().mainWindow && program().mainWindow->isVisible();
-    }
-
     // The editor over the program's shop, for the manager, shown without waiting.
     std::unique_ptr<FrmPowerSet> openEditor()
     {

@@ -1,12 +1,20 @@
 #include "ProgramTestSupport.h"
 
 #include "shell/ModMain.h"
+#include "shell/FrmMDI.h"
 #include "shell/ProgramState.h"
+#include "users/FrmLogin.h"
 #include "users/LoginUser.h"
 
+#include "UTextbox.h"
 #include "cIniFile.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <utility>
 
 namespace kovra::test {
 
@@ -71,6 +79,26 @@ bool ProgramTest::startProgram()
 {
     releaseShop();
     return Main();
+}
+
+bool ProgramTest::logIn(const QString &number, const QString &password)
+{
+    if (program().mainWindow) {
+        resetProgram();
+        LoginUser() = {};
+        if (!Main())
+            return false;
+    }
+    FrmLogin *login = program().loginScreen;
+    QApplication::setActiveWindow(login);
+    for (auto [box, text] : {std::pair {login->txtUserNum, number}, {login->txtPassword, password}}) {
+        box->TB->setFocus();
+        box->TB->selectAll();
+        QTest::keyClick(box->TB, Qt::Key_Delete);
+        QTest::keyClicks(box->TB, text);
+        QTest::keyClick(box->TB, Qt::Key_Return);
+    }
+    return program().mainWindow && program().mainWindow->isVisible();
 }
 
 } // namespace kovra::test

@@ -34,6 +34,9 @@ protected:
 
     // Runs the start-up as the program does.
     bool startProgram();
+    // A fresh start of the program (when one is running) and a login through its screen, typed as
+    // the operator types it; true when the main window came up.
+    bool logIn(const QString &number, const QString &password);
 
     ScopedRecordingPlatform desktop;
     TestDatabase shop;
