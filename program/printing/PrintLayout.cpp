@@ -14,32 +14,6 @@ namespace {
 
 const QString PageNumberPattern = QStringLiteral("页码:第%1页,共%2页");
 
-PrintOp textOp(int x, int y, int w, int h, const QString &text, PrintOp::Align align)
-{
-    PrintOp op;
-    op.kind = PrintOp::Kind::Text;
-    op.x = x;
-    op.y = y;
-    op.w = w;
-    op.h = h;
-    op.text = text;
-    op.align = align;
-    return op;
-}
-
-PrintOp lineOp(int x1, int y1, int x2, int y2, int width, bool dotted)
-{
-    PrintOp op;
-    op.kind = PrintOp::Kind::Line;
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    op.width = width;
-    op.dotted = dotted;
-    return op;
-}
-
 // A cell of 金额 that holds no number adds nothing, as the grid's sums skip it.
 Currency amountOf(const QStringList &line, qsizetype column)
 {
@@ -153,6 +127,32 @@ void layoutGrid(const PrintTemplate &tmpl, const PrintDocument &doc, int firstLi
 }
 
 } // namespace
+
+PrintOp textOp(int x, int y, int w, int h, const QString &text, PrintOp::Align align)
+{
+    PrintOp op;
+    op.kind = PrintOp::Kind::Text;
+    op.x = x;
+    op.y = y;
+    op.w = w;
+    op.h = h;
+    op.text = text;
+    op.align = align;
+    return op;
+}
+
+PrintOp lineOp(int x1, int y1, int x2, int y2, int width, bool dotted)
+{
+    PrintOp op;
+    op.kind = PrintOp::Kind::Line;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    op.width = width;
+    op.dotted = dotted;
+    return op;
+}
 
 QString printedSumText(const QString &plainNumber)
 {

@@ -79,6 +79,9 @@ struct PrintOp {
     bool locked = false;
 };
 
+PrintOp textOp(int x, int y, int w, int h, const QString &text, PrintOp::Align align);
+PrintOp lineOp(int x1, int y1, int x2, int y2, int width, bool dotted);
+
 struct PrintPage {
     std::vector<PrintOp> ops;
 };

@@ -30,19 +30,6 @@ QImage replayed(const PrintPage &page, double k, QSize size = QSize(200, 100))
     return image;
 }
 
-PrintOp line(int x1, int y1, int x2, int y2, int width, bool dotted)
-{
-    PrintOp op;
-    op.kind = PrintOp::Kind::Line;
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    op.width = width;
-    op.dotted = dotted;
-    return op;
-}
-
 bool dark(const QImage &image, int x, int y)
 {
     return qGray(image.pixel(x, y)) < 128;
@@ -51,7 +38,7 @@ bool dark(const QImage &image, int x, int y)
 TEST(PrintReplayTest, LinesAreBarsOfTheirScaledWidthAndDotsAreDashesOfTwiceIt)
 {
     PrintPage page;
-    page.ops = {line(10, 10, 60, 10, 1, false), line(10, 40, 60, 40, 1, true), line(90, 10, 90, 30, 1, false)};
+    page.ops = {lineOp(10, 10, 60, 10, 1, false), lineOp(10, 40, 60, 40, 1, true), lineOp(90, 10, 90, 30, 1, false)};
     const QImage image = replayed(page, 2);
     // Solid: x 20 … 120 at y 20, two pixels thick.
     EXPECT_TRUE(dark(image, 20, 20) && dark(image, 120, 21) && dark(image, 70, 21));
