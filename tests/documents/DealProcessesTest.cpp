@@ -2,13 +2,12 @@
 // and the stock check hold across processes, and a killed save leaves each document whole.
 #include "documents/DealDocument.h"
 
+#include "ChildProcess.h"
 #include "ShopFixture.h"
 
 #include <QDateTime>
-#include <QProcess>
 #include <QThread>
 
-#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -18,59 +17,21 @@ using namespace kovra::test;
 
 namespace {
 
-unsigned crashSeed()
-{
-    const unsigned seed = qEnvironmentVariableIsSet("KOVRA_CRASH_SEED")
-        ? unsigned(qEnvironmentVariableIntValue("KOVRA_CRASH_SEED"))
-        : std::random_device {}();
-    std::cout << "seed " << seed << " (KOVRA_CRASH_SEED=" << seed << " replays it)\n";
-    return seed;
-}
-
-class DealChild {
+// The deal child: "G" sets it going; its result lines, without the "R".
+class DealChild : public ChildProcess {
 public:
     explicit DealChild(const QStringList &arguments)
+        : ChildProcess(QStringLiteral(KOVRA_DEAL_CHILD), arguments)
     {
-        m_process.setProgram(QStringLiteral(KOVRA_DEAL_CHILD));
-        m_process.setArguments(arguments);
-        m_process.start();
     }
-    ~DealChild()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    bool ready()
-    {
-        while (!m_out.contains("R\n")) {
-            if (!m_process.waitForReadyRead(20000))
-                return false;
-            m_out += m_process.readAllStandardOutput();
-        }
-        return true;
-    }
-    void go() { m_process.write("G\n"); }
-    bool finish() { return m_process.waitForFinished(60000); }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
+    void go() { write("G\n"); }
     QStringList lines()
     {
-        m_out += m_process.readAllStandardOutput();
-        QStringList all = QString::fromUtf8(m_out).split(u'\n');
+        QStringList all = QString::fromUtf8(output()).split(u'\n');
         all.removeAll(QString());
         all.removeAll(QStringLiteral("R"));
         return all;
     }
-    QByteArray errors() { return m_process.readAllStandardError(); }
-
-private:
-    QProcess m_process;
-    QByteArray m_out;
 };
 
 class DealProcesses : public ShopFixture {
