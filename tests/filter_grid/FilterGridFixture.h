@@ -11,6 +11,7 @@
 #include "LibStrings.h"
 #include "RecordingPlatform.h"
 #include "TestDatabase.h"
+#include "TestSupport.h"
 #include "UTextbox.h"
 
 #include <QCheckBox>
@@ -22,13 +23,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace kovra::test {
 

@@ -6,6 +6,7 @@
 #include "KovraCell.h"
 #include "LibStrings.h"
 #include "RecordingPlatform.h"
+#include "TestSupport.h"
 #include "UTextbox.h"
 
 #include <QApplication>
@@ -41,19 +42,6 @@ struct RaisedEvent {
     short key = 0;
 };
 
-// Typing as an operator does: ASCII by keys, Chinese characters committed by the input method.
-inline void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClicks(widget, QString(ch));
-            continue;
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(ch));
-        QApplication::sendEvent(widget, &commit);
-    }
-}
 
 class ViewTest : public ::testing::Test {
 protected:

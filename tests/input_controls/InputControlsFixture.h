@@ -5,6 +5,7 @@
 
 #include "LibStrings.h"
 #include "RecordingPlatform.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -19,11 +20,6 @@
 
 #include <functional>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class InputControlsTest : public ::testing::Test {
 protected:
@@ -65,19 +61,7 @@ inline QColor pixel(const QImage &image, int x, int y)
     return QColor(image.pixel(x, y));
 }
 
-// Typing as an operator does: ASCII by keys, Chinese characters committed by the input method.
-inline void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClicks(widget, QString(ch));
-            continue;
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(ch));
-        QApplication::sendEvent(widget, &commit);
-    }
-}
+using kovra::test::typeText;
 
 // A message box of the program, answered as soon as it is up. The window system gives the
 // activation back to the program's window only after the program has gone on (afterwards), as a

@@ -7,6 +7,7 @@
 #include "ClsDBFunction.h"
 #include "KovraCell.h"
 #include "RecordingPlatform.h"
+#include "TestSupport.h"
 #include "ShopFixture.h"
 #include "UTextbox.h"
 #include "cIniFile.h"
@@ -75,16 +76,7 @@ protected:
         box->TB->setFocus();
         box->TB->selectAll();
         QTest::keyClick(box->TB, Qt::Key_Delete);
-        // Chinese reaches a box as an input method commits it; the rest as keys.
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(box->TB, char(c.unicode()));
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QApplication::sendEvent(box->TB, &commit);
-            }
-        }
+        typeText(box->TB, text);
     }
 
     static void saveScreenshot(const QImage &shot, const char *name)

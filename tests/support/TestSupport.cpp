@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QInputMethodEvent>
+#include <QTest>
 
 namespace kovra::test {
 
@@ -8,6 +11,19 @@ QString sourcePath(const QString &relative)
 {
     QString root = qEnvironmentVariable("KOVRA_SOURCE_DIR", QStringLiteral(KOVRA_SOURCE_DIR));
     return QDir(root).filePath(relative);
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClicks(widget, QString(ch));
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(ch));
+        QApplication::sendEvent(widget, &commit);
+    }
 }
 
 } // namespace kovra::test

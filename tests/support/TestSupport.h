@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+class QWidget;
+
 // Readable failures: a QString as UTF-8 text, not as bytes. Beside QString (the global namespace),
 // where the test framework's printer looks for it.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -18,5 +20,8 @@ namespace kovra::test {
 
 // The source tree, for reading committed data (data/, tests/fixtures/).
 QString sourcePath(const QString &relative);
+
+// Typing as an operator does: ASCII by keys, Chinese characters committed by the input method.
+void typeText(QWidget *widget, const QString &text);
 
 } // namespace kovra::test
