@@ -3,7 +3,7 @@
 // The bodies of the fuzz targets: each takes one input as bytes and throws std::logic_error when a
 // property of the code under test does not hold (memory and undefined-behaviour faults are left to
 // the sanitizers). The seeded runs and the regression corpus of the test binary and the libFuzzer
-// targets of targets/ share them.
+// targets built from FuzzTarget.cpp share them.
 
 #include "CBase64.h"
 #include "CodePage936.h"

@@ -1,4 +1,5 @@
-// libFuzzer target over the body that tests/fuzz runs seeded (FuzzBodies.h); see tools/fuzz/README.md.
+// libFuzzer target over one of the bodies that tests/fuzz runs seeded (FuzzBodies.h), chosen by
+// KOVRA_FUZZ_BODY when the target is built; see tools/fuzz/README.md.
 #include "FuzzBodies.h"
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static kovra::test::Base64Fuzz body;
+    static kovra::test::KOVRA_FUZZ_BODY body;
     try {
         body(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     } catch (const std::logic_error &e) {
