@@ -101,8 +101,8 @@ void generateLedger(const QString &path, const LedgerShape &shape)
         const bool posted = receipt || random.bounded(10) != 0;
         const QByteArray doc = QByteArray("D") + QByteArray::number(r / 10);
         // Dates and prices vary, so that reading them as text costs what a real ledger costs.
-        const QByteArray date = "2024-" + twoDigits(r % 12 + 1) + "-" + twoDigits(r % 28 + 1) + " "
-            + twoDigits(r % 24) + ":15:00";
+        const QByteArray date
+            = "2024-" + twoDigits(r % 12 + 1) + "-" + twoDigits(r % 28 + 1) + " " + twoDigits(r % 24) + ":15:00";
         sqlite3_bind_int(row, 1, lot);
         sqlite3_bind_int(row, 2, posted ? -1 : 0);
         sqlite3_bind_text(row, 3, doc.constData(), -1, SQLITE_TRANSIENT);

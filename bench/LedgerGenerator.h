@@ -13,7 +13,7 @@ namespace kovra::bench {
 struct LedgerShape {
     const char *file; // its name in the temporary folder; a new shape or generator needs a new name
     int items;
-    int lots;       // every lot opens with a posted receipt of 1,000
+    int lots; // every lot opens with a posted receipt of 1,000
     int ledgerRows; // the rows after the receipts are sales, returns and purchase returns of random lots
 };
 

@@ -56,10 +56,16 @@ void refuse(benchmark::State &state, const QString &number)
     }
 }
 
-void BM_LoginWrongPassword(benchmark::State &state) { refuse(state, QStringLiteral("2")); }
+void BM_LoginWrongPassword(benchmark::State &state)
+{
+    refuse(state, QStringLiteral("2"));
+}
 BENCHMARK(BM_LoginWrongPassword)->Unit(benchmark::kMillisecond);
 
-void BM_LoginMissingUser(benchmark::State &state) { refuse(state, QStringLiteral("99")); }
+void BM_LoginMissingUser(benchmark::State &state)
+{
+    refuse(state, QStringLiteral("99"));
+}
 BENCHMARK(BM_LoginMissingUser)->Unit(benchmark::kMillisecond);
 
 } // namespace

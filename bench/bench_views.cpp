@@ -39,8 +39,8 @@ void fillScratch(kovra::Connection &db)
     db.execute(QStringLiteral("DELETE FROM 单据临时检查表"));
     QRandomGenerator random(7);
     for (int i = 0; i < CheckLines; ++i) {
-        db.execute(
-            QStringLiteral("INSERT INTO 单据临时检查表 (流水号, 数量) VALUES (?, 1)"), {int(random.bounded(Ledger.lots)) + 1});
+        db.execute(QStringLiteral("INSERT INTO 单据临时检查表 (流水号, 数量) VALUES (?, 1)"),
+            {int(random.bounded(Ledger.lots)) + 1});
     }
 }
 

@@ -65,8 +65,7 @@ QString CPublic::Up(QString &Dxs) const
             const QString &unit = pos == PosYuan ? s.StrYuan : (pos == PosWan ? s.StrWan : s.StrBillion);
             piece = digit != 0 ? numerals[digit] + unit : unit;
         } else {
-            const QString &unit
-                = pos < PosBillion ? groupUnits[(pos - 1) % 4 - 1] : topUnits[pos - PosBillion - 1];
+            const QString &unit = pos < PosBillion ? groupUnits[(pos - 1) % 4 - 1] : topUnits[pos - PosBillion - 1];
             if (digit != 0)
                 piece = numerals[digit] + unit;
             else

@@ -43,7 +43,7 @@ QString databasePathNamedInSettings()
 bool folderMayBeWritten(const QString &folder)
 {
     const QByteArray native = QFile::encodeName(folder);
-    struct stat info {};
+    struct stat info { };
     if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(native.constData(), W_OK) == 0;

@@ -15,15 +15,21 @@ Platform &platform()
     return *g_platform;
 }
 
-void setPlatform(Platform *p) { g_platform = p; }
+void setPlatform(Platform *p)
+{
+    g_platform = p;
+}
 
-bool hasPlatform() { return g_platform != nullptr; }
+bool hasPlatform()
+{
+    return g_platform != nullptr;
+}
 
 void reportApplicationError(const QString &description, const QString &where, int step)
 {
-    platform().messageBox(description + QStringLiteral("\r\nin ") + where + QStringLiteral(" ") +
-                              QStringLiteral("at line ") + QString::number(step),
-                          MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Application Error"));
+    platform().messageBox(description + QStringLiteral("\r\nin ") + where + QStringLiteral(" ")
+            + QStringLiteral("at line ") + QString::number(step),
+        MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Application Error"));
 }
 
 QString describeError(const std::exception &e)

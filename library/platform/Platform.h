@@ -39,8 +39,9 @@ public:
     virtual ~Platform() = default;
 
     // An empty title means the program's own title.
-    virtual MsgAnswer messageBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,
-                                 MsgIcon icon = MsgIcon::None, const QString &title = QString()) = 0;
+    virtual MsgAnswer messageBox(const QString &text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
+        const QString &title = QString())
+        = 0;
 
     virtual void setClipboardText(const QString &text) = 0;
     virtual QString clipboardText() = 0;
@@ -61,8 +62,9 @@ public:
     virtual std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) = 0;
 
     // The typed text, or nothing when the user cancelled.
-    virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
-                                            const QString &defaultText = QString()) = 0;
+    virtual std::optional<QString> inputBox(
+        const QString &prompt, const QString &title, const QString &defaultText = QString())
+        = 0;
 
     // The folder the program runs from, without a trailing separator.
     virtual QString programFolder() = 0;
@@ -108,7 +110,13 @@ template <typename Body> bool runStep(const QString &where, int step, Body &&bod
 }
 
 inline constexpr int TwipsPerPixel = 15;
-constexpr int twipsToPixels(int twips) { return twips / TwipsPerPixel; }
-constexpr int pixelsToTwips(int pixels) { return pixels * TwipsPerPixel; }
+constexpr int twipsToPixels(int twips)
+{
+    return twips / TwipsPerPixel;
+}
+constexpr int pixelsToTwips(int pixels)
+{
+    return pixels * TwipsPerPixel;
+}
 
 } // namespace kovra

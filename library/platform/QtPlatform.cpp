@@ -103,7 +103,10 @@ QString messageButtonText(MsgAnswer button, int languageId)
     return QString();
 }
 
-QtPlatform::QtPlatform() { installQtTranslations(systemLanguageId()); }
+QtPlatform::QtPlatform()
+{
+    installQtTranslations(systemLanguageId());
+}
 
 QtPlatform::~QtPlatform()
 {
@@ -152,11 +155,20 @@ MsgAnswer QtPlatform::messageBox(const QString &text, MsgButtons buttons, MsgIco
     return answerOf(box.exec());
 }
 
-void QtPlatform::setClipboardText(const QString &text) { QApplication::clipboard()->setText(text); }
+void QtPlatform::setClipboardText(const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+}
 
-QString QtPlatform::clipboardText() { return QApplication::clipboard()->text(); }
+QString QtPlatform::clipboardText()
+{
+    return QApplication::clipboard()->text();
+}
 
-QDateTime QtPlatform::now() { return QDateTime::currentDateTime(); }
+QDateTime QtPlatform::now()
+{
+    return QDateTime::currentDateTime();
+}
 
 int languageIdForLocale(const QLocale &locale)
 {
@@ -181,9 +193,15 @@ int QtPlatform::systemLanguageId()
     return m_languageOverride.value_or(languageIdForLocale(QLocale::system()));
 }
 
-QStringList QtPlatform::printerNames() { return QPrinterInfo::availablePrinterNames(); }
+QStringList QtPlatform::printerNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
 
-QString QtPlatform::defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
+QString QtPlatform::defaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
 
 std::optional<QString> QtPlatform::saveFileName(const SaveFileRequest &request, int *chosenFilter)
 {
@@ -216,8 +234,7 @@ std::optional<QString> QtPlatform::inputBox(const QString &prompt, const QString
 {
     bool ok = false;
     QString text = QInputDialog::getText(QApplication::activeWindow(),
-                                         title.isEmpty() ? QApplication::applicationName() : title, prompt,
-                                         QLineEdit::Normal, defaultText, &ok);
+        title.isEmpty() ? QApplication::applicationName() : title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;

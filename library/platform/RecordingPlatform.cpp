@@ -38,7 +38,10 @@ std::optional<QString> takeFront(std::deque<std::optional<QString>> &script)
 
 } // namespace
 
-RecordingPlatform::RecordingPlatform() : folder(QDir::tempPath()) {}
+RecordingPlatform::RecordingPlatform()
+    : folder(QDir::tempPath())
+{
+}
 
 RecordingPlatform::~RecordingPlatform() = default;
 
@@ -64,8 +67,8 @@ std::optional<QString> RecordingPlatform::saveFileName(const SaveFileRequest &re
     return takeFront(saveAnswers);
 }
 
-std::optional<QString> RecordingPlatform::inputBox(const QString &prompt, const QString &title,
-                                                   const QString &defaultText)
+std::optional<QString> RecordingPlatform::inputBox(
+    const QString &prompt, const QString &title, const QString &defaultText)
 {
     inputRequests.push_back({prompt, title, defaultText});
     return takeFront(inputAnswers);
@@ -85,6 +88,9 @@ ScopedRecordingPlatform::ScopedRecordingPlatform()
     setPlatform(this);
 }
 
-ScopedRecordingPlatform::~ScopedRecordingPlatform() { setPlatform(m_saved); }
+ScopedRecordingPlatform::~ScopedRecordingPlatform()
+{
+    setPlatform(m_saved);
+}
 
 } // namespace kovra

@@ -41,10 +41,10 @@ public:
     std::deque<MsgAnswer> answers;
 
     QString clipboard;
-    QDateTime fixedNow{QDate(2024, 3, 15), QTime(10, 30, 0)};
+    QDateTime fixedNow {QDate(2024, 3, 15), QTime(10, 30, 0)};
     int languageId = LangSimplifiedChinese;
-    QStringList printers{QStringLiteral("TestPrinter")};
-    QString defaultPrinter{QStringLiteral("TestPrinter")};
+    QStringList printers {QStringLiteral("TestPrinter")};
+    QString defaultPrinter {QStringLiteral("TestPrinter")};
 
     std::vector<SaveFileRequest> saveRequests;
     std::deque<std::optional<QString>> saveAnswers; // when empty: cancelled

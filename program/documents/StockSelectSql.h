@@ -8,8 +8,8 @@
 namespace kovra {
 
 // Followed by the partner number; note the two blanks before "from".
-inline const QString PartnerShortNameByNumber =
-    QStringLiteral("select 往来单位简称  from 往来单位信息 where 往来单位编号= ");
+inline const QString PartnerShortNameByNumber
+    = QStringLiteral("select 往来单位简称  from 往来单位信息 where 往来单位编号= ");
 
 // Column titles: purchase receipts and sales issues list the stock, returns what may go back.
 inline const QString StockTitles = QStringLiteral("select * from 库存数量_商品信息 where 1=2");

@@ -73,8 +73,8 @@ UCStockSelect::UCStockSelect(ClsDBFunction &db, QWidget *parent)
         if (m_started)
             ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), stockWidthsKey(m_mode));
     });
-    connect(FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this, &UCStockSelect::onRefresh,
-        Qt::DirectConnection);
+    connect(
+        FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this, &UCStockSelect::onRefresh, Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::BeforeSetMCColour, this,
         [this](bool &) {
@@ -117,8 +117,7 @@ void UCStockSelect::setMode(int mode)
 
 void UCStockSelect::setSelectedUnitSn(qint32 partner)
 {
-    const std::optional<QString> shortName
-        = partner == 0 ? std::nullopt : partnerShortName(m_db, partner);
+    const std::optional<QString> shortName = partner == 0 ? std::nullopt : partnerShortName(m_db, partner);
     if (!shortName) {
         m_partner = 0;
         m_partnerShortName.clear();

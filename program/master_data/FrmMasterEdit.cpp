@@ -370,7 +370,8 @@ int FrmMasterEdit::Save()
         if (!runStep(where, SaveStepUnique, [&] { ok = !partnerNameTaken(*m_shop.db, name, FormProperty, key()); }))
             return -1;
         if (!ok) {
-            platform().messageBox(DuplicatePartnerHead + name + DuplicatePartnerTail, MsgButtons::Ok, MsgIcon::Exclamation);
+            platform().messageBox(
+                DuplicatePartnerHead + name + DuplicatePartnerTail, MsgButtons::Ok, MsgIcon::Exclamation);
             return -1;
         }
     }

@@ -5,12 +5,12 @@
 
 #include "CLSPublicEvents.h"
 #include "ClsFilterMC.h"
-#include "Engine.h"
 #include "ClsKovraCellExt.h"
-#include "FilterMC.h"
-#include "KovraCell.h"
+#include "Engine.h"
 #include "FilterHost.h"
+#include "FilterMC.h"
 #include "InputCodes.h"
+#include "KovraCell.h"
 #include "LibStrings.h"
 #include "Mnemonic.h"
 #include "Platform.h"
@@ -155,8 +155,8 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
         },
         Qt::DirectConnection);
     connect(
-        FilterMC1, &FilterMC::GetMCTitleAndTpye, this, [this](QString &Openstr, int &) { Openstr = m_logic.titleSql(); },
-        Qt::DirectConnection);
+        FilterMC1, &FilterMC::GetMCTitleAndTpye, this,
+        [this](QString &Openstr, int &) { Openstr = m_logic.titleSql(); }, Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::SetFastFilter, this,
         [this] {
@@ -173,13 +173,13 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
             const QStringList columns = columnNames(*m_logic.shop().connection, m_logic.titleSql());
             if (columns.contains(combined) && !columns.contains(m_logic.texts().nameColumn + MnemonicMarker)) {
                 if (UTextbox *box = FilterMC1->FastFilter(nameCol))
-                    setFastFilterTag(
-                        box, QStringLiteral("[field]=") + combined + QStringLiteral(" [Type]=str [blur]=yes [RLtoN]=yes"));
+                    setFastFilterTag(box,
+                        QStringLiteral("[field]=") + combined + QStringLiteral(" [Type]=str [blur]=yes [RLtoN]=yes"));
             }
         },
         Qt::DirectConnection);
-    connect(FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this, &FrmMasterList::onRefresh,
-        Qt::DirectConnection);
+    connect(
+        FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this, &FrmMasterList::onRefresh, Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::MCEventTriggered, this,
         [this](QString EventName, short Button, float, float, int Row, int, short, QString, int, QString, bool,
@@ -239,7 +239,6 @@ void FrmMasterList::onRefresh(QString &Openstr)
 {
     const QString filter = ClsKovraCellExt().MakeOpenstr(*FilterMC1, FilterMC1->MC()->GetCols());
     Openstr = m_logic.refreshSql(filter, ticked());
-
 }
 
 void FrmMasterList::onEvent(const QString &EventName, short Button, int Row)

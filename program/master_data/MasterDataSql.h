@@ -37,7 +37,8 @@ inline const QString PartnerLoadHead = QStringLiteral("SELECT * From 往来单�
 inline const QString PartnerAdd = QStringLiteral("select * from 往来单位信息 where 1=2");
 inline const QString PartnerEditHead = QStringLiteral("select * from 往来单位信息 where 往来单位编号=");
 inline const QString PartnerBatch = QStringLiteral("SELECT * From 往来单位信息 ");
-inline const QString PartnerCombinedHead = QStringLiteral("select 往来单位助记码 from 往来单位信息 where 往来单位编号=");
+inline const QString PartnerCombinedHead
+    = QStringLiteral("select 往来单位助记码 from 往来单位信息 where 往来单位编号=");
 inline const QString PartnerLastKey = QStringLiteral("select Max(往来单位编号) from 往来单位信息");
 inline const QString PartnerKeyHead = QStringLiteral("select 往来单位编号 from 往来单位信息 where 往来单位编号=");
 inline const QString PartnerDocuments = QStringLiteral("select distinct 单据编号 from 流水清单 where 往来单位=?");
@@ -55,10 +56,12 @@ inline const QString UserOrderBy = QStringLiteral(" ORDER BY 用户编号 ");
 inline const QString UserDeleteHead = QStringLiteral("Select * From 用户信息表 Where 用户编号 = ");
 inline const QString UserLoadHead = QStringLiteral("SELECT * from 用户信息表 Where 用户编号=");
 inline const QString UserAdd = QStringLiteral(
-    "select 用户编号,用户姓名,性别,出身日期,身份证号码,入职日期,职位,移动电话,家庭电话,用户名助记码,职位助记码 from 用户信息表 "
+    "select 用户编号,用户姓名,性别,出身日期,身份证号码,入职日期,职位,移动电话,家庭电话,用户名助记码,职位助记码 from "
+    "用户信息表 "
     "where 1=2");
 inline const QString UserEditHead = QStringLiteral(
-    "select 用户编号,用户姓名,性别,出身日期,身份证号码,入职日期,职位,移动电话,家庭电话,用户名助记码,职位助记码 from 用户信息表 "
+    "select 用户编号,用户姓名,性别,出身日期,身份证号码,入职日期,职位,移动电话,家庭电话,用户名助记码,职位助记码 from "
+    "用户信息表 "
     "where 用户编号=");
 inline const QString UserLastKey = QStringLiteral("select Max(用户编号) from 用户信息表");
 inline const QString UserKeyHead = QStringLiteral("select 用户编号 from 用户信息表 where 用户编号=");

@@ -111,8 +111,8 @@ long writeCombinedMnemonic(const ShopContext &shop, MasterKind kind, int formPro
     const int name = rs->fieldIndex(t.nameColumn);
     const int shortName = rs->fieldIndex(t.shortColumn);
     if (!rs->EOF() && combined >= 0 && name >= 0) {
-        rs->setValue(combined,
-            combinedMnemonic(*shop.pub, rs->text(name), shortName >= 0 ? rs->text(shortName) : QString()));
+        rs->setValue(
+            combined, combinedMnemonic(*shop.pub, rs->text(name), shortName >= 0 ? rs->text(shortName) : QString()));
         rs->Update();
     }
     rs->Close();

@@ -24,9 +24,10 @@ const MasterListTexts ItemTexts {QStringLiteral("商品信息"), QStringLiteral(
     [](int n) { return ItemInUseHead + QString::number(n) + DocumentsUseTail; }};
 
 const MasterListTexts PartnerTexts {QStringLiteral("往来单位信息"), QStringLiteral("往来单位信息"),
-    QStringLiteral("往来单位编号"), QStringLiteral("往来单位名称"), 65, 66, 67, QStringLiteral("确定删除下列往来单位吗?"),
-    QStringLiteral("往来单位编号:"), QStringLiteral("往来单位名称:"), sql::PartnerDeleteHead, sql::PartnerKeyHead,
-    sql::PartnerDocuments, [](int n) { return PartnerInUseHead + QString::number(n) + DocumentsUseTail; }};
+    QStringLiteral("往来单位编号"), QStringLiteral("往来单位名称"), 65, 66, 67,
+    QStringLiteral("确定删除下列往来单位吗?"), QStringLiteral("往来单位编号:"), QStringLiteral("往来单位名称:"),
+    sql::PartnerDeleteHead, sql::PartnerKeyHead, sql::PartnerDocuments,
+    [](int n) { return PartnerInUseHead + QString::number(n) + DocumentsUseTail; }};
 
 const MasterListTexts UserTexts {QStringLiteral("用户信息"), sql::UserTable, QStringLiteral("用户编号"),
     QStringLiteral("用户姓名"), 69, 70, 71, QStringLiteral("确定删除下列用户吗?"), QStringLiteral("用户编号:"),

@@ -68,8 +68,8 @@ FrmUnitSelect::FrmUnitSelect(QWidget *parent)
     connect(FilterMC1, &FilterMC::GetMCTitleAndTpye, this, &FrmUnitSelect::onTitles, Qt::DirectConnection);
     connect(FilterMC1, &FilterMC::SetFastFilter, this,
         [this] { ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), UnitSelectCaption); });
-    connect(FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this, &FrmUnitSelect::onRefresh,
-        Qt::DirectConnection);
+    connect(
+        FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this, &FrmUnitSelect::onRefresh, Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::BeforeSetMCColour, this,
         [this](bool &) {

@@ -8,15 +8,15 @@
 namespace kovra {
 
 // Followed by the partner number; note the two blanks before "from".
-inline const QString PartnerNameByNumber =
-    QStringLiteral("select 往来单位名称  from 往来单位信息 where 往来单位编号= ");
+inline const QString PartnerNameByNumber
+    = QStringLiteral("select 往来单位名称  from 往来单位信息 where 往来单位编号= ");
 
 // The list's columns; the two mnemonic columns become the grid's hidden search columns.
 inline const QString PartnerListTitles = QStringLiteral(
     "select 往来单位编号,往来单位名称,往来单位简称,往来单位名称助记码,往来单位简称助记码 from 往来单位信息 where 1=2 ");
 
-inline const QString PartnerListSelect =
-    QStringLiteral("SELECT 往来单位编号, 往来单位名称,往来单位简称 FROM 往来单位信息 WHERE 1=1 ");
+inline const QString PartnerListSelect
+    = QStringLiteral("SELECT 往来单位编号, 往来单位名称,往来单位简称 FROM 往来单位信息 WHERE 1=1 ");
 // The kinds ticked are or-ed inside this bracket; with none ticked "1=2" leaves the list empty.
 inline const QString PartnerListKindsOpen = QStringLiteral(" and ( 1=2 ");
 inline const QString PartnerListSuppliers = QStringLiteral("or 作为供货商=-1 ");

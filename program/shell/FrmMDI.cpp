@@ -265,8 +265,7 @@ void FrmMDI::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (isVisible()
-        && platform().messageBox(ConfirmExitText, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes) {
+    if (isVisible() && platform().messageBox(ConfirmExitText, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes) {
         event->ignore();
         return;
     }

@@ -49,9 +49,7 @@ void readExtraColumns(ProgramState &state, const QString &table, int firstExtra,
     mnemonic = {};
     QStringList titles;
     bool readable = false;
-    runStep(titleStep, [&] {
-        readable = state.db->GetDBColTitByOpenstr(columnsQuery(table), titles) >= 0;
-    });
+    runStep(titleStep, [&] { readable = state.db->GetDBColTitByOpenstr(columnsQuery(table), titles) >= 0; });
     if (!readable)
         return;
     runStep(ordinaryStep, [&] { ordinary = ExtraColumns::of(extraColumns(titles, firstExtra, false)); });

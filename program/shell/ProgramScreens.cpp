@@ -3,10 +3,10 @@
 #include "FrmMDI.h"
 #include "ProgramState.h"
 #include "master_data/FrmMasterList.h"
-#include "users/UserScreens.h"
 #include "printing/FrmPrintSetup.h"
 #include "reports/FrmLedgerView.h"
 #include "reports/FrmStockView.h"
+#include "users/UserScreens.h"
 
 namespace kovra {
 
@@ -19,8 +19,8 @@ void registerProgramScreens(FrmMDI &window)
         if (QWidget *screen = state.documentScreens[kind - 1])
             window.setDocumentScreen(*documentCaptions[kind - 1], screen);
     }
-    const std::pair<const QString *, MasterKind> masterLists[]
-        = {{&menu::Items, MasterKind::Items}, {&menu::Partners, MasterKind::Partners}, {&menu::Users, MasterKind::Users}};
+    const std::pair<const QString *, MasterKind> masterLists[] = {
+        {&menu::Items, MasterKind::Items}, {&menu::Partners, MasterKind::Partners}, {&menu::Users, MasterKind::Users}};
     for (const auto &[caption, kind] : masterLists)
         window.setChildScreen(*caption, [&state, kind] { return makeMasterList(kind, state.shop); });
     window.setChildScreen(menu::Stock, [&state] { return makeStockView(state.shop); });

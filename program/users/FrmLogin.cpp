@@ -44,7 +44,8 @@ FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
     setWindowTitle(LoginTitle);
     setFixedSize(twipsToPixels(LoginWidthTwips), twipsToPixels(LoginHeightTwips));
 
-    LabUserNum = placed(new QLabel(QStringLiteral("用户编号:"), this), QStringLiteral("LabUserNum"), {150, 150, 76, 24});
+    LabUserNum
+        = placed(new QLabel(QStringLiteral("用户编号:"), this), QStringLiteral("LabUserNum"), {150, 150, 76, 24});
     LabPassword
         = placed(new QLabel(QStringLiteral("密        码:"), this), QStringLiteral("LabPassword"), {150, 188, 76, 24});
     for (QLabel *caption : {LabUserNum, LabPassword})

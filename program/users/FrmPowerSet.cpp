@@ -39,9 +39,10 @@ void placeTwips(QWidget *widget, const QString &name, int left, int top, int wid
 // As wide as its caption plus room for the box itself.
 void fitCheckBox(QCheckBox *box, int left, int top)
 {
-    const int width = pixelsToTwips(box->fontMetrics().horizontalAdvance(box->text())) + powerLayout::CheckBoxExtraWidth;
-    box->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-        twipsToPixels(powerLayout::CheckBoxHeight));
+    const int width
+        = pixelsToTwips(box->fontMetrics().horizontalAdvance(box->text())) + powerLayout::CheckBoxExtraWidth;
+    box->setGeometry(
+        twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(powerLayout::CheckBoxHeight));
 }
 
 } // namespace
@@ -214,8 +215,8 @@ void FrmPowerSet::applyGroup(int group)
     for (QCheckBox *child : m_children[std::size_t(group)])
         child->setEnabled(ticked);
     QFrame *frame = FraX[std::size_t(group)];
-    frame->resize(frame->width(),
-        twipsToPixels(powerLayout::frameHeight(ticked, int(m_children[std::size_t(group)].size()))));
+    frame->resize(
+        frame->width(), twipsToPixels(powerLayout::frameHeight(ticked, int(m_children[std::size_t(group)].size()))));
 }
 
 void FrmPowerSet::stackFrames()
@@ -283,7 +284,8 @@ bool FrmPowerSet::eventFilter(QObject *watched, QEvent *event)
         if (m_dragging) {
             const int lowest = std::min(0, P2->height() - P1->height());
             const int top = std::clamp(
-                m_dragStartTop + int(static_cast<QMouseEvent *>(event)->globalPosition().y()) - m_dragStartY, lowest, 0);
+                m_dragStartTop + int(static_cast<QMouseEvent *>(event)->globalPosition().y()) - m_dragStartY, lowest,
+                0);
             VS->setValue(-top);
             P1->move(0, top);
         }

@@ -34,7 +34,8 @@ inline const QString PowerChildrenTail = QStringLiteral(" ORDER BY 权限顺序"
 inline const QString PowerUsers
     = QStringLiteral("select 用户编号,用户姓名,职位 from 用户信息表 where 用户编号<>1 order by 用户编号");
 inline const QString PowerValueHead = QStringLiteral("select 权限值 from 用户权限设置表 where 权限编号=");
-inline const QString PowerRowHead = QStringLiteral("select 用户编号,权限编号,权限值 from 用户权限设置表 where 权限编号=");
+inline const QString PowerRowHead
+    = QStringLiteral("select 用户编号,权限编号,权限值 from 用户权限设置表 where 权限编号=");
 inline const QString PowerAndUser = QStringLiteral(" and 用户编号=");
 inline const QString TemplateNames = QStringLiteral("SELECT 模板名称 FROM 权限模板表 GROUP BY 模板名称");
 inline const QString TemplateRowHead
@@ -72,7 +73,10 @@ inline constexpr int CollapsedHeight = 255;
 inline constexpr int FrameBottomMargin = 90;
 inline constexpr int CheckBoxExtraWidth = 300;
 
-constexpr int childTop(int i) { return ChildStep * i + ChildStep; }
+constexpr int childTop(int i)
+{
+    return ChildStep * i + ChildStep;
+}
 // Collapsed to the parent's box when it is cleared; else down to the lowest box plus a margin.
 constexpr int frameHeight(bool parentTicked, int childCount)
 {

@@ -3,9 +3,9 @@
 #include "CPublic.h"
 #include "Engine.h"
 #include "Mnemonic.h"
+#include "TextRules.h"
 #include "shell/ExtraColumns.h"
 #include "users/PasswordHash.h"
-#include "TextRules.h"
 
 #include <QRandomGenerator>
 #include <QTime>

@@ -206,8 +206,7 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
         select << ledgerLine << "Sum(流水清单.数量) AS 可退数量"
                << "流水号成本来源查询.单价" << imItems << lmLedger << "流水号成本来源查询.往来单位";
         Elements group;
-        group << ledgerLine << "流水号成本来源查询.单价" << imItems << lmLedger
-              << "流水号成本来源查询.往来单位"
+        group << ledgerLine << "流水号成本来源查询.单价" << imItems << lmLedger << "流水号成本来源查询.往来单位"
               << "流水清单.是否上账";
         add(select,
             " FROM 流水号成本来源查询 INNER JOIN (商品信息 INNER JOIN 流水清单 ON 商品信息.商品编号 = "
@@ -220,8 +219,7 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
         select << ledgerLine << "Sum(0-[数量]) AS 可退数量"
                << "流水清单.单价" << imItems << lmLedger << "流水清单.往来单位";
         Elements group;
-        group << ledgerLine << "流水清单.单价" << imItems << lmLedger
-              << "流水清单.往来单位"
+        group << ledgerLine << "流水清单.单价" << imItems << lmLedger << "流水清单.往来单位"
               << "流水清单.是否上账";
         add(select,
             " FROM 商品信息 INNER JOIN 流水清单 ON 商品信息.商品编号 = 流水清单.商品编号 WHERE "
@@ -244,8 +242,7 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
     // 10. 流水查询_价格_成本
     {
         Elements select;
-        select << ledgerQueryHead
-               << "流水清单.单价"
+        select << ledgerQueryHead << "流水清单.单价"
                << "[流水清单.数量]*[流水清单.单价] AS 金额" << lLedger << "流水号成本来源查询.单价 AS 成本单价"
                << "[流水清单.数量]*[流水号成本来源查询].[单价] AS 成本金额"
                << "往来单位信息_1.往来单位简称 AS 供货商" << lmLedger << imItems << "往来单位信息.往来单位简称助记码"

@@ -170,8 +170,17 @@ TEST_F(GetPY2Words, PolyphoneWordsTakeTheReadingOfTheWord)
 {
     useShippedWords();
     const std::pair<const char *, const char *> cases[] = {
-        {"重庆", "cq"}, {"银行", "yh"}, {"厦门", "xm"}, {"东莞", "dg"}, {"重庆银行", "cqyh"}, {"去重庆", "qcq"},
-        {"重", "z"}, {"行走", "xz"}, {"李明", "nm"}, {"AB12", "AB12"}, {"", ""},
+        {"重庆", "cq"},
+        {"银行", "yh"},
+        {"厦门", "xm"},
+        {"东莞", "dg"},
+        {"重庆银行", "cqyh"},
+        {"去重庆", "qcq"},
+        {"重", "z"},
+        {"行走", "xz"},
+        {"李明", "nm"},
+        {"AB12", "AB12"},
+        {"", ""},
     };
     for (const auto &[text, initials] : cases)
         EXPECT_EQ(pub.GetPY2(QString::fromUtf8(text)), QString::fromUtf8(initials)) << text;
@@ -183,7 +192,11 @@ TEST_F(GetPY2Words, TheLongestWordWinsAndLinesThatDoNotFitArePassedOver)
 {
     useWords("word\tpinyin\n银行\tyin2 hang2\n银行行长\tyin2 hang2 hang2 zhang3\n长大\tzhang3\n乐\tyue4\n");
     const std::pair<const char *, const char *> cases[] = {
-        {"银行行长", "yhhz"}, {"银行行", "yhx"}, {"长大", "cd"}, {"音乐", "yn"}, {"热力银行", "nnyh"},
+        {"银行行长", "yhhz"},
+        {"银行行", "yhx"},
+        {"长大", "cd"},
+        {"音乐", "yn"},
+        {"热力银行", "nnyh"},
     };
     for (const auto &[text, initials] : cases)
         EXPECT_EQ(pub.GetPY2(QString::fromUtf8(text)), QString::fromUtf8(initials)) << text;
@@ -192,7 +205,8 @@ TEST_F(GetPY2Words, TheLongestWordWinsAndLinesThatDoNotFitArePassedOver)
 TEST_F(GetPY2Words, WithoutTheFileEveryCharacterReadsAlone)
 {
     useWords(QByteArray());
-    const std::pair<const char *, const char *> cases[] = {{"重庆", "zq"}, {"银行", "yx"}, {"厦门", "sm"}, {"东莞", "dw"}};
+    const std::pair<const char *, const char *> cases[]
+        = {{"重庆", "zq"}, {"银行", "yx"}, {"厦门", "sm"}, {"东莞", "dw"}};
     for (const auto &[text, initials] : cases)
         EXPECT_EQ(pub.GetPY2(QString::fromUtf8(text)), QString::fromUtf8(initials)) << text;
     EXPECT_TRUE(desktop.messages.empty());

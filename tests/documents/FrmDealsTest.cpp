@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,13 +23,11 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
-#include "printing/FrmPrintPreview.h"
 #include "TestSupport.h"
+#include "printing/FrmPrintPreview.h"
 
 using namespace kovra;
 using namespace kovra::test;

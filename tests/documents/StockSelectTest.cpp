@@ -27,17 +27,20 @@ TEST(StockRefreshSelect, EachModeBuildsItsText)
     } cases[] = {
         {{ModeSales, 0, true, true, {}, {}},
             "select * from 库存数量_商品信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号 "},
-        {{ModePurchase, 0, true, false, f, {}}, "select * from 库存数量_商品信息 where 1=1  and (x) ORDER BY 商品编号 "},
+        {{ModePurchase, 0, true, false, f, {}},
+            "select * from 库存数量_商品信息 where 1=1  and (x) ORDER BY 商品编号 "},
         {{ModePurchase, 6, true, false, f, {}},
             "select * from 指定往来单位商品库存查询 where 往来单位=6  and (x) ORDER BY 商品编号 "},
         {{ModeSales, 6, false, true, {}, {}},
             "select * from 库存数量_商品信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号 "},
         {{ModeSales, 6, true, true, f, {}},
             "select * from 指定往来单位商品库存查询 where 往来单位=6  and (x) and 库存数量<>0 ORDER BY 商品编号 "},
-        {{ModePurchaseReturn, 0, true, true, {}, {}}, "select * from 可退出项目查询 where 往来单位=0  ORDER BY 商品编号 "},
+        {{ModePurchaseReturn, 0, true, true, {}, {}},
+            "select * from 可退出项目查询 where 往来单位=0  ORDER BY 商品编号 "},
         {{ModePurchaseReturn, 3, false, false, f, {}},
             "select * from 可退出项目查询 where 往来单位=3  and (x) ORDER BY 商品编号 "},
-        {{ModeSalesReturn, 7, true, true, f, {}}, "select * from 可退回项目查询 where 往来单位=7  and (x) ORDER BY 商品编号 "},
+        {{ModeSalesReturn, 7, true, true, f, {}},
+            "select * from 可退回项目查询 where 往来单位=7  and (x) ORDER BY 商品编号 "},
         {{0, 7, true, true, f, QStringLiteral("handed in")}, "handed in ORDER BY 商品编号 "},
     };
     for (const auto &c : cases)
@@ -85,15 +88,18 @@ protected:
     StockSelect()
     {
         // An item never bought, and lot 4 (凉茶, 60 bought) sold out by a posted sale.
-        db->execute(QStringLiteral(
-            "INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) VALUES ('新到货品', '件', '新货', 'xdhp')"));
-        db->execute(QStringLiteral(
-            "INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, 单价, "
-            "作为单价参考, 制单人) VALUES (4, -1, 0, '销售20240314001', #2024-03-14 09:00:00#, 7, 3, 5, -60, 4, 0, 2)"));
+        db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) VALUES "
+                                   "('新到货品', '件', '新货', 'xdhp')"));
+        db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, "
+                                   "单据属性, 商品编号, 数量, 单价, "
+                                   "作为单价参考, 制单人) VALUES (4, -1, 0, '销售20240314001', #2024-03-14 09:00:00#, "
+                                   "7, 3, 5, -60, 4, 0, 2)"));
         panel = new UCStockSelect(query, &host);
         panel->setGeometry(0, 0, 780, 420);
-        QObject::connect(panel, &UCStockSelect::Selected, panel,
-            [this](qint32 ItemSn, qint32 StreamSN, int Row, KovraCell *MC) { picks.push_back({ItemSn, StreamSN, Row, MC}); });
+        QObject::connect(
+            panel, &UCStockSelect::Selected, panel, [this](qint32 ItemSn, qint32 StreamSN, int Row, KovraCell *MC) {
+                picks.push_back({ItemSn, StreamSN, Row, MC});
+            });
         QObject::connect(panel->FilterMC1, &FilterMC::DoCountAndSum, panel, [this] { ++loads; });
         showHost();
     }
@@ -110,7 +116,10 @@ protected:
         panel->StartToWork();
         waitForLoads(1);
     }
-    void waitForLoads(int n) { ASSERT_TRUE(QTest::qWaitFor([&] { return loads >= n; }, 5000)) << loads; }
+    void waitForLoads(int n)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loads >= n; }, 5000)) << loads;
+    }
 
     // The lots shown and the lots a query selects, both sorted (the panel orders by item only).
     QStringList shownLots() { return sorted(gridColumn(mc(), QStringLiteral("流水号"))); }
@@ -310,9 +319,11 @@ TEST_F(StockSelect, AViewThatFailsShowsTheFilterGridsReportAndLeavesThePanelUsab
     panel->RefreshStock();
     ASSERT_EQ(desktop.messages.size(), 1u);
     const RecordedMessage &m = desktop.messages.front();
-    EXPECT_TRUE(m.text.endsWith(QStringLiteral("\r\nin FilterMC.RefreshMC at line 2\r\n复制Openstr语句到剪贴板"))) << m.text.toStdString();
+    EXPECT_TRUE(m.text.endsWith(QStringLiteral("\r\nin FilterMC.RefreshMC at line 2\r\n复制Openstr语句到剪贴板")))
+        << m.text.toStdString();
     EXPECT_EQ(m.title, QStringLiteral("Application Error"));
-    EXPECT_EQ(desktop.clipboard, QStringLiteral("select * from 库存数量_商品信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号 "));
+    EXPECT_EQ(desktop.clipboard,
+        QStringLiteral("select * from 库存数量_商品信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号 "));
     EXPECT_EQ(mc().GetRows(), 30); // the list as it was
 
     setup::rebuildViews(*db);

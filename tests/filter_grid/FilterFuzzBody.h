@@ -154,8 +154,8 @@ public:
         fuzzOneText(*db, host, text, fuzzy, 2, outcome);
         const bool unreadable = hasLoneSurrogate(text);
         if ((outcome.boxesRefused && !unreadable) || (outcome.failed > 0 && !unreadable && !text.contains(QChar(0))))
-            throw std::logic_error("the engine refused a filter text: "
-                + text.toUtf8().toPercentEncoding(" '").toStdString() + " as"
+            throw std::logic_error(
+                "the engine refused a filter text: " + text.toUtf8().toPercentEncoding(" '").toStdString() + " as"
                 + outcome.firstRefused.toUtf8().toPercentEncoding(" '").toStdString());
         if (snapshot() != before)
             throw std::logic_error("the ledger changed under the filter text: " + text.toStdString());

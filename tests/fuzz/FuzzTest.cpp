@@ -33,26 +33,26 @@ QByteArray joinPieces(std::mt19937 &random, const QStringList &pieces, int most)
 QByteArray jetStatement(std::mt19937 &random)
 {
     static const QStringList pieces {" ", "*", "select", "from", "where", "流水清单", "商品信息", "RIGHT JOIN",
-        "LEFT JOIN", "INNER JOIN", "ON", "(", ")", "((", "[流水清单.数量]", "[商品信息.编号]", "[编号]", "[",
-        "]", "#2024-3-1 0:00:00#", "#2024-13-40#", "#12:30#", "#", "True", "False", "'", "\"", "''", "'it''s'",
-        "DateDiff(\"d\", 日期, #2024-1-1#)", "IIf(", "Sum(", "Abs(", "as", ",", "=", "<>", "and", "or", "not",
-        "1", "-0.5", "--", "/*", "*/", ";", "\n", "编号", "数量", "单价", "group by", "order by", "having",
-        "union", "is null", "like '%a%'", "in (1, 2)", "between 1 and 2", "?", QString(QChar(0)),
-        QString(QChar(0xD800)), "中文"};
+        "LEFT JOIN", "INNER JOIN", "ON", "(", ")", "((", "[流水清单.数量]", "[商品信息.编号]", "[编号]", "[", "]",
+        "#2024-3-1 0:00:00#", "#2024-13-40#", "#12:30#", "#", "True", "False", "'", "\"", "''", "'it''s'",
+        "DateDiff(\"d\", 日期, #2024-1-1#)", "IIf(", "Sum(", "Abs(", "as", ",", "=", "<>", "and", "or", "not", "1",
+        "-0.5", "--", "/*", "*/", ";", "\n", "编号", "数量", "单价", "group by", "order by", "having", "union",
+        "is null", "like '%a%'", "in (1, 2)", "between 1 and 2", "?", QString(QChar(0)), QString(QChar(0xD800)),
+        "中文"};
     QByteArray text = random() % 2 ? QByteArray("select ") : QByteArray();
     return text + joinPieces(random, pieces, 14);
 }
 
 QByteArray iniInput(std::mt19937 &random)
 {
-    static const QStringList lines {"[Database]", "[ Database ]", "[database]", "[Backup]", "[中文]", "[x",
-        "x]", "[]", "SQLPath=abc", " SQLPath = abc ", "sqlpath=", "Keep=30", "=x", "k", ";comment", "", " ",
-        "中文=值", "a=b=c", "[a]b"};
+    static const QStringList lines {"[Database]", "[ Database ]", "[database]", "[Backup]", "[中文]", "[x", "x]", "[]",
+        "SQLPath=abc", " SQLPath = abc ", "sqlpath=", "Keep=30", "=x", "k", ";comment", "", " ", "中文=值", "a=b=c",
+        "[a]b"};
     static const QStringList ends {"\r\n", "\n", "\r"};
-    static const QStringList names {"Database", " Database ", "database", "Backup", "SQLPath", " sqlpath ",
-        "Keep", "中文", "a=b", "[x", "x]", "", "\t", "é", "新"};
-    static const QStringList values {"1", " v ", "", "a\rb", "a\nb", "值", "=", "[x]", "C:\\路径\\kovraDB.mdb",
-        "é", "  "};
+    static const QStringList names {"Database", " Database ", "database", "Backup", "SQLPath", " sqlpath ", "Keep",
+        "中文", "a=b", "[x", "x]", "", "\t", "é", "新"};
+    static const QStringList values {
+        "1", " v ", "", "a\rb", "a\nb", "值", "=", "[x]", "C:\\路径\\kovraDB.mdb", "é", "  "};
     QString file = random() % 5 == 0 ? QStringLiteral("\xFEFF") : QString();
     const bool mixedEnds = random() % 4 == 0;
     const QString &end = ends[int(random() % 3)];
@@ -70,17 +70,16 @@ QByteArray iniInput(std::mt19937 &random)
 
 QByteArray base64Text(std::mt19937 &random)
 {
-    static const QStringList pieces {"A", "Q", "z", "9", "+", "/", "=", "==", " ", "\r\n", "-", "_", "é",
-        "中", "文", "D:\\kovra\\", "kovraDB.mdb", "😀", QString(QChar(0)), QString(QChar(0xDC00)), "QUJD", "QQ"};
+    static const QStringList pieces {"A", "Q", "z", "9", "+", "/", "=", "==", " ", "\r\n", "-", "_", "é", "中", "文",
+        "D:\\kovra\\", "kovraDB.mdb", "😀", QString(QChar(0)), QString(QChar(0xDC00)), "QUJD", "QQ"};
     return joinPieces(random, pieces, 12);
 }
 
 QByteArray filterText(std::mt19937 &random)
 {
-    static const QStringList pieces {"'", "\"", "[", "]", "%", "_", "-", ";", " ", "or", "1=1", "#", "(", ")",
-        "*", "是", "否", "(空白)", "2012-05-22", "5", ".", "e3", "-1", "union select 1,2,3,4,5", "\n", "\r",
-        "\t", QString(QChar(0)), QString(QChar(0x1B)), QString(QChar(0x7F)), QString(QChar(0xD800)), "中文",
-        "O'B", "x"};
+    static const QStringList pieces {"'", "\"", "[", "]", "%", "_", "-", ";", " ", "or", "1=1", "#", "(", ")", "*",
+        "是", "否", "(空白)", "2012-05-22", "5", ".", "e3", "-1", "union select 1,2,3,4,5", "\n", "\r", "\t",
+        QString(QChar(0)), QString(QChar(0x1B)), QString(QChar(0x7F)), QString(QChar(0xD800)), "中文", "O'B", "x"};
     return joinPieces(random, pieces, 8);
 }
 

@@ -27,7 +27,10 @@ struct PeerCell {
     bool operator==(const PeerCell &o) const { return type == o.type && value == o.value; }
 };
 
-void PrintTo(const PeerCell &c, std::ostream *os) { *os << c.type.toStdString() << ":" << c.value.toStdString(); }
+void PrintTo(const PeerCell &c, std::ostream *os)
+{
+    *os << c.type.toStdString() << ":" << c.value.toStdString();
+}
 
 struct PeerSheet {
     std::vector<std::vector<PeerCell>> rows;
@@ -117,9 +120,18 @@ std::optional<PeerSheet> throughLibreOffice(const QTemporaryDir &dir, const QStr
     return readFods(fods);
 }
 
-PeerCell f(const char *v) { return {QStringLiteral("float"), QString::fromUtf8(v), {}}; }
-PeerCell d(const char *v) { return {QStringLiteral("date"), QString::fromUtf8(v), {}}; }
-PeerCell s(const char *v) { return {QStringLiteral("string"), QString::fromUtf8(v), {}}; }
+PeerCell f(const char *v)
+{
+    return {QStringLiteral("float"), QString::fromUtf8(v), {}};
+}
+PeerCell d(const char *v)
+{
+    return {QStringLiteral("date"), QString::fromUtf8(v), {}};
+}
+PeerCell s(const char *v)
+{
+    return {QStringLiteral("string"), QString::fromUtf8(v), {}};
+}
 const PeerCell empty {};
 
 } // namespace

@@ -42,7 +42,6 @@ struct RaisedEvent {
     short key = 0;
 };
 
-
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -17,8 +17,8 @@ protected:
     void SetUp() override
     {
         MasterDataTest::SetUp();
-        const char *const partners[][3] = {
-            {"华东五金", "-1", "0"}, {"城南五金店", "-1", "-1"}, {"建材批发中心", "0", "-1"}, {"李四海鲜行", "0", "-1"}};
+        const char *const partners[][3] = {{"华东五金", "-1", "0"}, {"城南五金店", "-1", "-1"},
+            {"建材批发中心", "0", "-1"}, {"李四海鲜行", "0", "-1"}};
         for (const auto &p : partners)
             db->execute(u8("INSERT INTO 往来单位信息 (往来单位名称, 作为供货商, 作为客户) VALUES (?, ?, ?)"),
                 {u8(p[0]), QString::fromLatin1(p[1]).toInt(), QString::fromLatin1(p[2]).toInt()});
@@ -115,8 +115,8 @@ TEST_F(PartnerListTest, EditorNamesAreUniqueBoundAndAShortNameDefaultsToTheName)
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(u'\n').toStdString();
     EXPECT_EQ(rows(u8("select 往来单位名称, 往来单位简称, 作为供货商, 作为客户, 往来单位名称助记码, 往来单位助记码 "
                       "from 往来单位信息 where 往来单位编号=5")),
-        (std::vector<QStringList> {{u8("老王's 五金"), u8("老王's 五金"), u8("False"), u8("True"), u8("老王's 五金|nw's wj"),
-            u8("老王's 五金|老王's 五金|nw's wj|nw's wj")}}));
+        (std::vector<QStringList> {{u8("老王's 五金"), u8("老王's 五金"), u8("False"), u8("True"),
+            u8("老王's 五金|nw's wj"), u8("老王's 五金|老王's 五金|nw's wj|nw's wj")}}));
     EXPECT_EQ(field(u8("往来单位简称"))->Text(), u8("老王's 五金"));
     EXPECT_EQ(listed().size(), 5);
 

@@ -75,7 +75,8 @@ TEST_F(RecordBindingTest, LoadRefusesAnythingButOneRow)
     for (const char *sql : {"SELECT * From 往来单位信息", "SELECT * From 往来单位信息 Where 往来单位编号=99"}) {
         desktop.clearMessages();
         EXPECT_EQ(LoadInfoFromDBToForm(dbf, u8(sql), &form), -1);
-        EXPECT_EQ(desktop.messageTexts(), QStringList {u8("LoadInfoFromDBToForm函数错误!通过传入的查询语句,得到了多行结果!")});
+        EXPECT_EQ(desktop.messageTexts(),
+            QStringList {u8("LoadInfoFromDBToForm函数错误!通过传入的查询语句,得到了多行结果!")});
         EXPECT_EQ(desktop.messages.front().icon, MsgIcon::None);
         EXPECT_EQ(name->Text(), u8("不变"));
     }
@@ -101,7 +102,8 @@ TEST_F(RecordBindingTest, SaveThroughEveryColumnEmptiesUnshownTextsButANamedList
     ASSERT_EQ(SaveInfoFromDBToForm(
                   dbf, pub, u8("select 往来单位名称, 作为供货商 from 往来单位信息 where 往来单位编号=8"), &form, false),
         0);
-    EXPECT_EQ(rows(u8("select 往来单位名称, 往来单位简称, 作为供货商, 作为客户 from 往来单位信息 where 往来单位编号=8")),
+    EXPECT_EQ(
+        rows(u8("select 往来单位名称, 往来单位简称, 作为供货商, 作为客户 from 往来单位信息 where 往来单位编号=8")),
         (std::vector<QStringList> {{u8("城南五金"), u8("华东"), u8("True"), u8("False")}}));
 
     supplier->setChecked(false);
@@ -109,7 +111,8 @@ TEST_F(RecordBindingTest, SaveThroughEveryColumnEmptiesUnshownTextsButANamedList
     // The booleans no control shows keep their values; the unshown short name is emptied.
     EXPECT_EQ(rows(u8("select 往来单位编号, 往来单位名称, 往来单位简称, 作为供货商, 作为客户, 往来单位名称助记码 "
                       "from 往来单位信息 where 往来单位编号=7")),
-        (std::vector<QStringList> {{u8("7"), u8("城南五金"), QString(), u8("False"), u8("True"), u8("城南五金|cnwj")}}));
+        (std::vector<QStringList> {
+            {u8("7"), u8("城南五金"), QString(), u8("False"), u8("True"), u8("城南五金|cnwj")}}));
 }
 
 TEST_F(RecordBindingTest, DatePickerLoadsAndSavesItsDate)

@@ -104,8 +104,8 @@ TEST_F(UserListTest, EditorWritesItsElevenColumnsAndNeverThePassword)
     EXPECT_EQ(rows(u8("select 用户编号, 用户姓名, 性别, 出身日期, 入职日期, 职位, 用户名助记码, 职位助记码, 密码 "
                       "from 用户信息表 where 用户姓名=?"),
                   {u8("赵六")}),
-        (std::vector<QStringList> {{u8("4"), u8("赵六"), u8("女"), QString(), u8("2020-03-01"), u8("会计"), u8("赵六|zn"),
-            u8("会计|hj"), QString()}}));
+        (std::vector<QStringList> {{u8("4"), u8("赵六"), u8("女"), QString(), u8("2020-03-01"), u8("会计"),
+            u8("赵六|zn"), u8("会计|hj"), QString()}}));
     editor->close();
 
     grid().SetSelectedSingleRow(rowOf(u8("用户姓名"), u8("张三")));

@@ -38,7 +38,8 @@ TEST(PartnerListSelect, KindsTickedAreOredInsideTheBracket)
             "SELECT 往来单位编号, 往来单位名称,往来单位简称 FROM 往来单位信息 WHERE 1=1  and ( 1=2 or 作为客户=-1 ) "
             "ORDER BY 往来单位编号"},
         {false, false, "",
-            "SELECT 往来单位编号, 往来单位名称,往来单位简称 FROM 往来单位信息 WHERE 1=1  and ( 1=2 ) ORDER BY 往来单位编号"},
+            "SELECT 往来单位编号, 往来单位名称,往来单位简称 FROM 往来单位信息 WHERE 1=1  and ( 1=2 ) ORDER BY "
+            "往来单位编号"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(partnerListRefreshSelect(c.suppliers, c.customers, QString::fromUtf8(c.filter)),
@@ -52,8 +53,14 @@ TEST(ArrowKeys, MoveTheSelectionInsideTheList)
         short key;
         int expected;
     } cases[] = {
-        {1, 5, KeyCodeUp, 1}, {2, 5, KeyCodeUp, 1}, {5, 5, KeyCodeDown, 5}, {4, 5, KeyCodeDown, 5},
-        {0, 5, KeyCodeDown, 1}, {0, 0, KeyCodeDown, 0}, {3, 5, 13, 3}, {3, 5, 37, 3},
+        {1, 5, KeyCodeUp, 1},
+        {2, 5, KeyCodeUp, 1},
+        {5, 5, KeyCodeDown, 5},
+        {4, 5, KeyCodeDown, 5},
+        {0, 5, KeyCodeDown, 1},
+        {0, 0, KeyCodeDown, 0},
+        {3, 5, 13, 3},
+        {3, 5, 37, 3},
     };
     for (const auto &c : cases)
         EXPECT_EQ(rowAfterArrowKey(c.selected, c.rows, c.key), c.expected)
@@ -209,7 +216,8 @@ TEST_F(UnitSelect, DoubleClickEnterAndTheMiddleButtonOpenTheListOtherEventsDoNot
 TEST_F(UnitSelect, SelectingWithCancelKeepsTheListClosed)
 {
     QObject::connect(
-        box, &UCUnitSelect::Selecting, box, [](bool &Cancel) {
+        box, &UCUnitSelect::Selecting, box,
+        [](bool &Cancel) {
             EXPECT_FALSE(Cancel);
             Cancel = true;
         },

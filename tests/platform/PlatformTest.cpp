@@ -34,7 +34,11 @@ TEST(PlatformTest, LanguageIdComesFromTheLocale)
 TEST(PlatformTest, SettingsLanguageOverridesTheSystemsOnlyForTheTwoChineseIds)
 {
     const std::pair<const char *, std::optional<int>> cases[] = {
-        {"2052", 2052}, {" 1028 ", 1028}, {"1033", std::nullopt}, {"", std::nullopt}, {"zh_TW", std::nullopt},
+        {"2052", 2052},
+        {" 1028 ", 1028},
+        {"1033", std::nullopt},
+        {"", std::nullopt},
+        {"zh_TW", std::nullopt},
         {"2052x", std::nullopt},
     };
     for (const auto &[value, language] : cases)
@@ -117,7 +121,7 @@ TEST(PlatformTest, RecordingDoubleAnswersFromItsScript)
     ScopedRecordingPlatform p;
     p.answers = {MsgAnswer::No};
     EXPECT_EQ(platform().messageBox(QStringLiteral("确认要退出系统吗?"), MsgButtons::YesNo, MsgIcon::Question),
-              MsgAnswer::No);
+        MsgAnswer::No);
     EXPECT_EQ(platform().messageBox(QStringLiteral("again"), MsgButtons::YesNo), MsgAnswer::Yes);
     ASSERT_EQ(p.messages.size(), 2u);
     EXPECT_EQ(p.messages[0].icon, MsgIcon::Question);
@@ -139,8 +143,9 @@ TEST(PlatformTest, StepRunnerReportsAFailureByItsStepAndGoesOn)
     int ran = 0;
     EXPECT_TRUE(runStep(where, 130, [&] { ++ran; }));
     EXPECT_EQ(ran, 1);
-    EXPECT_EQ(p.messageTexts(), QStringList({QStringLiteral("no table\r\nin KovraDB.ModX.Run at line 110"),
-                                    QStringLiteral("bad step\r\nin KovraDB.ModX.Run at line 120")}));
+    EXPECT_EQ(p.messageTexts(),
+        QStringList({QStringLiteral("no table\r\nin KovraDB.ModX.Run at line 110"),
+            QStringLiteral("bad step\r\nin KovraDB.ModX.Run at line 120")}));
 }
 
 // libKovraFrame binds its calls to its own functions (-Bsymbolic-functions): a test double

@@ -216,8 +216,8 @@ TEST_F(PrintPreviewTest, TypedTextPrintsLineByLineAsTheBoxWrapsIt)
     }
     EXPECT_EQ(printedWords, words);
     const PrintPage &page = preview->logic().layout().pages.at(0);
-    const auto field = std::find_if(
-        page.ops.begin(), page.ops.end(), [](const PrintOp &op) { return op.textField == 0; });
+    const auto field
+        = std::find_if(page.ops.begin(), page.ops.end(), [](const PrintOp &op) { return op.textField == 0; });
     ASSERT_NE(field, page.ops.end());
     EXPECT_EQ(field->align, PrintOp::Align::TopLeft) << "no second wrapping on paper";
 }
@@ -313,8 +313,8 @@ TEST_F(PrintPreviewTest, DraggingOnTheGridScrollsThePage)
         QEvent::MouseMove, QPointF(cell), grid->mapToGlobal(QPointF(cell)), Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(grid, &over);
     QTest::mousePress(grid, Qt::LeftButton, {}, cell);
-    QMouseEvent move(QEvent::MouseMove, QPointF(cell + QPoint(30, 40)), grid->mapToGlobal(QPointF(cell + QPoint(30, 40))),
-        Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(cell + QPoint(30, 40)),
+        grid->mapToGlobal(QPointF(cell + QPoint(30, 40))), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(grid, &move);
     EXPECT_EQ(h->value(), 70);
     EXPECT_EQ(v->value(), 60);

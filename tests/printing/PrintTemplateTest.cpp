@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadTemplateTest,
             "类型不匹配", 110, 0},
         BadTemplate {"HugePage", "![PaperSize]\nPageWidth=2147483647\nPageHeight=999999999\nOrientation=1\n", 13,
             "类型不匹配", 110, 0},
-        BadTemplate {"ZeroPageHeight", "![PaperSize]\nPageWidth=13680\nPageHeight=0\nOrientation=1\n", 13,
-            "类型不匹配", 110, 0}),
+        BadTemplate {"ZeroPageHeight", "![PaperSize]\nPageWidth=13680\nPageHeight=0\nOrientation=1\n", 13, "类型不匹配",
+            110, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Grid sizes it cannot take are skipped without a word: the grid keeps its own and loading goes on.

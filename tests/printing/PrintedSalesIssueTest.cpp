@@ -67,8 +67,8 @@ TEST(PrintedSalesIssueTest, ThePreviewOfTheFirstPage)
     DeliveredSalesIssue issue;
     ASSERT_TRUE(issue.loaded);
     const PrintTemplate &tmpl = issue.tmpl;
-    FrmPrintPreview preview(PreviewDocument {tmpl, salesIssue(), &issue.pub, issue.printed}, QStringLiteral("Office-PDF"),
-        issue.seal, QString());
+    FrmPrintPreview preview(PreviewDocument {tmpl, salesIssue(), &issue.pub, issue.printed},
+        QStringLiteral("Office-PDF"), issue.seal, QString());
     preview.setWindowState(Qt::WindowNoState);
     preview.resize(1000, 620);
     preview.show();

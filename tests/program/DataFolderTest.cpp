@@ -37,8 +37,9 @@ protected:
     }
     void makeReadOnly(const QString &folder)
     {
-        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(folder,
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                | QFile::ExeOther));
     }
     QString userShop() const { return home.path() + QStringLiteral("/Kovra/kovraDB.mdb"); }
     bool loginShown() const { return program().loginScreen && program().loginScreen->isVisible(); }

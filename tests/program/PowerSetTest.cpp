@@ -6,8 +6,8 @@
 #include "shell/ProgramState.h"
 #include "users/FrmLogin.h"
 #include "users/FrmPowerSet.h"
-#include "users/frmTemplatePower.h"
 #include "users/LoginUser.h"
+#include "users/frmTemplatePower.h"
 
 #include "FilterMC.h"
 #include "KovraCell.h"
@@ -71,10 +71,7 @@ protected:
         return nullptr;
     }
 
-    int rowsOf(int user)
-    {
-        return readText(u("select count(*) from 用户权限设置表 where 用户编号=?"), {user}).toInt();
-    }
+    int rowsOf(int user) { return readText(u("select count(*) from 用户权限设置表 where 用户编号=?"), {user}).toInt(); }
 
     // Rows written as another program would, while the program holds the shop.
     void grant(int user, std::initializer_list<int> powers)
@@ -189,13 +186,15 @@ TEST_F(PowerSetTest, AUserWithoutRowsGetsOneRowPerPermission)
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(rowsOf(2), PermissionCount);
     EXPECT_EQ(readText(u("select count(*) from 用户权限设置表 where 用户编号=2 and 权限值<>0")), QStringLiteral("3"));
-    EXPECT_EQ(readText(u("select 权限值 from 用户权限设置表 where 用户编号=2 and 权限编号=58")), QStringLiteral("True"));
+    EXPECT_EQ(
+        readText(u("select 权限值 from 用户权限设置表 where 用户编号=2 and 权限编号=58")), QStringLiteral("True"));
 
     // Storing again changes the rows, adds none; another user's values are loaded as stored.
     QTest::mouseClick(box(*editor, QStringLiteral("58")), Qt::LeftButton);
     QTest::mouseClick(editor->CmdSave, Qt::LeftButton);
     EXPECT_EQ(rowsOf(2), PermissionCount);
-    EXPECT_EQ(readText(u("select 权限值 from 用户权限设置表 where 用户编号=2 and 权限编号=58")), QStringLiteral("False"));
+    EXPECT_EQ(
+        readText(u("select 权限值 from 用户权限设置表 where 用户编号=2 and 权限编号=58")), QStringLiteral("False"));
     editor->SelectUser(3);
     EXPECT_TRUE(box(*editor, QStringLiteral("49"))->isChecked());
     EXPECT_FALSE(box(*editor, QStringLiteral("80"))->isChecked());

@@ -1,7 +1,7 @@
 #include "ProgramTestSupport.h"
 
-#include "shell/ModMain.h"
 #include "shell/FrmMDI.h"
+#include "shell/ModMain.h"
 #include "shell/ProgramState.h"
 #include "users/FrmLogin.h"
 #include "users/LoginUser.h"

@@ -12,9 +12,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFrame>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QImage>
 #include <QMenuBar>
 #include <QPushButton>

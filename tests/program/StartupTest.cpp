@@ -410,7 +410,10 @@ TEST_F(StartupTest, SettingsLanguageChoosesTheLibrarysTexts)
         const char *three;
     };
     const Case cases[] = {
-        {0, nullptr, ""}, {LangTraditionalChinese, "1033", "三"}, {0, "2052", "叁"}, {LangSimplifiedChinese, "1028", "三"},
+        {0, nullptr, ""},
+        {LangTraditionalChinese, "1033", "三"},
+        {0, "2052", "叁"},
+        {LangSimplifiedChinese, "1028", "三"},
     };
     for (const Case &c : cases) {
         resetProgram();

@@ -6,8 +6,8 @@
 //   share <db> <writer> <milliseconds>   opens, writes one transaction and closes, for that long
 #include "CrashRows.h"
 
-#include "shell/DailyCompaction.h"
 #include "Engine.h"
+#include "shell/DailyCompaction.h"
 
 #include <QDate>
 #include <QElapsedTimer>

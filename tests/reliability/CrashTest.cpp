@@ -2,8 +2,8 @@
 // the compaction leaves the database with exactly the rows it had; both files stay sound.
 #include "ReliabilitySupport.h"
 
-#include "shell/DailyCompaction.h"
 #include "TestDatabase.h"
+#include "shell/DailyCompaction.h"
 
 #include <QCryptographicHash>
 #include <QDate>

@@ -171,7 +171,8 @@ TEST_F(LedgerViewTest, TheGridFillsTheWidthBelowTheFramesAndTheTitleStaysCentred
     FrmLedgerView &v = openLedger(operatorWithout());
     for (const QSize size : {QSize(1000, 640), QSize(1300, 500)}) {
         v.resize(size);
-        EXPECT_EQ(v.FilterMC1->geometry(), QRect(0, 124, size.width(), (size.height() * 15 - 2600) / 15)) << size.width();
+        EXPECT_EQ(v.FilterMC1->geometry(), QRect(0, 124, size.width(), (size.height() * 15 - 2600) / 15))
+            << size.width();
         EXPECT_LE(std::abs(v.LabTit->x() - (size.width() - v.LabTit->width()) / 2), 1) << size.width();
     }
     EXPECT_EQ(v.FraKind->geometry(), QRect(5, 57, 150, 63));

@@ -131,7 +131,8 @@ TEST_F(StockViewTest, TheGridSitsBelowTheCheckBoxWithTheTotalsUnderItAndTheTitle
     for (const QSize size : {QSize(1000, 640), QSize(1300, 500)}) {
         v.resize(size);
         const QRect filter = v.FilterMC1->geometry();
-        EXPECT_EQ(filter, QRect(0, v.ChkNotZero->geometry().bottom() + 1, size.width(), (size.height() * 15 - 1900) / 15))
+        EXPECT_EQ(
+            filter, QRect(0, v.ChkNotZero->geometry().bottom() + 1, size.width(), (size.height() * 15 - 1900) / 15))
             << size.width();
         EXPECT_EQ(v.LabSum1->y(), (810 + filter.height() * 15 + 330) / 15) << size.width();
         EXPECT_EQ(v.LabSum2->y(), v.LabSum1->y()) << size.width();

@@ -1,7 +1,7 @@
 // The demo shop through the views, against figures worked out by hand from its documents.
 #include "DemoShop.h"
-#include "users/PasswordHash.h"
 #include "ShopFixture.h"
+#include "users/PasswordHash.h"
 
 using namespace kovra;
 using kovra::test::ShopFixture;

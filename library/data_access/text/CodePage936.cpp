@@ -15,7 +15,8 @@ namespace {
 
 class Iconv {
 public:
-    Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from))
+    Iconv(const char *to, const char *from)
+        : m_cd(iconv_open(to, from))
     {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error("iconv cannot convert between code page 936 and UTF-32");

@@ -40,8 +40,16 @@ public:
     Currency operator-() const { return Currency(-m_units); }
     Currency operator+(Currency o) const { return Currency(m_units + o.m_units); }
     Currency operator-(Currency o) const { return Currency(m_units - o.m_units); }
-    Currency &operator+=(Currency o) { m_units += o.m_units; return *this; }
-    Currency &operator-=(Currency o) { m_units -= o.m_units; return *this; }
+    Currency &operator+=(Currency o)
+    {
+        m_units += o.m_units;
+        return *this;
+    }
+    Currency &operator-=(Currency o)
+    {
+        m_units -= o.m_units;
+        return *this;
+    }
     // Product rounded half to even to four decimals.
     Currency operator*(Currency o) const;
     Currency abs() const { return Currency(m_units < 0 ? -m_units : m_units); }
@@ -49,7 +57,10 @@ public:
     constexpr auto operator<=>(const Currency &) const = default;
 
 private:
-    constexpr explicit Currency(std::int64_t units) : m_units(units) {}
+    constexpr explicit Currency(std::int64_t units)
+        : m_units(units)
+    {
+    }
     std::int64_t m_units = 0;
 };
 

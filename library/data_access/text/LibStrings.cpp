@@ -115,6 +115,9 @@ const LibStringTable &LibStrings()
     return *table();
 }
 
-void reloadLibStrings() { table() = libStringsFor(hasPlatform() ? platform().systemLanguageId() : 0); }
+void reloadLibStrings()
+{
+    table() = libStringsFor(hasPlatform() ? platform().systemLanguageId() : 0);
+}
 
 } // namespace kovra

@@ -7,7 +7,10 @@
 
 namespace kovra {
 
-bool IsStringNumeric(QStringView text) { return Currency::parse(text).has_value(); }
+bool IsStringNumeric(QStringView text)
+{
+    return Currency::parse(text).has_value();
+}
 
 namespace {
 
@@ -81,9 +84,15 @@ std::optional<QDateTime> parseDateText(QStringView text)
     return QDateTime(*d, *t);
 }
 
-bool isDateText(QStringView text) { return parseDateText(text).has_value(); }
+bool isDateText(QStringView text)
+{
+    return parseDateText(text).has_value();
+}
 
-QString formatDate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString formatDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString formatShortDateTime(const QDateTime &value)
 {
@@ -93,7 +102,10 @@ QString formatShortDateTime(const QDateTime &value)
     return text;
 }
 
-QString storedDateText(const QDateTime &value) { return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+QString storedDateText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
 
 std::optional<QDateTime> parseStoredDateText(QStringView text)
 {
