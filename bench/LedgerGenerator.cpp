@@ -1,7 +1,7 @@
 #include "LedgerGenerator.h"
 
 #include "Engine.h"
-#include "ShopDatabase.h"
+#include "shop_file/ShopDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +71,7 @@ void generateLedger(const QString &path, const LedgerShape &shape)
     if (shape.ledgerRows > shape.lots && shape.lots <= 0) {
         throw std::invalid_argument("ledger rows after the receipts need lots to refer to");
     }
-    setup::createShopDatabase(path);
+    shop_file::createShopDatabase(path);
     RawDatabase raw(path);
     raw.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
     sqlite3_stmt *item
@@ -132,7 +132,7 @@ QString ledgerDatabase(const LedgerShape &shape)
         generateLedger(path, shape);
     }
     auto db = openDatabase(path);
-    setup::rebuildViews(*db);
+    shop_file::rebuildViews(*db);
     db->close();
     ready.insert(path);
     return path;

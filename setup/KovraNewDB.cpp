@@ -1,8 +1,8 @@
 // KovraNewDB PATH [--demo]: makes a new shop database; with --demo, a small shop to try the
 // program on. Never overwrites an existing file.
-#include "DemoShop.h"
 #include "Engine.h"
-#include "ShopDatabase.h"
+#include "shop_file/DemoShop.h"
+#include "shop_file/ShopDatabase.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -43,13 +43,13 @@ int main(int argc, char **argv)
         return 1;
     }
     try {
-        kovra::setup::createShopDatabase(path);
+        kovra::shop_file::createShopDatabase(path);
         if (demo) {
-            const kovra::setup::DemoPasswords passwords = kovra::setup::generateDemoPasswords();
+            const kovra::shop_file::DemoPasswords passwords = kovra::shop_file::generateDemoPasswords();
             try {
                 auto db = kovra::openDatabase(path);
-                kovra::setup::addDemoShop(*db, passwords, QDate::currentDate());
-                kovra::setup::rebuildViews(*db);
+                kovra::shop_file::addDemoShop(*db, passwords, QDate::currentDate());
+                kovra::shop_file::rebuildViews(*db);
                 db->close();
             } catch (...) {
                 QFile::remove(path);

@@ -1,8 +1,8 @@
 // KovraPrep: rebuilds the ten saved views of the shop database after its tables' extra columns
 // changed, then shows a small window saying so.
-#include "KovraPrepRun.h"
 #include "Platform.h"
 #include "QtPlatform.h"
+#include "shop_file/KovraPrepRun.h"
 
 #include <QApplication>
 
@@ -14,10 +14,11 @@ int main(int argc, char **argv)
     kovra::setPlatform(&desktop);
 
     // The work is done while the window loads, before it is shown.
-    if (kovra::setup::runKovraPrep(kovra::platform().programFolder()) != kovra::setup::PrepOutcome::ViewsReplaced) {
+    if (kovra::shop_file::runKovraPrep(kovra::platform().programFolder())
+        != kovra::shop_file::PrepOutcome::ViewsReplaced) {
         return 1;
     }
-    kovra::setup::FrmPrep window;
+    kovra::shop_file::FrmPrep window;
     window.show();
     return app.exec();
 }

@@ -3,7 +3,7 @@
 #include "DailyCompaction.h"
 #include "ModProjectMain.h"
 #include "ProgramState.h"
-#include "ShopDatabase.h"
+#include "shop_file/ShopDatabase.h"
 
 #include "users/LoginProcedure.h"
 
@@ -92,7 +92,7 @@ void makeNewShop(const QString &path)
     const QString partial = path + QStringLiteral(".new");
     QFile::remove(partial);
     try {
-        setup::createShopDatabase(partial);
+        shop_file::createShopDatabase(partial);
     } catch (const std::exception &e) {
         qWarning().noquote() << "no new shop database could be made at" << path << ":" << describeError(e);
         QFile::remove(partial);

@@ -6,8 +6,8 @@
 #include "ClsDBFunction.h"
 #include "KovraCellModel.h"
 #include "RecordingPlatform.h"
-#include "ShopDatabase.h"
 #include "ShopFixture.h"
+#include "shop_file/ShopDatabase.h"
 
 #include <memory>
 
@@ -588,7 +588,7 @@ protected:
         ShopFixture::SetUp();
         db->execute(QStringLiteral("ALTER TABLE 流水清单 ADD COLUMN 批号 TEXT"));
         db->execute(QStringLiteral("ALTER TABLE 流水清单 ADD COLUMN 批号助记码 TEXT"));
-        setup::rebuildViews(*db);
+        shop_file::rebuildViews(*db);
         Deal::SetUp();
     }
 };

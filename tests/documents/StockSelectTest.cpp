@@ -326,7 +326,7 @@ TEST_F(StockSelect, AViewThatFailsShowsTheFilterGridsReportAndLeavesThePanelUsab
         QStringLiteral("select * from 库存数量_商品信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号 "));
     EXPECT_EQ(mc().GetRows(), 30); // the list as it was
 
-    setup::rebuildViews(*db);
+    shop_file::rebuildViews(*db);
     const int before = loads;
     typeText(box(QStringLiteral("商品名称"))->TB, QStringLiteral("可乐"));
     waitForLoads(before + 1);

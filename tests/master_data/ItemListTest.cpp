@@ -3,7 +3,7 @@
 #include "MasterDataFixture.h"
 
 #include "CLSPublicEvents.h"
-#include "ShopDatabase.h"
+#include "shop_file/ShopDatabase.h"
 
 #include <QLabel>
 
@@ -70,8 +70,8 @@ TEST_F(ItemListTest, AnOwnerAddedColumnIsEditedSavedWithItsCompanionAndListed)
     db->execute(u8("ALTER TABLE 商品信息 RENAME COLUMN 商品助记码 TO 产地"));
     db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 商品助记码 TEXT"));
     db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 产地助记码 TEXT"));
-    setup::createSavedQueries(*db);
-    setup::rebuildViews(*db);
+    shop_file::createSavedQueries(*db);
+    shop_file::rebuildViews(*db);
     open(MasterKind::Items);
     openEditorByAdd();
     ASSERT_TRUE(field(u8("产地")));

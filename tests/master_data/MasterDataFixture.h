@@ -6,9 +6,9 @@
 #include "master_data/FrmMasterEdit.h"
 #include "master_data/FrmMasterList.h"
 
-#include "DemoShop.h"
 #include "FilterMC.h"
 #include "ShopScreenFixture.h"
+#include "shop_file/DemoShop.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -38,7 +38,7 @@ protected:
     void useDemoShop()
     {
         db->execute(u8("DELETE FROM 用户信息表"));
-        setup::addDemoShop(*db, setup::generateDemoPasswords(), QDate(2024, 3, 15));
+        shop_file::addDemoShop(*db, shop_file::generateDemoPasswords(), QDate(2024, 3, 15));
     }
 
     FrmMasterList &open(MasterKind kind, const ShopContext &shop)

@@ -3,7 +3,7 @@
 
 #include "MasterDataFixture.h"
 
-#include "ShopDatabase.h"
+#include "shop_file/ShopDatabase.h"
 
 #include <QLabel>
 
@@ -38,8 +38,8 @@ TEST_F(MasterDataScreenshot, ItemEditorWithAnOwnersColumn)
         db->execute(u8("DROP VIEW [") + view.front() + u8("]"));
     db->execute(u8("ALTER TABLE 商品信息 RENAME COLUMN 商品助记码 TO 产地"));
     db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 商品助记码 TEXT"));
-    setup::createSavedQueries(*db);
-    setup::rebuildViews(*db);
+    shop_file::createSavedQueries(*db);
+    shop_file::rebuildViews(*db);
     db->execute(u8("UPDATE 商品信息 SET 产地 = '山东青岛'"));
     open(MasterKind::Items);
     grid().SetSelectedSingleRow(2);

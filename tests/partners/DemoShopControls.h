@@ -6,15 +6,15 @@
 
 #include "CPublic.h"
 #include "ClsDBFunction.h"
-#include "DemoShop.h"
 #include "Engine.h"
 #include "KovraCell.h"
 #include "LibStrings.h"
 #include "RecordingPlatform.h"
-#include "ShopDatabase.h"
 #include "TestSupport.h"
 #include "UTextbox.h"
 #include "cIniFile.h"
+#include "shop_file/DemoShop.h"
+#include "shop_file/ShopDatabase.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,12 +38,12 @@ protected:
         static QTemporaryDir dir;
         static const QString path = [] {
             const QString p = dir.filePath(QStringLiteral("demo.mdb"));
-            setup::createShopDatabase(p);
+            shop_file::createShopDatabase(p);
             auto db = openDatabase(p);
             CPublic pub;
             pub.setCdb(db.get());
-            setup::addDemoShop(*db, {QStringLiteral("m"), QStringLiteral("s"), QStringLiteral("b")}, DemoShopToday);
-            setup::rebuildViews(*db);
+            shop_file::addDemoShop(*db, {QStringLiteral("m"), QStringLiteral("s"), QStringLiteral("b")}, DemoShopToday);
+            shop_file::rebuildViews(*db);
             pub.setCdb(nullptr);
             db->close();
             return p;

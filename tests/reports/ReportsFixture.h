@@ -3,9 +3,9 @@
 // The demo shop, and the report screens opened as the main menu opens them, for an operator
 // holding all but some permissions.
 
-#include "DemoShop.h"
 #include "FilterMC.h"
 #include "ShopScreenFixture.h"
+#include "shop_file/DemoShop.h"
 
 #include <QCheckBox>
 #include <QStyle>
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ShopScreenTest::SetUp();
-        setup::addDemoShop(*db, setup::generateDemoPasswords(), QDate(2024, 3, 15));
+        shop_file::addDemoShop(*db, shop_file::generateDemoPasswords(), QDate(2024, 3, 15));
     }
 
     void TearDown() override

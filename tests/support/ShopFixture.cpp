@@ -11,7 +11,7 @@ QString ShopFixture::templateDatabase()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString p = dir.filePath(QStringLiteral("template.mdb"));
-        setup::createShopDatabase(p);
+        shop_file::createShopDatabase(p);
         return p;
     }();
     return path;

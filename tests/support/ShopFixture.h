@@ -5,8 +5,8 @@
 
 #include "CPublic.h"
 #include "Engine.h"
-#include "ShopDatabase.h"
 #include "TestSupport.h"
+#include "shop_file/ShopDatabase.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 
-#include "ShopDatabase.h"
 #include "TestSupport.h"
+#include "shop_file/ShopDatabase.h"
 
 #include <QFile>
 
@@ -23,7 +23,7 @@ QString readText(const QString &path)
 
 QStringList scriptStatements(const QString &relativeToSource)
 {
-    return setup::splitStatements(readText(sourcePath(relativeToSource)));
+    return shop_file::splitStatements(readText(sourcePath(relativeToSource)));
 }
 
 QString TestDatabase::schemaSql()
@@ -53,7 +53,7 @@ std::unique_ptr<Connection> TestDatabase::openAnother() const
 
 void TestDatabase::runScript(const QString &script)
 {
-    for (const QString &statement : setup::splitStatements(script))
+    for (const QString &statement : shop_file::splitStatements(script))
         m_connection->execute(statement);
 }
 

@@ -2,7 +2,7 @@
 
 #include "Engine.h"
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 namespace {
 
@@ -56,4 +56,4 @@ void replaceViewsEach(const ConnectionOpener &open, const std::vector<ViewDefini
     }
 }
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file

@@ -1,5 +1,5 @@
 // The demo shop through the views, against figures worked out by hand from its documents.
-#include "DemoShop.h"
+#include "shop_file/DemoShop.h"
 #include "ShopFixture.h"
 #include "users/PasswordHash.h"
 
@@ -15,8 +15,8 @@ protected:
     void SetUp() override
     {
         ShopFixture::SetUp();
-        setup::addDemoShop(*db, {"mgr-pass", "sales-pass", "buyer-pass"}, DemoToday);
-        setup::rebuildViews(*db);
+        shop_file::addDemoShop(*db, {"mgr-pass", "sales-pass", "buyer-pass"}, DemoToday);
+        shop_file::rebuildViews(*db);
     }
 };
 

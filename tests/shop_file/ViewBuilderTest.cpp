@@ -1,11 +1,11 @@
-#include "ViewBuilder.h"
+#include "shop_file/ViewBuilder.h"
 
 #include "ShopFixture.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
-using namespace kovra::setup;
+using namespace kovra::shop_file;
 
 namespace {
 

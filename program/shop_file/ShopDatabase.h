@@ -12,7 +12,7 @@ namespace kovra {
 class Connection;
 }
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 // The version a database made by this release records, and the table that holds it.
 inline constexpr int CurrentSchemaVersion = 1;
@@ -45,4 +45,4 @@ void upgradeSchema(Connection &db);
 // file (std::runtime_error); on any failure the half-made file is removed and the error rethrown.
 void createShopDatabase(const QString &path);
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file

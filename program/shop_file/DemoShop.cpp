@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 namespace {
 
@@ -359,4 +359,4 @@ void addDemoShop(Connection &db, const DemoPasswords &passwords, const QDate &to
     transaction.commit();
 }
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 inline constexpr const char *PrepWindowTitle = "数据库设置";
 inline constexpr const char *PrepDoneText = "已进行设置,请关闭本窗口";
@@ -37,4 +37,4 @@ public:
     QLabel *Label1 = nullptr;
 };
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file

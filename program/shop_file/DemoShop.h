@@ -10,7 +10,7 @@ namespace kovra {
 class Connection;
 }
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 struct DemoPasswords {
     QString manager; // user 1
@@ -29,4 +29,4 @@ DemoPasswords generateDemoPasswords();
 // The views are not rebuilt: call rebuildViews when columns were added.
 void addDemoShop(Connection &db, const DemoPasswords &passwords, const QDate &today);
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file

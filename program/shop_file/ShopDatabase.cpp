@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 const QString SchemaVersionTable = QStringLiteral("数据库版本");
 
@@ -201,4 +201,4 @@ void rebuildViews(Connection &db)
     }
 }
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 UnusableColumnName::UnusableColumnName(const QString &columnName)
     : std::runtime_error(("unusable column name: " + columnName).toStdString())
@@ -254,4 +254,4 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
     return views;
 }
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file

@@ -4,7 +4,7 @@
 #include <QDir>
 
 using namespace kovra;
-using namespace kovra::setup;
+using namespace kovra::shop_file;
 using kovra::test::ShopFixture;
 
 using Rows = std::vector<QStringList>;

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 namespace {
 
@@ -110,4 +110,4 @@ FrmPrep::FrmPrep(QWidget *parent)
     layout->addWidget(Label1);
 }
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file

@@ -1,14 +1,14 @@
 // KovraPrep on real database files: the views follow the tables' columns, failures keep the
 // views as they were and show their messages.
-#include "KovraPrepRun.h"
 #include "RecordingPlatform.h"
 #include "ShopFixture.h"
-#include "ViewSetup.h"
+#include "shop_file/KovraPrepRun.h"
+#include "shop_file/ViewSetup.h"
 
 #include <QDir>
 
 using namespace kovra;
-using namespace kovra::setup;
+using namespace kovra::shop_file;
 using kovra::test::ShopFixture;
 
 namespace {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 // A column name whose text would change what a view statement does (it cannot be written as a
 // name at all, not even bracketed).
@@ -50,4 +50,4 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists);
 // Their names, in the same order.
 QStringList viewNames();
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file

@@ -13,7 +13,7 @@ namespace kovra {
 class Connection;
 }
 
-namespace kovra::setup {
+namespace kovra::shop_file {
 
 bool viewExists(Connection &db, const QString &name);
 
@@ -30,4 +30,4 @@ void tryViews(Connection &db, const std::vector<ViewDefinition> &views);
 using ConnectionOpener = std::function<std::unique_ptr<Connection>()>;
 void replaceViewsEach(const ConnectionOpener &open, const std::vector<ViewDefinition> &views);
 
-} // namespace kovra::setup
+} // namespace kovra::shop_file
