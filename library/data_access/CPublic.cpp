@@ -67,4 +67,23 @@ cIniFile *librarySettingsFile()
     return g_settingsFile;
 }
 
+ScopedLibraryShop::ScopedLibraryShop(Connection *connection)
+    : ScopedLibraryShop(connection, g_settingsFile)
+{
+}
+
+ScopedLibraryShop::ScopedLibraryShop(Connection *connection, cIniFile *settingsFile)
+    : m_previousConnection(g_connection)
+    , m_previousSettingsFile(g_settingsFile)
+{
+    g_connection = connection;
+    g_settingsFile = settingsFile;
+}
+
+ScopedLibraryShop::~ScopedLibraryShop()
+{
+    g_connection = m_previousConnection;
+    g_settingsFile = m_previousSettingsFile;
+}
+
 } // namespace kovra

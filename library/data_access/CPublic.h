@@ -46,6 +46,22 @@ public:
 Connection *libraryConnection();
 cIniFile *librarySettingsFile();
 
+// Makes a connection (and a settings file) the library-wide ones while it lives, and puts back the
+// ones it found when it ends, also when an exception leaves the scope. For work on another shop
+// file than the program's (making a shop, the set-up tools, tests).
+class ScopedLibraryShop {
+public:
+    explicit ScopedLibraryShop(Connection *connection);
+    ScopedLibraryShop(Connection *connection, cIniFile *settingsFile);
+    ~ScopedLibraryShop();
+    ScopedLibraryShop(const ScopedLibraryShop &) = delete;
+    ScopedLibraryShop &operator=(const ScopedLibraryShop &) = delete;
+
+private:
+    Connection *m_previousConnection;
+    cIniFile *m_previousSettingsFile;
+};
+
 // Words whose reading gives other initials than their characters' own readings (重庆 cq, not zq),
 // read once from this file in the program's folder; GetPY2 takes the longest of them that starts
 // at each position. Without the file there are none, and GetPY2 reads characters only.

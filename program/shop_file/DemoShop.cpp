@@ -261,14 +261,8 @@ DemoPasswords generateDemoPasswords()
 
 void addDemoShop(Connection &db, const DemoPasswords &passwords, const QDate &today)
 {
-    Connection *previous = libraryConnection();
+    ScopedLibraryShop library(&db);
     CPublic pub;
-    pub.setCdb(&db);
-    struct Restore {
-        CPublic &pub;
-        Connection *previous;
-        ~Restore() { pub.setCdb(previous); }
-    } restore {pub, previous};
     Transaction transaction(db);
     Inserter rows(db);
 

@@ -33,18 +33,6 @@ void showOpeningFailure(quint32 code, const QString &description)
     }
 }
 
-// The library-wide references point at objects of this run only while it lasts.
-struct LibraryHandOver {
-    CPublic pub;
-    Connection *previousConnection = libraryConnection();
-    cIniFile *previousSettings = librarySettingsFile();
-    ~LibraryHandOver()
-    {
-        pub.setCdb(previousConnection);
-        pub.setCmyIniFile(previousSettings);
-    }
-};
-
 } // namespace
 
 PrepOutcome runKovraPrep(const QString &programFolder)
@@ -52,17 +40,17 @@ PrepOutcome runKovraPrep(const QString &programFolder)
     // Step 1: as the program starts, up to the opened connection.
     CXp xp;
     xp.InitCommonControlsVB();
-    LibraryHandOver library;
     cIniFile settings;
     std::unique_ptr<Connection> db;
+    // The library-wide references point at this run's objects only while it lasts.
+    ScopedLibraryShop library(libraryConnection(), &settings);
     QString path;
     try {
-        library.pub.setCmyIniFile(&settings);
         const QString folder = dataFolder(programFolder);
         settings.INIFile = settingsFilePath(folder);
         path = databasePathFromSettings(folder);
         db = openDatabase(path);
-        library.pub.setCdb(db.get());
+        CPublic().setCdb(db.get());
     } catch (const EngineError &e) {
         showOpeningFailure(e.code, e.description);
         return PrepOutcome::OpenFailed;

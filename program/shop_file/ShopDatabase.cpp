@@ -166,10 +166,8 @@ void createShopDatabase(const QString &path)
     createDatabase(path, shippedData(QStringLiteral("schema.sql")));
     try {
         std::unique_ptr<Connection> db = openDatabase(path);
-        Connection *previous = libraryConnection();
-        CPublic pub;
-        pub.setCdb(db.get());
-        try {
+        {
+            ScopedLibraryShop library(db.get());
             Transaction transaction(*db);
             runScript(*db, shippedData(QStringLiteral("code_tables.sql")));
             loadWinpy(*db, shippedData(QStringLiteral("winpy.tsv")));
@@ -182,11 +180,7 @@ void createShopDatabase(const QString &path)
             }
             upgradeSchema(*db);
             transaction.commit();
-        } catch (...) {
-            pub.setCdb(previous);
-            throw;
         }
-        pub.setCdb(previous);
         db->close();
     } catch (...) {
         QFile::remove(path);

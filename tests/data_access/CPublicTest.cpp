@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace kovra;
@@ -25,6 +27,31 @@ TEST(CPublicTest, ReferencesAreSharedByTheWholeLibrary)
     EXPECT_EQ(librarySettingsFile(), nullptr);
     other.setCdb(nullptr);
     EXPECT_EQ(libraryConnection(), nullptr);
+}
+
+TEST(CPublicTest, ScopedLibraryShopPutsBackWhatItFoundAlsoOnAnException)
+{
+    cIniFile outerSettings;
+    cIniFile innerSettings;
+    auto *outer = reinterpret_cast<Connection *>(0x10);
+    auto *inner = reinterpret_cast<Connection *>(0x20);
+    {
+        ScopedLibraryShop outerScope(outer, &outerSettings);
+        try {
+            ScopedLibraryShop keepsSettings(inner);
+            EXPECT_EQ(libraryConnection(), inner);
+            EXPECT_EQ(librarySettingsFile(), &outerSettings);
+            ScopedLibraryShop both(nullptr, &innerSettings);
+            EXPECT_EQ(libraryConnection(), nullptr);
+            EXPECT_EQ(librarySettingsFile(), &innerSettings);
+            throw std::runtime_error("step failed");
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(libraryConnection(), outer);
+        EXPECT_EQ(librarySettingsFile(), &outerSettings);
+    }
+    EXPECT_EQ(libraryConnection(), nullptr);
+    EXPECT_EQ(librarySettingsFile(), nullptr);
 }
 
 TEST(CPublicTest, IsStringNumericFollowsTheNumberRules)
