@@ -1,7 +1,7 @@
 #include "FrmMasterEdit.h"
 
 #include "MasterDataSql.h"
-#include "RecordBindingForm.h"
+#include "shell/RecordBindingForm.h"
 
 #include "AccessibleNames.h"
 #include "CPublic.h"

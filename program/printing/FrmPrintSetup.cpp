@@ -1,7 +1,7 @@
 #include "FrmPrintSetup.h"
 
 #include "PrintSettings.h"
-#include "master_data/RecordBindingForm.h"
+#include "shell/RecordBindingForm.h"
 
 #include "Platform.h"
 

@@ -3,7 +3,7 @@
 // The print settings ("参数设置") without a window: the printer list and the stored default
 // printer, the company name through the record binding.
 
-#include "master_data/RecordBinding.h"
+#include "shell/RecordBinding.h"
 
 #include <QString>
 #include <QStringList>

@@ -72,6 +72,7 @@ TEST_F(GetPY2, MnemonicTextIsTheTextItsInitialsAndTheFolding)
     EXPECT_EQ(mnemonicText(pub, "李明"), "李明|nm");
     EXPECT_EQ(mnemonicText(pub, "Roll饼"), "nonn饼|nonnb");
     EXPECT_EQ(ReplaceRLtoN("Roll"), "nonn");
+    EXPECT_EQ(ReplaceRLtoN("LiLr"), "ninn");
     EXPECT_EQ(ReplaceRLtoN("xyz"), "xyz");
 }
 

@@ -72,7 +72,7 @@ QStringList boundRowTexts(CPublic &pub, const QStringList &columns, const std::v
         if (column >= 0)
             texts[column] = control->savedText();
         if (control->kind() == BoundKind::Text || control->kind() == BoundKind::Combo) {
-            const int companion = FindInArr(columns, tag + CompanionSuffix);
+            const int companion = FindInArr(columns, tag + MnemonicMarker);
             if (companion >= 0)
                 texts[companion] = mnemonicText(pub, control->savedText());
         }

@@ -34,8 +34,6 @@ inline const QString SaveBindingWhere = QStringLiteral("KovraDB.ModProjectMain.S
 inline const QString FindInArrWhere = QStringLiteral("KovraDB.ModProjectMain.FindInArr");
 inline const QString LoadNeedsOneRowText
     = QStringLiteral("LoadInfoFromDBToForm函数错误!通过传入的查询语句,得到了多行结果!");
-// The column holding the mnemonic of column X is X followed by this.
-inline const QString CompanionSuffix = QStringLiteral("助记码");
 
 // The index of the first element equal to text (exact, with case), or -1.
 int FindInArr(const QStringList &arr, const QString &text);

@@ -1,8 +1,8 @@
 // The record binding on a plain form of real controls over a fresh shop.
 
-#include "MasterDataFixture.h"
+#include "ShopScreenFixture.h"
 
-#include "master_data/RecordBindingForm.h"
+#include "shell/RecordBindingForm.h"
 
 #include "DTPicker.h"
 
@@ -15,11 +15,13 @@
 namespace kovra::test {
 namespace {
 
-class RecordBindingTest : public MasterDataTest {
+class RecordBindingTest : public ShopScreenTest {
 protected:
     void SetUp() override
     {
-        MasterDataTest::SetUp();
+        ShopScreenTest::SetUp();
+        db->execute(u8("INSERT INTO 用户信息表 (用户编号, 用户姓名, 密码) VALUES (2, '张三', '')"));
+        db->execute(u8("INSERT INTO 用户信息表 (用户编号, 用户姓名, 密码) VALUES (3, '李四', '')"));
         db->execute(u8("INSERT INTO 往来单位信息 (往来单位编号, 往来单位名称, 往来单位简称, 作为供货商, 作为客户) "
                        "VALUES (7, '城南五金店', '城南', 0, -1)"));
         db->execute(u8("INSERT INTO 往来单位信息 (往来单位编号, 往来单位名称, 往来单位简称, 作为供货商, 作为客户) "
