@@ -67,7 +67,6 @@ struct Shop {
             std::abort();
         db = kovra::openDatabase(path);
         pub.setCdb(db.get());
-        shop.connection = db.get();
         shop.db = &query;
         shop.pub = &pub;
         shop.user.OperatorNo = 1;

@@ -40,7 +40,6 @@ const QString YearEnd = QStringLiteral("2024-12-31");
 kovra::ShopContext managerShop(kovra::Connection *db, kovra::ClsDBFunction *query, kovra::CPublic *pub)
 {
     kovra::ShopContext shop;
-    shop.connection = db;
     shop.db = query;
     shop.pub = pub;
     shop.user.OperatorNo = kovra::ManagerUserNo;
@@ -58,7 +57,8 @@ public:
     {
         // The screen reads its columns as it is made.
         m_pub.setCdb(m_db.get());
-        m_view = std::make_unique<kovra::FrmLedgerView>(managerShop(m_db.get(), &m_query, &m_pub));
+        m_shop = managerShop(m_db.get(), &m_query, &m_pub);
+        m_view = std::make_unique<kovra::FrmLedgerView>(m_shop);
         if (m_view->logic().viewName() != QStringLiteral("流水查询_价格_成本"))
             throw std::logic_error("the manager should see the view with prices and costs");
         m_view->resize(1200, 800);
@@ -87,6 +87,7 @@ private:
     std::unique_ptr<kovra::Connection> m_db;
     kovra::CPublic m_pub;
     kovra::ClsDBFunction m_query;
+    kovra::ShopContext m_shop;
     std::unique_ptr<kovra::FrmLedgerView> m_view;
     QString m_lastSelect;
 };

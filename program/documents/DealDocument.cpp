@@ -146,7 +146,7 @@ struct DealDocument::LineValues {
     QStringList mnemonicSource; // the cells LedgerExtraMnemonicCols are made from
 };
 
-DealDocument::DealDocument(int docStyle, ShopContext &shop, KovraCellModel &lines)
+DealDocument::DealDocument(int docStyle, const ShopContext &shop, KovraCellModel &lines)
     : m_DocStyle(docStyle)
     , m_shop(shop)
     , m_lines(lines)
@@ -182,7 +182,7 @@ QString DealDocument::GetNewDocSn()
 {
     QString sn;
     runStep(FrmDealsWhere + QStringLiteral("GetNewDocSn"), 1,
-        [&] { sn = firstFreeDocSn(*m_shop.connection, m_DocStyle, platform().today()); });
+        [&] { sn = firstFreeDocSn(m_shop.connection(), m_DocStyle, platform().today()); });
     return sn;
 }
 
@@ -352,7 +352,7 @@ int DealDocument::SaveDoc(bool Post)
             }
         }
     }
-    Connection &c = *m_shop.connection;
+    Connection &c = m_shop.connection();
     if (m_DocState == DocNew && GetNewDocSn().isEmpty()) {
         platform().messageBox(MsgNumbersUsedUp, MsgButtons::Ok, MsgIcon::Exclamation);
         return -1;
@@ -486,7 +486,7 @@ int DealDocument::UnpostDoc(const QString &docSn)
 {
     if (!mayDo(PowerUnpostOwn))
         return -2;
-    Connection &c = *m_shop.connection;
+    Connection &c = m_shop.connection();
     std::optional<std::pair<QString, QString>> taken;
     bool written = false;
     const bool ran = runStep(FrmDealsWhere + QStringLiteral("UnpostDoc"), UnpostStepWrite, [&] {
@@ -527,7 +527,7 @@ int DealDocument::VoidDoc(const QString &docSn)
 {
     if (!mayDo(PowerVoidOwn))
         return -2;
-    Connection &c = *m_shop.connection;
+    Connection &c = m_shop.connection();
     runStep(FrmDealsWhere + QStringLiteral("VoidDoc"), VoidStepWrite, [&] {
         Transaction t(c);
         // Only an unposted document is voided: a void one stays as it is, a posted one is unposted first.

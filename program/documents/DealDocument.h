@@ -92,7 +92,8 @@ Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn);
 
 class DealDocument {
 public:
-    DealDocument(int docStyle, ShopContext &shop, KovraCellModel &lines);
+    DealDocument(int docStyle, const ShopContext &shop, KovraCellModel &lines);
+    DealDocument(int docStyle, ShopContext &&shop, KovraCellModel &lines) = delete; // the context must outlive it
 
     // The screen's state, which the screen shows and the operations read and write.
     const int m_DocStyle;
@@ -158,7 +159,7 @@ private:
     std::vector<LineValues> readLines() const;
     void writeDoc(Connection &c, const QString &sn, bool post, const std::vector<LineValues> &lines, qint32 maker);
 
-    ShopContext &m_shop;
+    const ShopContext &m_shop;
     KovraCellModel &m_lines;
 };
 

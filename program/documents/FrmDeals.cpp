@@ -89,7 +89,7 @@ QPixmap docStatusStamp(int index)
     return pm;
 }
 
-FrmDeals::FrmDeals(int docStyle, ShopContext &shop, QWidget *parent)
+FrmDeals::FrmDeals(int docStyle, const ShopContext &shop, QWidget *parent)
     : QWidget(parent)
     , m_DocStyle(docStyle)
     , m_shop(shop)
@@ -441,7 +441,7 @@ void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
     if (m_DocStyle == DocPurchase)
         MC->SetTextByCell2(NotAssignedSerial, line, LotTitle);
     if (m_DocStyle == DocPurchase || m_DocStyle == DocSales)
-        MC->SetTextByCell2(GetLatestUnitPrice(*m_shop.connection, item, partner).toString(), line, PriceTitle);
+        MC->SetTextByCell2(GetLatestUnitPrice(m_shop.connection(), item, partner).toString(), line, PriceTitle);
     MC->SetGridColorStyle1(0, MC->GetCols());
     MC->ReDrawGrid();
     MC->ShowLastRow();

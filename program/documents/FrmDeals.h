@@ -35,7 +35,8 @@ class FrmDeals : public QWidget {
     Q_OBJECT
 public:
     // The shop is read when the screen is first shown (after the login has filled it).
-    FrmDeals(int docStyle, ShopContext &shop, QWidget *parent = nullptr);
+    FrmDeals(int docStyle, const ShopContext &shop, QWidget *parent = nullptr);
+    FrmDeals(int docStyle, ShopContext &&shop, QWidget *parent = nullptr) = delete; // the context must outlive it
     ~FrmDeals() override;
 
     const int m_DocStyle;
@@ -97,7 +98,7 @@ private:
     void toggleStock();
     bool refuseChange();
 
-    ShopContext &m_shop;
+    const ShopContext &m_shop;
     std::unique_ptr<DealDocument> m_doc;
     bool m_loaded = false;
     bool m_listReady = true;

@@ -237,7 +237,7 @@ void FrmMasterEdit::Form_Load()
     setWindowTitle(editorCaption(m_kind, FormProperty));
     cmdAdd->setText(confirmCaption(FormProperty));
 
-    const QStringList columns = columnNames(*m_shop.connection, m_texts.columnsSql + QStringLiteral(" where 1=2"));
+    const QStringList columns = columnNames(m_shop.connection(), m_texts.columnsSql + QStringLiteral(" where 1=2"));
     const std::vector<GeneratedField> fields = generatedFields(m_kind, columns, LibStrings().PYCode);
     for (const GeneratedField &field : fields) {
         // A field that cannot be made is simply missing.
@@ -323,7 +323,7 @@ bool FrmMasterEdit::requiredFilled()
 
 int FrmMasterEdit::writeRecord()
 {
-    Transaction transaction(*m_shop.connection);
+    Transaction transaction(m_shop.connection());
     FixedValue userNumber(UserKeyColumn, QString());
     std::vector<BoundControl *> extra;
     if (m_kind == MasterKind::Users && FormProperty != FormEdit) {

@@ -26,6 +26,8 @@ class FrmMasterEdit : public QDialog {
     Q_OBJECT
 public:
     FrmMasterEdit(MasterKind kind, const ShopContext &shop, QWidget *parent = nullptr);
+    FrmMasterEdit(MasterKind kind, ShopContext &&shop, QWidget *parent = nullptr)
+        = delete; // the context must outlive it
     ~FrmMasterEdit() override;
 
     MasterKind kind() const { return m_kind; }
@@ -70,7 +72,7 @@ private:
 
     MasterKind m_kind;
     const EditorTexts &m_texts;
-    ShopContext m_shop;
+    const ShopContext &m_shop;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     bool m_loading = false;

@@ -170,7 +170,7 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
             const int nameCol = grid->GetColNumByCap(m_logic.texts().nameColumn);
             if (combined.isEmpty() || nameCol < 0)
                 return;
-            const QStringList columns = columnNames(*m_logic.shop().connection, m_logic.titleSql());
+            const QStringList columns = columnNames(m_logic.shop().connection(), m_logic.titleSql());
             if (columns.contains(combined) && !columns.contains(m_logic.texts().nameColumn + MnemonicMarker)) {
                 if (UTextbox *box = FilterMC1->FastFilter(nameCol))
                     setFastFilterTag(box,

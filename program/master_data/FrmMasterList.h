@@ -25,6 +25,8 @@ class FrmMasterList : public QWidget {
     Q_OBJECT
 public:
     FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *parent = nullptr);
+    FrmMasterList(MasterKind kind, ShopContext &&shop, QWidget *parent = nullptr)
+        = delete; // the context must outlive it
     ~FrmMasterList() override;
 
     MasterListLogic &logic() { return m_logic; }

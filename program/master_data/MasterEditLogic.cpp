@@ -99,7 +99,7 @@ long nextUserNumber(ClsDBFunction &db)
 long writeCombinedMnemonic(const ShopContext &shop, MasterKind kind, int formProperty, long key)
 {
     const EditorTexts &t = editorTexts(kind);
-    Connection &db = *shop.connection;
+    Connection &db = shop.connection();
     if (formProperty != FormEdit) {
         auto last = db.openRecordset(t.lastKeySql);
         key = last->EOF() ? 0 : last->value(0).toLongLong();

@@ -149,7 +149,7 @@ int MasterListLogic::deleteSelected(KovraCellModel &grid) const
 
 QString MasterListLogic::userColumnsHead() const
 {
-    return sql::userListHead(columnNames(*m_shop.connection, columnsQuery(sql::UserTable)));
+    return sql::userListHead(columnNames(m_shop.connection(), columnsQuery(sql::UserTable)));
 }
 
 QString MasterListLogic::titleSql() const
@@ -207,8 +207,8 @@ void MasterListLogic::resetMnemonics() const
     const QString nameColumn = items ? QStringLiteral("商品名称") : QStringLiteral("往来单位名称");
     const QString shortColumn = items ? QStringLiteral("商品简称") : QStringLiteral("往来单位简称");
     const QString combinedName = combinedColumn();
-    Transaction transaction(*m_shop.connection);
-    auto rs = m_shop.connection->openRecordset(items ? sql::ItemBatch : sql::PartnerBatch);
+    Transaction transaction(m_shop.connection());
+    auto rs = m_shop.connection().openRecordset(items ? sql::ItemBatch : sql::PartnerBatch);
     const int name = rs->fieldIndex(nameColumn);
     const int shortName = rs->fieldIndex(shortColumn);
     const int combined = rs->fieldIndex(combinedName);

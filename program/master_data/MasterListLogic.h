@@ -76,6 +76,7 @@ QString combinedMnemonic(CPublic &pub, const QString &name, const QString &short
 class MasterListLogic {
 public:
     MasterListLogic(MasterKind kind, const ShopContext &shop);
+    MasterListLogic(MasterKind kind, ShopContext &&shop) = delete; // the context must outlive it
 
     MasterKind kind() const { return m_kind; }
     const MasterListTexts &texts() const { return *m_texts; }
@@ -110,7 +111,7 @@ private:
 
     MasterKind m_kind;
     const MasterListTexts *m_texts;
-    ShopContext m_shop;
+    const ShopContext &m_shop;
 };
 
 } // namespace kovra

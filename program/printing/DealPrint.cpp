@@ -16,7 +16,7 @@ const QStringList NumberColumns = {QStringLiteral("数量"), QStringLiteral("单
 
 } // namespace
 
-PrintDocument printDocumentOf(const DealDocument &doc, const KovraCellModel &lines, ShopContext &shop)
+PrintDocument printDocumentOf(const DealDocument &doc, const KovraCellModel &lines, const ShopContext &shop)
 {
     PrintDocument print;
     print.CompanyName = shop.CompanyName;

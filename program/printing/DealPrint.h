@@ -13,6 +13,6 @@ struct ShopContext;
 
 inline const QString MakerNameQuery = QStringLiteral("select 用户姓名 from 用户信息表 where 用户编号=?");
 
-PrintDocument printDocumentOf(const DealDocument &doc, const KovraCellModel &lines, ShopContext &shop);
+PrintDocument printDocumentOf(const DealDocument &doc, const KovraCellModel &lines, const ShopContext &shop);
 
 } // namespace kovra

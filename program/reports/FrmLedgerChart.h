@@ -18,6 +18,7 @@ class FrmLedgerChart : public QWidget {
     Q_OBJECT
 public:
     explicit FrmLedgerChart(const ShopContext &shop, QWidget *parent = nullptr);
+    FrmLedgerChart(ShopContext &&shop, QWidget *parent = nullptr) = delete; // the context must outlive it
 
     // Draws the chart of the rows `grid` lists now.
     void showRows(const KovraCellModel &grid);

@@ -24,6 +24,7 @@ class FrmLedgerView : public ReportFrame {
     Q_OBJECT
 public:
     explicit FrmLedgerView(const ShopContext &shop, QWidget *parent = nullptr);
+    FrmLedgerView(ShopContext &&shop, QWidget *parent = nullptr) = delete; // the context must outlive it
 
     LedgerViewLogic &logic() { return m_logic; }
 

@@ -14,6 +14,7 @@ class FrmStockView : public ReportFrame {
     Q_OBJECT
 public:
     explicit FrmStockView(const ShopContext &shop, QWidget *parent = nullptr);
+    FrmStockView(ShopContext &&shop, QWidget *parent = nullptr) = delete; // the context must outlive it
 
     StockViewLogic &logic() { return m_logic; }
 

@@ -60,6 +60,7 @@ struct LedgerChartData {
 class LedgerChartLogic {
 public:
     explicit LedgerChartLogic(const ShopContext &shop);
+    LedgerChartLogic(ShopContext &&shop) = delete; // the context must outlive it
 
     bool showsAmounts() const;
     // The chart of the rows `grid` lists, in whatever order it holds them.
@@ -67,7 +68,7 @@ public:
     static LedgerChartData chart(const KovraCellModel &grid, bool amounts);
 
 private:
-    ShopContext m_shop;
+    const ShopContext &m_shop;
 };
 
 } // namespace kovra

@@ -40,6 +40,7 @@ struct LedgerPeriod {
 class LedgerViewLogic {
 public:
     explicit LedgerViewLogic(const ShopContext &shop);
+    LedgerViewLogic(ShopContext &&shop) = delete; // the context must outlive it
 
     const ShopContext &shop() const { return m_shop; }
     bool kindAllowed(int index) const { return m_shop.user.hasPower(ledgerKinds()[index].power); }
@@ -55,7 +56,7 @@ public:
     static QString firstOfMonth(const QDate &today);
 
 private:
-    ShopContext m_shop;
+    const ShopContext &m_shop;
 };
 
 } // namespace kovra

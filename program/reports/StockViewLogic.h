@@ -25,6 +25,7 @@ inline constexpr int PowerSeeStockCost = 50;
 class StockViewLogic {
 public:
     explicit StockViewLogic(const ShopContext &shop);
+    StockViewLogic(ShopContext &&shop) = delete; // the context must outlive it
 
     const ShopContext &shop() const { return m_shop; }
     bool seesCost() const { return m_shop.user.hasPower(PowerSeeStockCost); }
@@ -36,7 +37,7 @@ public:
     static QString costSumText(const Currency &sum);
 
 private:
-    ShopContext m_shop;
+    const ShopContext &m_shop;
 };
 
 } // namespace kovra

@@ -65,6 +65,7 @@ public:
 
     // Loads the window for the operator of `shop`: entries enabled by his permissions, background.
     explicit FrmMDI(const ShopContext &shop, QWidget *parent = nullptr);
+    FrmMDI(ShopContext &&shop, QWidget *parent = nullptr) = delete; // the context must outlive it
     ~FrmMDI() override;
 
     // Screens behind the entries. An entry without a screen is not shown.
@@ -106,7 +107,7 @@ private:
     void openAbout();
     bool closeOtherWindows();
 
-    ShopContext m_shop;
+    const ShopContext &m_shop;
     MdiWorkspace *m_workspace = nullptr;
     QMenu *m_tradeMenu = nullptr;
     QMenu *m_masterMenu = nullptr;

@@ -121,6 +121,7 @@ bool Main()
     ProgramState &state = program();
     try {
         state.settingsFile = std::make_unique<cIniFile>();
+        state.shop.settingsFile = state.settingsFile.get();
         state.pub->setCmyIniFile(state.settingsFile.get());
         const QString programFolder = platform().programFolder();
         const QString folder = dataFolder(programFolder);

@@ -74,18 +74,18 @@ void ProjectStart()
     }
 
     readExtraColumns(state, ItemTableName, ItemFixedColumnCount, StepItemTitles, StepItemExtraCols,
-        StepItemMnemonicCols, state.ItemExtraCols, state.ItemExtraMnemonicCols);
+        StepItemMnemonicCols, state.shop.ItemExtraCols, state.shop.ItemExtraMnemonicCols);
     readExtraColumns(state, LedgerTableName, LedgerFixedColumnCount, StepLedgerTitles, StepLedgerExtraCols,
-        StepLedgerMnemonicCols, state.LedgerExtraCols, state.LedgerExtraMnemonicCols);
+        StepLedgerMnemonicCols, state.shop.LedgerExtraCols, state.shop.LedgerExtraMnemonicCols);
 
     runStep(StepPrinter, [&] {
-        state.DefPrinterName = state.settingsFile
+        state.shop.DefPrinterName = state.settingsFile
             ? state.settingsFile->GetFile(QStringLiteral("Printer"), QStringLiteral("DefPrinterName"), QString())
                   .trimmed()
             : QString();
     });
     runStep(StepCompanyName,
-        [&] { state.db->GetDBByOpenstr(QStringLiteral("select 公司名称 from 参数设置表"), state.CompanyName); });
+        [&] { state.db->GetDBByOpenstr(QStringLiteral("select 公司名称 from 参数设置表"), state.shop.CompanyName); });
 
     runStep(StepLoginScreen, [&] {
         if (!state.loginScreen) {
@@ -100,7 +100,7 @@ void openMainWindow(const LoginUserRecord &user)
 {
     ProgramState &state = program();
     LoginUser() = user;
-    state.shop = shopContextFor(state, user);
+    state.shop.user = user;
     if (!state.mainWindow) {
         state.mainWindow = new FrmMDI(state.shop);
         registerProgramScreens(*state.mainWindow);

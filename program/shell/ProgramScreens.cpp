@@ -27,9 +27,8 @@ void registerProgramScreens(FrmMDI &window)
     window.setChildScreen(menu::Ledger, [&state] { return makeLedgerView(state.shop); });
     registerUserScreens(window, state);
     window.setDialog(menu::Settings, [&state](QWidget *owner) {
-        FrmPrintSetup dialog(*state.db, *state.pub, state.settingsFile.get(), state.DefPrinterName, owner);
+        FrmPrintSetup dialog(*state.db, *state.pub, state.settingsFile.get(), state.shop.DefPrinterName, owner);
         dialog.exec();
-        state.shop.DefPrinterName = state.DefPrinterName;
     });
 }
 

@@ -19,6 +19,8 @@ ProgramState::ProgramState()
     : pub(std::make_unique<CPublic>())
     , db(std::make_unique<ClsDBFunction>())
 {
+    shop.db = db.get();
+    shop.pub = pub.get();
 }
 
 ProgramState::~ProgramState()
@@ -48,23 +50,6 @@ void resetProgram()
 void shareConnection(ProgramState &state)
 {
     state.pub->setCdb(state.connection.get());
-}
-
-ShopContext shopContextFor(const ProgramState &state, const LoginUserRecord &user)
-{
-    ShopContext shop;
-    shop.connection = state.connection.get();
-    shop.db = state.db.get();
-    shop.pub = state.pub.get();
-    shop.settingsFile = state.settingsFile.get();
-    shop.user = user;
-    shop.ItemExtraCols = state.ItemExtraCols;
-    shop.ItemExtraMnemonicCols = state.ItemExtraMnemonicCols;
-    shop.LedgerExtraCols = state.LedgerExtraCols;
-    shop.LedgerExtraMnemonicCols = state.LedgerExtraMnemonicCols;
-    shop.CompanyName = state.CompanyName;
-    shop.DefPrinterName = state.DefPrinterName;
-    return shop;
 }
 
 } // namespace kovra

@@ -1,10 +1,9 @@
 #pragma once
 
-// What the start-up builds and the rest of the program reads for its whole life: the one
-// connection, the settings file, the database path, the extra-column lists, the printer and the
-// company name, and the program's lasting windows.
+// What the start-up builds and the rest of the program reads for its whole life: the objects behind
+// the one shop context (the connection, the settings file, the query helpers), the database path,
+// the context itself, and the program's lasting windows.
 
-#include "ExtraColumns.h"
 #include "ShopContext.h"
 
 #include <QPointer>
@@ -30,6 +29,8 @@ struct ProgramState {
     ProgramState();
     ~ProgramState();
 
+    // The library's connection points at it (shareConnection); the screens reach it through the
+    // shop context.
     std::unique_ptr<Connection> connection;
     // This copy of the program's mark on the database file, held for its whole life.
     std::unique_ptr<DatabaseUseLock> useLock;
@@ -40,15 +41,7 @@ struct ProgramState {
     QString SQLPath;
     QString ConnectionText;
 
-    ExtraColumns ItemExtraCols;
-    ExtraColumns ItemExtraMnemonicCols;
-    ExtraColumns LedgerExtraCols;
-    ExtraColumns LedgerExtraMnemonicCols;
-
-    QString DefPrinterName;
-    QString CompanyName;
-
-    // Made at each login, for the screens opened after it.
+    // The one context of every screen: the start-up fills it, each login sets its operator.
     ShopContext shop;
 
     // The document screens, one per document kind 1..4 (index kind - 1).
@@ -65,8 +58,5 @@ void resetProgram();
 
 // Hands the current connection to the library (after it was opened or reopened).
 void shareConnection(ProgramState &state);
-
-// The context of the screens for the operator `user`.
-ShopContext shopContextFor(const ProgramState &state, const LoginUserRecord &user);
 
 } // namespace kovra

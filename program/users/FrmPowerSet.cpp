@@ -50,7 +50,7 @@ void fitCheckBox(QCheckBox *box, int left, int top)
 FrmPowerSet::FrmPowerSet(const ShopContext &shop, QWidget *owner)
     : QDialog(owner)
     , m_shop(shop)
-    , m_logic(*shop.db, shop.connection)
+    , m_logic(*shop.db)
 {
     setObjectName(QStringLiteral("FrmPowerSet"));
     setWindowTitle(PowerSetTitle);

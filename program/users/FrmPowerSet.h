@@ -24,6 +24,7 @@ class FrmPowerSet : public QDialog {
     Q_OBJECT
 public:
     explicit FrmPowerSet(const ShopContext &shop, QWidget *owner = nullptr);
+    FrmPowerSet(ShopContext &&shop, QWidget *owner = nullptr) = delete; // the context must outlive it
     ~FrmPowerSet() override;
 
     PowerSetLogic &logic() { return m_logic; }
@@ -73,7 +74,7 @@ private:
     std::vector<std::pair<QString, bool>> boxValues() const;
     void runTemplateDialog(const QString &title, bool canAdd);
 
-    ShopContext m_shop;
+    const ShopContext &m_shop;
     PowerSetLogic m_logic;
     std::vector<long> m_userNumbers;
     // The children of each frame, indexed as FraX.

@@ -1,5 +1,6 @@
 #include "PowerSetLogic.h"
 
+#include "CPublic.h"
 #include "ClsDBFunction.h"
 #include "Engine.h"
 #include "Platform.h"
@@ -21,9 +22,8 @@ std::pair<std::vector<int>, int> powerLayout::stackFrames(const std::vector<int>
     return {tops, bottom};
 }
 
-PowerSetLogic::PowerSetLogic(ClsDBFunction &db, Connection *connection)
+PowerSetLogic::PowerSetLogic(ClsDBFunction &db)
     : m_db(db)
-    , m_connection(connection)
 {
 }
 
@@ -84,8 +84,8 @@ int PowerSetLogic::store(long user, const std::vector<std::pair<QString, bool>> 
     // Beginning or committing the transaction can fail as well (a read-only or busy database).
     runStep(PowerSetStoreWhere, 1, [&] {
         std::optional<Transaction> transaction;
-        if (m_connection)
-            transaction.emplace(*m_connection);
+        if (Connection *connection = libraryConnection())
+            transaction.emplace(*connection);
         for (const auto &[tag, ticked] : values) {
             const QStringList row {number, tag, ticked ? QStringLiteral("-1") : QStringLiteral("0")};
             if (m_db.SetDBByOpenstr3(sql::PowerRowHead + tag + sql::PowerAndUser + number, row, true) == -1)
@@ -114,8 +114,8 @@ int PowerSetLogic::saveTemplate(const QString &name, const std::vector<std::pair
     bool saved = false;
     runStep(TemplateSaveWhere, 1, [&] {
         std::optional<Transaction> transaction;
-        if (m_connection)
-            transaction.emplace(*m_connection);
+        if (Connection *connection = libraryConnection())
+            transaction.emplace(*connection);
         for (const auto &[tag, ticked] : values) {
             const QStringList row {name, tag, ticked ? QStringLiteral("-1") : QStringLiteral("0")};
             if (m_db.SetDBByOpenstr3(sql::TemplateRowHead + tag + sql::TemplateAndName, row, true, QString(), {name})

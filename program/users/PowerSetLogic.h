@@ -91,7 +91,8 @@ std::pair<std::vector<int>, int> stackFrames(const std::vector<int> &heights);
 
 class PowerSetLogic {
 public:
-    PowerSetLogic(ClsDBFunction &db, Connection *connection);
+    // The permission stores run in one transaction on the library's connection.
+    explicit PowerSetLogic(ClsDBFunction &db);
 
     // Failing queries are reported by the helpers; what they could not read is left out.
     std::vector<PowerGroup> groups();
@@ -113,7 +114,6 @@ public:
 
 private:
     ClsDBFunction &m_db;
-    Connection *m_connection;
 };
 
 } // namespace kovra

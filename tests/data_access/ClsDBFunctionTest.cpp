@@ -19,12 +19,7 @@ namespace {
 
 class ClsDBFunctionTest : public ::testing::Test {
 protected:
-    ClsDBFunctionTest()
-    {
-        reloadLibStrings();
-        pub.setCdb(&db.connection());
-    }
-    ~ClsDBFunctionTest() override { pub.setCdb(nullptr); }
+    ClsDBFunctionTest() { reloadLibStrings(); }
 
     void addItem(const char *name, const char *unit)
     {
@@ -41,6 +36,7 @@ protected:
 
     ScopedRecordingPlatform platform;
     kovra::test::TestDatabase db;
+    ScopedLibraryShop library {&db.connection()};
     CPublic pub;
     ClsDBFunction f;
 };

@@ -63,7 +63,6 @@ int main(int argc, char **argv)
     pub.setCdb(db.get());
     ClsDBFunction fn;
     ShopContext shop;
-    shop.connection = db.get();
     shop.db = &fn;
     shop.pub = &pub;
     shop.user.OperatorNo = 1;

@@ -25,7 +25,6 @@ protected:
         if (!db)
             ShopFixture::SetUp();
         plat.fixedNow = QDateTime(QDate(2024, 3, 5), QTime(10, 30, 0));
-        shop.connection = db.get();
         shop.db = &fn;
         shop.pub = &pub;
         shop.user.OperatorNo = 1;

@@ -38,7 +38,6 @@ class DealsScreen : public DemoShopControls {
 protected:
     void open(int kind)
     {
-        shop.connection = db.get();
         shop.db = &query;
         shop.pub = &pub;
         shop.settingsFile = &settings;
@@ -314,7 +313,6 @@ TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRem
 
 TEST_F(DealsScreen, TheMenuOpensEachPermittedKindMaximizedAndAReopeningStartsAfresh)
 {
-    shop.connection = db.get();
     shop.db = &query;
     shop.pub = &pub;
     shop.settingsFile = &settings;

@@ -73,7 +73,6 @@ protected:
     FilterGridTest()
     {
         reloadLibStrings();
-        pub.setCdb(&db.connection());
         for (const char *sql : PartnerRows)
             db->execute(QString::fromUtf8(sql));
         for (const char *sql : LedgerRows)
@@ -81,7 +80,6 @@ protected:
         for (const char *sql : ItemRows)
             db->execute(QString::fromUtf8(sql));
     }
-    ~FilterGridTest() override { pub.setCdb(nullptr); }
 
     // The first column of every row of a query, as text.
     QStringList column(const QString &sql)
@@ -115,6 +113,7 @@ protected:
 
     ScopedRecordingPlatform recording;
     TestDatabase db;
+    ScopedLibraryShop library {&db.connection()};
     CPublic pub;
 };
 

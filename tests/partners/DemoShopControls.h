@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace kovra::test {
 
@@ -40,11 +41,8 @@ protected:
             const QString p = dir.filePath(QStringLiteral("demo.mdb"));
             shop_file::createShopDatabase(p);
             auto db = openDatabase(p);
-            CPublic pub;
-            pub.setCdb(db.get());
             shop_file::addDemoShop(*db, {QStringLiteral("m"), QStringLiteral("s"), QStringLiteral("b")}, DemoShopToday);
             shop_file::rebuildViews(*db);
-            pub.setCdb(nullptr);
             db->close();
             return p;
         }();
@@ -58,15 +56,9 @@ protected:
         EXPECT_TRUE(QFile::copy(demoTemplate(), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         db = openDatabase(path);
-        pub.setCdb(db.get());
         settings.INIFile = dir.filePath(QStringLiteral("Setting.ini"));
-        pub.setCmyIniFile(&settings);
+        library.emplace(db.get(), &settings);
         host.resize(800, 600);
-    }
-    ~DemoShopControls() override
-    {
-        pub.setCmyIniFile(nullptr);
-        pub.setCdb(nullptr);
     }
 
     // The first column of every row of a query.
@@ -126,6 +118,7 @@ protected:
     std::unique_ptr<Connection> db;
     CPublic pub;
     cIniFile settings;
+    std::optional<ScopedLibraryShop> library;
     ClsDBFunction query;
     QWidget host;
 };

@@ -328,11 +328,7 @@ TEST_F(PrintPreviewTest, GridColumnWidthsArePrintedAndKeptPerKind)
 {
     cIniFile ini;
     ini.INIFile = files.path(QStringLiteral("Setting.ini"));
-    pub.setCmyIniFile(&ini);
-    struct Reset {
-        CPublic &pub;
-        ~Reset() { pub.setCmyIniFile(nullptr); }
-    } reset {pub};
+    ScopedLibraryShop settingsScope(libraryConnection(), &ini);
     const auto openKind = [&](int kind) {
         auto preview = std::make_unique<FrmPrintPreview>(PreviewDocument {tmpl, doc, &pub, QDate(2024, 3, 5)},
             QStringLiteral("Office-PDF"), QImage(), previewWidthsKey(kind), std::make_unique<RecordedJobs>(jobs));

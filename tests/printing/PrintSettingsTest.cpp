@@ -29,12 +29,12 @@ protected:
         ShopFixture::SetUp();
         desktop.printers = {QStringLiteral("HP LaserJet"), QStringLiteral("Office-PDF"), QStringLiteral("针式打印机")};
         ini.INIFile = m_dir.filePath(QStringLiteral("Setting.ini"));
-        pub.setCmyIniFile(&ini);
+        settingsScope.emplace(db.get(), &ini);
         db->execute(QStringLiteral("DELETE FROM 参数设置表"));
     }
     void TearDown() override
     {
-        pub.setCmyIniFile(nullptr);
+        settingsScope.reset();
         ShopFixture::TearDown();
     }
 
@@ -48,6 +48,7 @@ protected:
 
     ScopedRecordingPlatform desktop;
     cIniFile ini;
+    std::optional<ScopedLibraryShop> settingsScope;
     ClsDBFunction dbf;
     QString DefPrinterName;
 };
@@ -136,7 +137,7 @@ TEST_F(PrintSettingsTest, TheMenuEntryOpensTheDialogForTheProgram)
     state.pub = std::make_unique<CPublic>();
     state.settingsFile = std::make_unique<cIniFile>();
     state.settingsFile->INIFile = ini.INIFile;
-    state.CompanyName = QStringLiteral("城南五金店");
+    state.shop.CompanyName = QStringLiteral("城南五金店");
     state.shop.user.OperatorNo = 2;
     state.shop.user.Powers[73] = false;
     {
@@ -159,11 +160,10 @@ TEST_F(PrintSettingsTest, TheMenuEntryOpensTheDialogForTheProgram)
     });
     window.openEntry(QStringLiteral("参数设置"));
     EXPECT_TRUE(answered);
-    EXPECT_EQ(state.DefPrinterName, QStringLiteral("Office-PDF"));
     EXPECT_EQ(state.shop.DefPrinterName, QStringLiteral("Office-PDF"));
     EXPECT_EQ(ini.GetFile(QStringLiteral("Printer"), QStringLiteral("DefPrinterName")), QStringLiteral("Office-PDF"));
     EXPECT_EQ(scalar(QStringLiteral("select 公司名称 from 参数设置表")), QStringLiteral("幸福小铺"));
-    EXPECT_EQ(state.CompanyName, QStringLiteral("城南五金店"));
+    EXPECT_EQ(state.shop.CompanyName, QStringLiteral("城南五金店"));
 }
 
 } // namespace

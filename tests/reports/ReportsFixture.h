@@ -31,7 +31,7 @@ protected:
         ShopScreenTest::TearDown();
     }
 
-    ShopContext operatorWithout(std::initializer_list<int> denied = {})
+    const ShopContext &operatorWithout(const std::vector<int> &denied = {})
     {
         return ShopScreenTest::operatorWithout(2, denied);
     }

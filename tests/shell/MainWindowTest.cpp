@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,12 @@ const QString EveryScreen[] = {menu::PurchaseReceipt, menu::PurchaseReturn, menu
 // A main window whose every entry has a screen: plain widgets named after their caption.
 class MainWindowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<FrmMDI> open(const ShopContext &shop)
+    // The contexts live as long as the test, as the shell's outlives its windows.
+    const ShopContext &keep(ShopContext shop) { return m_contexts.emplace_back(std::move(shop)); }
+
+    std::unique_ptr<FrmMDI> open(ShopContext shop)
     {
-        auto window = std::make_unique<FrmMDI>(shop);
+        auto window = std::make_unique<FrmMDI>(keep(std::move(shop)));
         for (const QString &name : EveryScreen) {
             if (name == menu::Permissions || name == menu::Settings) {
                 window->setDialog(name, [this, name](QWidget *) { dialogsOpened << name; });
@@ -73,6 +77,7 @@ protected:
     ScopedRecordingPlatform desktop;
     std::map<QString, int> screensMade;
     QStringList dialogsOpened;
+    std::deque<ShopContext> m_contexts;
 };
 
 TEST_F(MainWindowTest, ManagerHasEveryEntryEnabled)
@@ -116,7 +121,7 @@ TEST_F(MainWindowTest, EntriesFollowThePermissions)
 
 TEST_F(MainWindowTest, EntriesWithoutAScreenAreNotShown)
 {
-    FrmMDI window(manager());
+    FrmMDI window(keep(manager()));
     for (const QString &caption : EveryScreen)
         EXPECT_FALSE(window.menuEntry(caption)->isVisible()) << caption.toStdString();
     EXPECT_FALSE(window.menuEntry(menu::Trade)->isVisible());
@@ -177,7 +182,7 @@ TEST_F(MainWindowTest, DisabledShortcutOpensNothing)
 
 TEST_F(MainWindowTest, DocumentScreenLastsWhenItsWindowCloses)
 {
-    FrmMDI window(manager());
+    FrmMDI window(keep(manager()));
     QWidget document;
     document.setObjectName(QStringLiteral("FrmDeals"));
     window.setDocumentScreen(menu::SalesReturn, &document);
@@ -250,7 +255,7 @@ TEST_F(MainWindowTest, HiddenWindowClosesWithoutAsking)
 
 TEST_F(MainWindowTest, ChildThatRefusesToCloseKeepsTheProgramOpen)
 {
-    FrmMDI window(manager());
+    FrmMDI window(keep(manager()));
     struct Stubborn : QWidget {
         void closeEvent(QCloseEvent *e) override { e->ignore(); }
     };
@@ -267,12 +272,12 @@ TEST_F(MainWindowTest, BackgroundPictureComesFromTheProgramFolder)
     QTemporaryDir folder;
     desktop.folder = folder.path();
     {
-        FrmMDI window(manager());
+        FrmMDI window(keep(manager()));
         EXPECT_TRUE(window.workspace()->picture().isNull());
     }
     ASSERT_TRUE(QFile::copy(
         test::sourcePath(QStringLiteral("data/BackGround2.jpg")), folder.filePath(QStringLiteral("BackGround2.jpg"))));
-    FrmMDI window(manager());
+    FrmMDI window(keep(manager()));
     EXPECT_FALSE(window.workspace()->picture().isNull());
 
     // An unreadable picture is as good as none, and says nothing.
@@ -280,7 +285,7 @@ TEST_F(MainWindowTest, BackgroundPictureComesFromTheProgramFolder)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("not a picture");
     broken.close();
-    FrmMDI plain(manager());
+    FrmMDI plain(keep(manager()));
     EXPECT_TRUE(plain.workspace()->picture().isNull());
     EXPECT_TRUE(desktop.messages.empty());
 }

@@ -92,7 +92,7 @@ TEST_F(ScreenshotTest, PermissionEditorWithOneGroupCollapsed)
     addUser(2, u("张三"), QStringLiteral("pw2"), {72, 74, 1, 2, 3, 75, 13, 77, 78, 49, 79, 80, 58, 81, 82, 83});
     shop->execute(u("UPDATE 用户信息表 SET 职位='店员' WHERE 用户编号=2"));
     ASSERT_TRUE(startProgram());
-    ShopContext shop = shopContextFor(program(), LoginUserRecord {});
+    ShopContext &shop = program().shop;
     shop.user.OperatorNo = ManagerUserNo;
     FrmPowerSet editor(shop);
     editor.SelectUser(2);

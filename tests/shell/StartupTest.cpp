@@ -75,7 +75,7 @@ TEST_F(StartupTest, SettingsWithoutTheKeyOrWithBadBase64UseTheDefault)
             writeSetting(QStringLiteral("Main"), QStringLiteral("SQLPath"), value);
         ASSERT_TRUE(startProgram()) << value.toStdString();
         EXPECT_EQ(program().SQLPath, programFolder() + QStringLiteral("/kovraDB.mdb"));
-        EXPECT_EQ(program().DefPrinterName, QStringLiteral("Front desk"));
+        EXPECT_EQ(program().shop.DefPrinterName, QStringLiteral("Front desk"));
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(StartupTest, StartWaitsOutAnotherCopysCompactionAndOpensTheNewFile)
     const bool started = Main();
     otherCopy.join();
     ASSERT_TRUE(started);
-    EXPECT_EQ(program().CompanyName, u("压缩之后"));
+    EXPECT_EQ(program().shop.CompanyName, u("压缩之后"));
     EXPECT_TRUE(program().useLock->held());
 }
 
@@ -346,14 +346,14 @@ TEST_F(StartupTest, ExtraColumnsAreSplitByTheMnemonicMarker)
     shop->execute(u("INSERT INTO 参数设置表 (公司名称) VALUES ('四季便利店')"));
     ASSERT_TRUE(startProgram());
     const ProgramState &state = program();
-    EXPECT_EQ(state.ItemExtraCols.list, QStringList({u("商品简称"), u("产地")}));
-    EXPECT_EQ(state.ItemExtraCols.text, u("商品简称,产地"));
-    EXPECT_EQ(state.ItemExtraMnemonicCols.list, QStringList({u("商品助记码"), u("规格助记码"), u("助记码备注")}));
-    EXPECT_EQ(state.ItemExtraMnemonicCols.text, u("商品助记码,规格助记码,助记码备注"));
-    EXPECT_EQ(state.LedgerExtraCols.text, u("批号"));
-    EXPECT_TRUE(state.LedgerExtraMnemonicCols.list.isEmpty());
-    EXPECT_EQ(state.LedgerExtraMnemonicCols.text, QString());
-    EXPECT_EQ(state.CompanyName, u("四季便利店"));
+    EXPECT_EQ(state.shop.ItemExtraCols.list, QStringList({u("商品简称"), u("产地")}));
+    EXPECT_EQ(state.shop.ItemExtraCols.text, u("商品简称,产地"));
+    EXPECT_EQ(state.shop.ItemExtraMnemonicCols.list, QStringList({u("商品助记码"), u("规格助记码"), u("助记码备注")}));
+    EXPECT_EQ(state.shop.ItemExtraMnemonicCols.text, u("商品助记码,规格助记码,助记码备注"));
+    EXPECT_EQ(state.shop.LedgerExtraCols.text, u("批号"));
+    EXPECT_TRUE(state.shop.LedgerExtraMnemonicCols.list.isEmpty());
+    EXPECT_EQ(state.shop.LedgerExtraMnemonicCols.text, QString());
+    EXPECT_EQ(state.shop.CompanyName, u("四季便利店"));
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -362,8 +362,8 @@ TEST_F(StartupTest, TablesWithoutExtraColumnsGiveEmptyLists)
     shop->execute(u("ALTER TABLE 商品信息 DROP COLUMN 商品助记码"));
     shop->execute(u("ALTER TABLE 商品信息 DROP COLUMN 商品简称"));
     ASSERT_TRUE(startProgram());
-    for (const ExtraColumns *columns : {&program().ItemExtraCols, &program().ItemExtraMnemonicCols,
-             &program().LedgerExtraCols, &program().LedgerExtraMnemonicCols}) {
+    for (const ExtraColumns *columns : {&program().shop.ItemExtraCols, &program().shop.ItemExtraMnemonicCols,
+             &program().shop.LedgerExtraCols, &program().shop.LedgerExtraMnemonicCols}) {
         EXPECT_TRUE(columns->list.isEmpty());
         EXPECT_TRUE(columns->text.isEmpty());
     }
@@ -398,7 +398,7 @@ TEST_F(StartupTest, MissingTableIsReportedByTheQueryAndStartUpGoesOn)
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_TRUE(desktop.messages[0].text.startsWith(QStringLiteral("GetDBByOpenstr")));
     EXPECT_TRUE(desktop.messages[0].text.endsWith(u("select 公司名称 from 参数设置表")));
-    EXPECT_TRUE(program().CompanyName.isEmpty());
+    EXPECT_TRUE(program().shop.CompanyName.isEmpty());
     EXPECT_TRUE(loginShown());
 }
 

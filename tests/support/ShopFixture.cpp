@@ -24,12 +24,12 @@ void ShopFixture::SetUp()
     ASSERT_TRUE(QFile::copy(templateDatabase(), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     db = openDatabase(path);
-    pub.setCdb(db.get());
+    m_library.emplace(db.get());
 }
 
 void ShopFixture::TearDown()
 {
-    pub.setCdb(nullptr);
+    m_library.reset();
     if (db) {
         db->close();
     }

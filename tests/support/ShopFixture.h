@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kovra::test {
@@ -45,6 +46,8 @@ protected:
     QString path;
     std::unique_ptr<Connection> db;
     CPublic pub;
+    // The library's connection is the test's database from SetUp to TearDown.
+    std::optional<ScopedLibraryShop> m_library;
 };
 
 } // namespace kovra::test

@@ -19,7 +19,9 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
-#include <initializer_list>
+#include <deque>
+#include <optional>
+#include <vector>
 
 namespace kovra::test {
 
@@ -35,21 +37,21 @@ protected:
         ShopFixture::SetUp();
         desktop.folder = m_dir.path();
         ini.INIFile = m_dir.filePath(QStringLiteral("Setting.ini"));
-        pub.setCmyIniFile(&ini);
+        m_settings.emplace(db.get(), &ini);
         db->execute(u8("DELETE FROM 用户信息表"));
     }
 
     void TearDown() override
     {
-        pub.setCmyIniFile(nullptr);
+        m_settings.reset();
         ShopFixture::TearDown();
     }
 
-    // Operator `number` holding every permission but `denied`.
-    ShopContext operatorWithout(qint32 number, std::initializer_list<int> denied = {})
+    // Operator `number` holding every permission but `denied`. The context lives as long as the
+    // test, as the shell's lives as long as its screens.
+    const ShopContext &operatorWithout(qint32 number, const std::vector<int> &denied = {})
     {
-        ShopContext shop;
-        shop.connection = db.get();
+        ShopContext &shop = m_contexts.emplace_back();
         shop.db = &dbf;
         shop.pub = &pub;
         shop.settingsFile = &ini;
@@ -91,6 +93,8 @@ protected:
     ScopedRecordingPlatform desktop;
     cIniFile ini;
     ClsDBFunction dbf;
+    std::optional<ScopedLibraryShop> m_settings;
+    std::deque<ShopContext> m_contexts;
 };
 
 } // namespace kovra::test

@@ -161,10 +161,9 @@ TEST_F(LoginTest, LoginMakesTheContextOfTheScreens)
     ASSERT_TRUE(mainWindowShown());
     const ShopContext &shop = program().shop;
     EXPECT_EQ(shop.user.OperatorName, u("张三"));
-    EXPECT_EQ(shop.connection, program().connection.get());
+    EXPECT_EQ(&shop.connection(), program().connection.get());
     EXPECT_EQ(shop.db, program().db.get());
     EXPECT_FALSE(shop.ItemExtraMnemonicCols.list.isEmpty());
-    EXPECT_EQ(shop.ItemExtraMnemonicCols.list, program().ItemExtraMnemonicCols.list);
     EXPECT_EQ(aboutContactLines(shop), std::pair(u("电话: 123"), u("电子邮件: support@example.com")));
 }
 
