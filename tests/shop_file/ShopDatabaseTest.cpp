@@ -1,5 +1,6 @@
 // What a new database holds, and the schema version it records.
 #include "ShopFixture.h"
+#include "shop_file/SchemaVersion.h"
 
 #include <QDir>
 
@@ -20,7 +21,13 @@ TEST_F(NewDatabase, NewDatabaseHoldsTheCodeTablesAndTheManager)
     EXPECT_EQ(rows("select 用户编号, 用户姓名, 密码 from 用户信息表"), (Rows {{"1", "管理员", ""}}));
     EXPECT_EQ(scalar("select count(*) from 用户权限设置表"), "0");
     EXPECT_EQ(scalar("select count(*) from WINPY"), "65470");
-    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
+}
+
+TEST_F(NewDatabase, RecordsItsVersionWhereNoQuerySeesIt)
+{
+    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(schemaVersion(*db), 1);
+    EXPECT_EQ(scalar("select count(*) from sqlite_master where name='数据库版本'"), "0");
 }
 
 TEST_F(NewDatabase, PermissionNamesGroupEveryTestedNumberOnce)
@@ -65,21 +72,79 @@ TEST_F(NewDatabase, RefusesToOverwriteAFile)
     db.reset();
 }
 
-TEST_F(NewDatabase, UpgradeBringsAnOlderDatabaseToTheCurrentVersion)
-{
-    db->execute("DROP TABLE 数据库版本");
-    db->execute("DROP INDEX 流水清单_流水号");
-    ASSERT_EQ(schemaVersion(*db), 0);
+namespace {
 
-    upgradeSchema(*db);
-    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
-    EXPECT_EQ(scalar("select count(*) from 数据库版本"), "1");
-    EXPECT_EQ(scalar("select count(*) from sqlite_master where type='index' and name='流水清单_流水号'"), "1");
+// The indexes of indexes.sql, which a shop made before the version was recorded may lack.
+const QStringList ShippedIndexes
+    = {"流水清单_上账_流水号", "流水清单_流水号", "流水清单_往来单位_商品编号", "流水清单_单据编号", "流水清单_日期"};
+
+class SchemaUpgrade : public NewDatabase {
+protected:
+    // Every table, index and view as stored.
+    std::vector<QStringList> schema() { return rows("select type, name, sql from sqlite_master order by name"); }
+    QString indexCount()
+    {
+        return scalar(
+            "select count(*) from sqlite_master where type='index' and name in ('" + ShippedIndexes.join("','") + "')");
+    }
+};
+
+} // namespace
+
+TEST_F(SchemaUpgrade, TheFirstStepMakesTheShippedIndexes)
+{
+    for (const QString &index : ShippedIndexes) {
+        db->execute("DROP INDEX " + index);
+    }
+    ASSERT_EQ(indexCount(), "0");
+    upgradeSteps()[0](*db);
+    EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
 }
 
-TEST_F(NewDatabase, ANewerDatabaseIsLeftAlone)
+// As the release before the version was recorded made a shop: version 0 and a table of its own.
+TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
 {
-    db->execute("UPDATE 数据库版本 SET 版本号 = 99");
-    EXPECT_THROW(upgradeSchema(*db), std::runtime_error);
-    EXPECT_EQ(schemaVersion(*db), 99);
+    db->execute("PRAGMA user_version = 0");
+    db->execute("CREATE TABLE 数据库版本 (版本号 LONG NOT NULL)");
+    db->execute("INSERT INTO 数据库版本 (版本号) VALUES (1)");
+    db->execute("DROP INDEX 流水清单_流水号");
+    EXPECT_EQ(schemaVersion(*db), 1);
+
+    upgradeSchema(*db, upgradeSteps());
+    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
+    EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
+}
+
+TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
+{
+    std::vector<int> ran;
+    auto step = [&ran](int i) { return [&ran, i](Connection &) { ran.push_back(i); }; };
+    upgradeSchema(*db, {step(0), step(1), step(2)});
+    EXPECT_EQ(ran, (std::vector<int> {1, 2}));
+    EXPECT_EQ(schemaVersion(*db), 3);
+
+    ran.clear();
+    const auto before = schema();
+    upgradeSchema(*db, {step(0), step(1), step(2)});
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(schema(), before);
+}
+
+TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
+{
+    db->execute("DROP TABLE 单据附加信息表");
+    const auto before = schema();
+    const UpgradeSteps steps {upgradeSteps()[0], [](Connection &c) { c.execute("CREATE TABLE 新表 (编号 LONG)"); },
+        [](Connection &c) { c.execute("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT"); }};
+    EXPECT_THROW(upgradeSchema(*db, steps), EngineError);
+    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+}
+
+TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
+{
+    db->execute("PRAGMA user_version = 2");
+    EXPECT_THROW(upgradeSchema(*db, upgradeSteps()), std::runtime_error);
+    EXPECT_EQ(schemaVersion(*db), 2);
 }
