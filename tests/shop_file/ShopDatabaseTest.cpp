@@ -60,15 +60,10 @@ TEST_F(NewDatabase, PermissionNamesGroupEveryTestedNumberOnce)
 TEST_F(NewDatabase, RefusesToOverwriteAFile)
 {
     db->close();
-    const QByteArray before = [&] {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const QByteArray before = test::fileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
     EXPECT_THROW(createShopDatabase(path), std::runtime_error);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     db.reset();
 }
 

@@ -23,14 +23,6 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 ProgramTest::ProgramTest()
 {
     resetProgram();
