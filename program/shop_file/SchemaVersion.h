@@ -3,6 +3,9 @@
 // The shop file's schema version. It is kept in the file's header (PRAGMA user_version), where no
 // query and no table list of the shop sees it.
 
+#include <QDate>
+#include <QString>
+
 #include <functional>
 #include <vector>
 
@@ -28,5 +31,23 @@ int schemaVersion(Connection &db);
 // Runs the steps from the recorded version on and records the version they make, in one
 // transaction: all of it or nothing. Throws what a failing step threw.
 void upgradeSchema(Connection &db, const UpgradeSteps &steps);
+
+// What opening a shop file finds; a refusal has shown its message through the platform seam.
+enum class SchemaCheck {
+    Current, // the file opens as it is
+    Older, // the file opens once upgradeShopFile has brought it up to date
+    Newer, // refused: this program does not know the file's tables
+    OlderReadOnly, // refused: the file needs an upgrade that this process may not write
+};
+
+// The check of every program that opens a shop file, before anything is written to it; the
+// version to open is that of `steps`. Reading nothing but the version, it never writes the file.
+SchemaCheck checkSchemaVersion(Connection &db, bool mayWrite, const UpgradeSteps &steps);
+
+// Upgrades a shop file that checkSchemaVersion found older, only once the day's dated copy
+// (compactionBackupPath(path, today)) holds the file as it was: a missing or unsound copy is made
+// first. False when there is no copy or a step failed: the message was shown and the file's tables
+// are as they were.
+bool upgradeShopFile(Connection &db, const QString &path, const QDate &today, const UpgradeSteps &steps);
 
 } // namespace kovra::shop_file

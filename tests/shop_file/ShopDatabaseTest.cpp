@@ -1,5 +1,8 @@
 // What a new database holds, and the schema version it records.
+#include "RecordingPlatform.h"
 #include "ShopFixture.h"
+#include "TestSupport.h"
+#include "shell/DailyCompaction.h"
 #include "shop_file/SchemaVersion.h"
 
 #include <QDir>
@@ -137,9 +140,91 @@ TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
     EXPECT_EQ(scalar("PRAGMA user_version"), "1");
 }
 
+// The day's copy may be missing (no compaction today) or a file that is no copy of the shop.
+TEST_F(SchemaUpgrade, TheFileIsUpgradedOnlyOnceASoundCopyOfTheDayHoldsIt)
+{
+    ScopedRecordingPlatform desktop;
+    const QDate today(2024, 3, 15);
+    const QString copy = compactionBackupPath(path, today);
+    for (const QByteArray &before : {QByteArray(), QByteArray("not a copy of the shop")}) {
+        QFile::remove(copy);
+        if (!before.isNull()) {
+            QFile file(copy);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        db->execute("PRAGMA user_version = 0");
+
+        EXPECT_TRUE(upgradeShopFile(*db, path, today, upgradeSteps()));
+        EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+        ASSERT_TRUE(databaseFileIsSound(copy));
+        EXPECT_EQ(openDatabase(copy)->openRecordset("PRAGMA user_version")->text(0), "0");
+        EXPECT_FALSE(QFileInfo::exists(copy + ".compacting"));
+    }
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
+}
+
 TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
 {
     db->execute("PRAGMA user_version = 2");
     EXPECT_THROW(upgradeSchema(*db, upgradeSteps()), std::runtime_error);
     EXPECT_EQ(schemaVersion(*db), 2);
 }
+
+namespace {
+
+struct VersionCase {
+    const char *name;
+    int recorded;
+    bool mayWrite;
+    int stepCount; // the version the program opens
+    SchemaCheck expected;
+    const char *message; // null: none
+};
+
+const VersionCase VersionCases[] = {
+    {"CurrentOpens", 1, true, 1, SchemaCheck::Current, nullptr},
+    {"CurrentOpensReadOnly", 1, false, 1, SchemaCheck::Current, nullptr},
+    {"VersionZeroIsUpgradedToRecordItsVersion", 0, true, 1, SchemaCheck::Older, nullptr},
+    {"VersionZeroOpensReadOnlyAsOne", 0, false, 1, SchemaCheck::Current, nullptr},
+    {"OlderIsUpgraded", 1, true, 2, SchemaCheck::Older, nullptr},
+    {"OlderReadOnlyIsRefused", 1, false, 2, SchemaCheck::OlderReadOnly,
+        "信息库文件的版本比程序旧,需要升级,但程序不能写入该文件!"},
+    {"VersionZeroReadOnlyBelowTwoIsRefused", 0, false, 2, SchemaCheck::OlderReadOnly,
+        "信息库文件的版本比程序旧,需要升级,但程序不能写入该文件!"},
+    {"NewerIsRefused", 2, true, 1, SchemaCheck::Newer, "信息库文件的版本比程序新,请升级程序!"},
+    {"NewerReadOnlyIsRefused", 2, false, 1, SchemaCheck::Newer, "信息库文件的版本比程序新,请升级程序!"},
+};
+
+void PrintTo(const VersionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class VersionCheck : public NewDatabase, public ::testing::WithParamInterface<VersionCase> {
+protected:
+    ScopedRecordingPlatform desktop;
+};
+
+} // namespace
+
+TEST_P(VersionCheck, DecidesBeforeAnythingIsWritten)
+{
+    const VersionCase &c = GetParam();
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(c.recorded));
+    const QByteArray before = test::fileBytes(path);
+    const UpgradeSteps steps(c.stepCount, [](Connection &) { ADD_FAILURE() << "no step may run"; });
+
+    EXPECT_EQ(checkSchemaVersion(*db, c.mayWrite, steps), c.expected);
+    EXPECT_EQ(test::fileBytes(path), before);
+    if (c.message) {
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(desktop.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    } else {
+        EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck, ::testing::ValuesIn(VersionCases),
+    [](const auto &info) { return std::string(info.param.name); });
