@@ -230,6 +230,7 @@ TEST_F(StartupTest, AnOlderShopIsUpgradedOnlyOnceTheDaysCopyHoldsIt)
         EXPECT_EQ(readText(index), QStringLiteral("1")) << c.name;
         ASSERT_TRUE(databaseFileIsSound(backupOf(today()))) << c.name;
         EXPECT_EQ(versionOf(backupOf(today())), QStringLiteral("0")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(backupOf(today()) + QStringLiteral(".compacting"))) << c.name;
     }
 }
 

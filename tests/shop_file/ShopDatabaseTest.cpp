@@ -2,7 +2,6 @@
 #include "RecordingPlatform.h"
 #include "ShopFixture.h"
 #include "TestSupport.h"
-#include "shell/DailyCompaction.h"
 #include "shop_file/SchemaVersion.h"
 
 #include <QDir>
@@ -138,30 +137,6 @@ TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
     EXPECT_THROW(upgradeSchema(*db, steps), EngineError);
     EXPECT_EQ(schema(), before);
     EXPECT_EQ(scalar("PRAGMA user_version"), "1");
-}
-
-// The day's copy may be missing (no compaction today) or a file that is no copy of the shop.
-TEST_F(SchemaUpgrade, TheFileIsUpgradedOnlyOnceASoundCopyOfTheDayHoldsIt)
-{
-    ScopedRecordingPlatform desktop;
-    const QDate today(2024, 3, 15);
-    const QString copy = compactionBackupPath(path, today);
-    for (const QByteArray &before : {QByteArray(), QByteArray("not a copy of the shop")}) {
-        QFile::remove(copy);
-        if (!before.isNull()) {
-            QFile file(copy);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(before);
-        }
-        db->execute("PRAGMA user_version = 0");
-
-        EXPECT_TRUE(upgradeShopFile(*db, path, today, upgradeSteps()));
-        EXPECT_EQ(scalar("PRAGMA user_version"), "1");
-        ASSERT_TRUE(databaseFileIsSound(copy));
-        EXPECT_EQ(openDatabase(copy)->openRecordset("PRAGMA user_version")->text(0), "0");
-        EXPECT_FALSE(QFileInfo::exists(copy + ".compacting"));
-    }
-    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
 }
 
 TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
