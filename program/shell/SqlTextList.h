@@ -11,7 +11,7 @@
 namespace kovra {
 
 struct SqlTextEntry {
-    // Unique in its list; letters and digits only, as it names the test case.
+    // Unique in its list.
     const char *name = "";
     // The text, or a sample call of the builder that puts it together.
     QString text = {};

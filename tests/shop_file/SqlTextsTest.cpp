@@ -162,11 +162,6 @@ struct TextCase {
     SqlTextEntry entry;
 };
 
-void PrintTo(const TextCase &c, std::ostream *os)
-{
-    *os << c.header->path << ' ' << c.entry.name;
-}
-
 std::vector<TextCase> allTexts()
 {
     std::vector<TextCase> cases;
@@ -176,12 +171,9 @@ std::vector<TextCase> allTexts()
     return cases;
 }
 
-std::string caseName(const ::testing::TestParamInfo<TextCase> &info)
-{
-    return QFileInfo(QString::fromUtf8(info.param.header->path)).baseName().toStdString() + '_' + info.param.entry.name;
-}
-
-class SqlTexts : public ::testing::TestWithParam<TextCase> {
+// One test for all texts: each test runs in a process of its own, and every one would make the demo
+// shop anew. A failing text is named in its failure.
+class SqlTexts : public ::testing::Test {
 protected:
     // One demo shop for all texts: the writes leave it as it was.
     static void SetUpTestSuite()
@@ -216,33 +208,43 @@ bool isSelect(const QString &sql)
 
 } // namespace
 
-TEST_P(SqlTexts, RunOnTheDemoShop)
+void runOnTheShop(Connection &db, const SqlTextEntry &e)
 {
-    const SqlTextEntry &e = GetParam().entry;
     const QString sql = e.text + e.completion;
     // A read is opened as it stands, outside any transaction: it must not change the shop.
-    ASSERT_TRUE(e.writes || isSelect(sql)) << e.name << " writes but is not listed as a write: " << sql.toStdString();
+    if (!e.writes && !isSelect(sql)) {
+        ADD_FAILURE() << e.name << " writes but is not listed as a write: " << sql.toStdString();
+        return;
+    }
     try {
         if (!e.writes) {
-            db->openRecordset(sql, e.params)->Close();
+            db.openRecordset(sql, e.params)->Close();
         } else {
-            Transaction rolledBack(*db);
+            Transaction rolledBack(db);
             if (isSelect(sql)) {
                 // The code writes through the recordset: AddNew, setValue, Delete.
-                auto rs = db->openRecordset(sql, e.params);
+                auto rs = db.openRecordset(sql, e.params);
                 EXPECT_TRUE(rs->isUpdatable()) << e.name << " cannot be written through: " << sql.toStdString();
                 rs->Close();
             } else {
-                db->execute(sql, e.params);
+                db.execute(sql, e.params);
             }
         }
     } catch (const EngineError &error) {
         ADD_FAILURE() << e.name << ": " << error.description.toStdString() << "\n" << sql.toStdString();
     }
-    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_EQ(db.transactionDepth(), 0) << e.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryList, SqlTexts, ::testing::ValuesIn(allTexts()), caseName);
+TEST_F(SqlTexts, EveryListedTextRunsOnTheDemoShop)
+{
+    const std::vector<TextCase> cases = allTexts();
+    ASSERT_GT(cases.size(), 90u);
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(std::string(c.header->path) + " " + c.entry.name);
+        runOnTheShop(*db, c.entry);
+    }
+}
 
 class SqlTextList : public ::testing::TestWithParam<const TextHeader *> { };
 
