@@ -226,7 +226,7 @@ TEST_F(StartupTest, AnOlderShopIsUpgradedOnlyOnceTheDaysCopyHoldsIt)
 
         ASSERT_TRUE(Main()) << c.name;
         EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1")) << c.name;
+        EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion)) << c.name;
         EXPECT_EQ(readText(index), QStringLiteral("1")) << c.name;
         ASSERT_TRUE(databaseFileIsSound(backupOf(today()))) << c.name;
         EXPECT_EQ(versionOf(backupOf(today())), QStringLiteral("0")) << c.name;
@@ -272,7 +272,7 @@ TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
     live.reset();
     EXPECT_EQ(storedSchema(), before);
-    EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1"));
+    EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion));
     EXPECT_TRUE(databaseFileIsSound(backupOf(today())));
 }
 

@@ -27,8 +27,8 @@ TEST_F(NewDatabase, NewDatabaseHoldsTheCodeTablesAndTheManager)
 
 TEST_F(NewDatabase, RecordsItsVersionWhereNoQuerySeesIt)
 {
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
-    EXPECT_EQ(schemaVersion(*db), 1);
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
+    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
     EXPECT_EQ(scalar("select count(*) from sqlite_master where name='数据库版本'"), "0");
 }
 
@@ -55,6 +55,7 @@ TEST_F(NewDatabase, PermissionNamesGroupEveryTestedNumberOnce)
     for (int i = 0; i < 73; ++i) {
         expected[i] = i + 1;
     }
+    expected.push_back(84); // "备份与恢复", after the two of "系统"
     EXPECT_EQ(children, expected); // in the order of the permission table, each once
     EXPECT_EQ(scalar("select count(*) from 权限名称表 where 权限编号<1 or 权限编号>100"), "0");
 }
@@ -108,7 +109,7 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
     EXPECT_EQ(schemaVersion(*db), 1);
 
     upgradeSchema(*db, upgradeSteps());
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
     EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
     EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
 }
@@ -117,6 +118,7 @@ TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 {
     std::vector<int> ran;
     auto step = [&ran](int i) { return [&ran, i](Connection &) { ran.push_back(i); }; };
+    db->execute("PRAGMA user_version = 1");
     upgradeSchema(*db, {step(0), step(1), step(2)});
     EXPECT_EQ(ran, (std::vector<int> {1, 2}));
     EXPECT_EQ(schemaVersion(*db), 3);
@@ -130,6 +132,7 @@ TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 
 TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
 {
+    db->execute("PRAGMA user_version = 1");
     db->execute("DROP TABLE 单据附加信息表");
     const auto before = schema();
     const UpgradeSteps steps {upgradeSteps()[0], [](Connection &c) { c.execute("CREATE TABLE 新表 (编号 LONG)"); },
@@ -141,9 +144,25 @@ TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
 
 TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
 {
-    db->execute("PRAGMA user_version = 2");
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(CurrentSchemaVersion + 1));
     EXPECT_THROW(upgradeSchema(*db, upgradeSteps()), std::runtime_error);
-    EXPECT_EQ(schemaVersion(*db), 2);
+    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion + 1);
+}
+
+// A shop of version 1 lacks the row of "备份与恢复"; one whose owner used the number keeps his.
+TEST_F(SchemaUpgrade, TheSecondStepNamesTheBackupPermissionOnce)
+{
+    const QString row = "select 权限名称, 作为母权限, 母权限, 权限顺序 from 权限名称表 where 权限编号=84";
+    db->execute("DELETE FROM 权限名称表 WHERE 权限编号=84");
+    db->execute("PRAGMA user_version = 1");
+    upgradeSchema(*db, upgradeSteps());
+    EXPECT_EQ(rows(row), (Rows {{"备份与恢复", "False", "83", "3"}}));
+    upgradeSteps()[1](*db);
+    EXPECT_EQ(rows(row), (Rows {{"备份与恢复", "False", "83", "3"}}));
+
+    db->execute("UPDATE 权限名称表 SET 权限名称='盘点' WHERE 权限编号=84");
+    upgradeSteps()[1](*db);
+    EXPECT_EQ(rows(row), (Rows {{"盘点", "False", "83", "3"}}));
 }
 
 namespace {
