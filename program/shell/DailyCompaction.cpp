@@ -290,6 +290,33 @@ int pruneDatedBackups(const QString &databasePath, int keep)
     return deleted;
 }
 
+QString missedBackupReason(const CompactionReport &report)
+{
+    if (report.backupKept)
+        return QString();
+    QString step = QStringLiteral("备份未能完成");
+    switch (report.failedStep.value_or(CompactionStep::WriteCopy)) {
+    case CompactionStep::MayWrite:
+        step = QStringLiteral("程序不能写入信息库文件");
+        break;
+    case CompactionStep::OnlyUser:
+        step = QStringLiteral("另一个程序正在使用信息库");
+        break;
+    case CompactionStep::WriteCopy:
+        step = QStringLiteral("无法写入备份文件");
+        break;
+    case CompactionStep::CheckCopy:
+        step = QStringLiteral("备份文件未通过校验");
+        break;
+    case CompactionStep::KeepBackup:
+        step = QStringLiteral("无法保存备份文件");
+        break;
+    default:
+        break;
+    }
+    return report.failure.isEmpty() ? step : step + QStringLiteral("\r\n") + report.failure;
+}
+
 QString compactionBackupPath(const QString &databasePath, const QDate &day)
 {
     return databasePath + day.toString(QStringLiteral("MM-dd-yyyy"));

@@ -82,6 +82,10 @@ struct CompactionReport {
     QString failure;
 };
 
+// What the operator is told of a compaction that kept no backup of the day: the step that failed,
+// in words, a line break and the failure; empty when the day's backup was kept.
+QString missedBackupReason(const CompactionReport &report);
+
 // A hook called before each step; it may throw to simulate a failure (tests only).
 using CompactionFaultHook = std::function<void(CompactionStep)>;
 

@@ -49,7 +49,8 @@ void reportOpeningFailure(quint32 code, const QString &description)
 }
 
 // Step 9: the compaction and its record. Every part is tried once and its failure does not stop
-// the start-up; a failed compaction leaves the live file as it was.
+// the start-up; a failed compaction leaves the live file as it was. A day without its backup is
+// not recorded, so that the next start tries again, and the operator is told after the login.
 void compactOncePerDay(ProgramState &state, const QDate &today)
 {
     const CompactionReport report = compactDatabase(*state.connection, state.SQLPath, today, state.useLock.get());
@@ -64,7 +65,9 @@ void compactOncePerDay(ProgramState &state, const QDate &today)
             qWarning().noquote() << "the database could not be reopened after the compaction:" << e.description;
         }
     }
-    state.db->SetDBByOpenstr(LastCompactionQuery, QDateTime(today, QTime(0, 0)), true);
+    state.missedBackup = missedBackupReason(report);
+    if (state.missedBackup.isEmpty())
+        state.db->SetDBByOpenstr(LastCompactionQuery, QDateTime(today, QTime(0, 0)), true);
 }
 
 // Before the compaction, whose copy is kept for days: no password may reach it in the clear.

@@ -1,6 +1,7 @@
 #include "ModProjectMain.h"
 
 #include "FrmMDI.h"
+#include "ModMain.h"
 #include "ProgramScreens.h"
 #include "documents/FrmDeals.h"
 #include "users/FrmLogin.h"
@@ -107,6 +108,10 @@ void openMainWindow(const LoginUserRecord &user)
     }
     state.mainWindow->setWindowTitle(OperatorTitlePrefix + user.OperatorName);
     state.mainWindow->showMaximized();
+    if (!state.missedBackup.isEmpty()) {
+        platform().messageBox(MissedBackupText + state.missedBackup, MsgButtons::Ok, MsgIcon::Exclamation);
+        state.missedBackup.clear();
+    }
     // The login itself accepts an empty password; the operator is offered to set one each time.
     if (PasswordChange(*state.db, user.OperatorNo).hasNoPassword()
         && platform().messageBox(NoPasswordYetText, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes)

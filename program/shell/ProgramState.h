@@ -40,6 +40,9 @@ struct ProgramState {
 
     QString SQLPath;
     QString ConnectionText;
+    // Why the start-up kept no backup of the day, told to the next operator who logs in; empty
+    // when there is nothing to tell.
+    QString missedBackup;
 
     // The one context of every screen: the start-up fills it, each login sets its operator.
     ShopContext shop;
