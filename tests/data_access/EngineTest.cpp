@@ -751,6 +751,31 @@ TEST(EngineCompaction, CopiesIntoANewFileOnlyAndLeavesTheLiveFile)
     EXPECT_EQ(db->openRecordset(QStringLiteral("select * from 流水清单"))->RecordCount(), 1);
 }
 
+// A compaction shows that it works through the tick; a tick that throws stops it, leaving no copy.
+TEST(EngineCompaction, TicksWhileItRunsAndStopsWhenTheTickThrows)
+{
+    TestDatabase db;
+    for (int i = 0; i < 300; ++i)
+        db->execute(QStringLiteral("INSERT INTO 单据附加信息表 (单据编号, 备注) VALUES (?, ?)"),
+            {QString::number(i), QString(800, QLatin1Char('x'))});
+    const QString copy = db.folder() + QStringLiteral("/copy.mdb");
+    int ticks = 0;
+    db->setProgressTick([&] { ++ticks; }, std::chrono::milliseconds(0));
+    db->compactInto(copy);
+    EXPECT_GT(ticks, 0);
+    ASSERT_TRUE(QFile::remove(copy));
+
+    db->setProgressTick([] { throw std::runtime_error("stopped"); }, std::chrono::milliseconds(0));
+    EXPECT_THROW(db->compactInto(copy), EngineError);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    ticks = 0;
+    db->setProgressTick({}, std::chrono::milliseconds(0));
+    db->compactInto(copy);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(db->openRecordset(QStringLiteral("select count(*) from 单据附加信息表"))->text(0), QStringLiteral("300"));
+}
+
 TEST(EngineCompaction, TheSqliteShellReadsTheFile)
 {
     TestDatabase db;

@@ -16,7 +16,9 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -179,6 +181,16 @@ public:
     // neither deleted nor overwritten.
     virtual void compactInto(const QString &newPath) = 0;
 
+    // Called at most once in `every` while a statement of this connection runs, on the calling
+    // thread, so that a long one (a compaction, an integrity check) can show that it works. The
+    // tick must not use this connection; one that throws interrupts the statement, which then
+    // fails. Empty: none.
+    virtual void setProgressTick(std::function<void()> tick, std::chrono::milliseconds every)
+    {
+        (void)tick;
+        (void)every;
+    }
+
     // Transactions nest: the outermost one is BEGIN IMMEDIATE, inner ones are savepoints.
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;
@@ -193,6 +205,9 @@ QStringList columnNames(const Recordset &rs);
 QStringList columnNames(Connection &db, const QString &jetSql, const QVariantList &params = {});
 // A SELECT with the columns of a table and no row.
 QString columnsQuery(const QString &table);
+
+// How often a long statement shows that it works.
+inline constexpr std::chrono::milliseconds ProgressTickInterval {50};
 
 // How long a statement, the opening included, waits for a lock that another process holds: the
 // start-up's connection time-out.

@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <functional>
+
 namespace kovra::engine {
 
 namespace {
@@ -273,6 +276,7 @@ public:
     bool isOpen() const override { return m_db->isOpen(); }
     QString path() const override { return m_db->path(); }
     void compactInto(const QString &newPath) override;
+    void setProgressTick(std::function<void()> tick, std::chrono::milliseconds every) override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
@@ -286,8 +290,12 @@ private:
     void completeTypes(const PreparedText &text, std::vector<TypeGuess> &guesses);
     // Values written straight into columns, in the stored form of each column's type.
     QVariantList storedForColumns(const PreparedText &text, const QVariantList &params);
+    static int progressHandler(void *self);
 
     std::shared_ptr<Database> m_db;
+    std::function<void()> m_tick;
+    std::chrono::milliseconds m_tickEvery {0};
+    std::chrono::steady_clock::time_point m_lastTick;
 };
 
 void SqliteConnection::completeTypes(const PreparedText &text, std::vector<TypeGuess> &guesses)
@@ -605,6 +613,35 @@ void SqliteConnection::compactInto(const QString &newPath)
         QFile::remove(target);
         throw error;
     }
+}
+
+int SqliteConnection::progressHandler(void *self)
+{
+    auto *connection = static_cast<SqliteConnection *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - connection->m_lastTick < connection->m_tickEvery)
+        return 0;
+    connection->m_lastTick = now;
+    // Nothing may unwind through SQLite: a failing tick interrupts the statement instead.
+    try {
+        connection->m_tick();
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
+void SqliteConnection::setProgressTick(std::function<void()> tick, std::chrono::milliseconds every)
+{
+    m_db->requireOpen();
+    m_tick = std::move(tick);
+    m_tickEvery = every;
+    m_lastTick = std::chrono::steady_clock::now();
+    // A check every thousand virtual machine steps is cheap; the clock decides whether to tick.
+    if (m_tick)
+        sqlite3_progress_handler(m_db->handle(), 1000, &SqliteConnection::progressHandler, this);
+    else
+        sqlite3_progress_handler(m_db->handle(), 0, nullptr, nullptr);
 }
 
 void SqliteConnection::beginTransaction()
