@@ -7,9 +7,12 @@
 #include <QDate>
 #include <QString>
 
+#include <QDateTime>
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kovra {
 
@@ -98,13 +101,50 @@ using CompactionFaultHook = std::function<void(CompactionStep)>;
 CompactionReport compactDatabase(Connection &connection, const QString &databasePath, const QDate &today,
     DatabaseUseLock *useLock = nullptr, const CompactionFaultHook &fault = {});
 
+// How far a checked copy is: while the engine writes it, the bytes written so far of about `total`
+// (the size of the database); while it is checked, done and total are 0.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
+struct CheckedCopyOptions {
+    // The copy's permission bits; the live file's when not given. A file system without them (the
+    // FAT of a USB stick) keeps its own.
+    std::optional<unsigned> mode;
+    CopyProgress progress;
+};
+
 // The compaction's own copy without the rest of it, for work that must leave a copy of the file as
 // it was: a compacted copy of the database open on `connection` (not inside a transaction) becomes
-// `backup`, replacing a file there, only once it passed its integrity check; it has the live
-// file's mode. Throws when no checked copy could be made; nothing of it is left then.
-void writeCheckedCopy(Connection &connection, const QString &databasePath, const QString &backup);
+// `backup`, replacing a file there, only once it passed its integrity check. It is written in a
+// working folder beside `backup` and renamed there when checked. Throws when no checked copy could
+// be made; nothing of it is left then, and a file that was at `backup` stays as it was.
+void writeCheckedCopy(
+    Connection &connection, const QString &databasePath, const QString &backup, const CheckedCopyOptions &options = {});
 
-// "ok" from PRAGMA integrity_check on the file; false for any problem or failure.
-bool databaseFileIsSound(const QString &path);
+// "ok" from PRAGMA integrity_check on the file; false for any problem or failure. `tick`, when
+// given, is called every so often while the check runs.
+bool databaseFileIsSound(const QString &path, const std::function<void()> &tick = {});
+
+// The dated copies beside the database, newest first: the daily ones (the name followed by
+// MM-dd-yyyy) and those kept before a restore (beforeRestorePath).
+struct DatedCopy {
+    QString path;
+    QDate day;
+    bool beforeRestore = false;
+};
+std::vector<DatedCopy> datedCopies(const QString &databasePath);
+
+// Where a restore keeps the shop it replaces: the day's backup name followed by "恢复前" and the
+// time, hhmmss.
+QString beforeRestorePath(const QString &databasePath, const QDateTime &now);
+
+// The file at `from` copied to the new file `to` (which must not exist) with the owner, group and
+// mode of `like`, synced to the disk; `progress` is told the bytes copied of the whole. Throws
+// std::runtime_error; a partial `to` is removed.
+void copyFileSynced(const QString &from, const QString &to, const QString &like,
+    const std::function<void(qint64 done, qint64 total)> &progress = {});
+// Renames `from` over `to` in one step, the folder synced after it. Throws std::runtime_error.
+void renameFileSynced(const QString &from, const QString &to);
+// Syncs the file's content to the disk. Throws std::runtime_error.
+void syncFileToDisk(const QString &path);
 
 } // namespace kovra
