@@ -18,8 +18,8 @@ public:
         : m_folder(QFile::encodeName(folder))
     {
         QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options(bytes).constData())
-            == 0;
+        m_mounted
+            = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options(bytes).constData()) == 0;
     }
     ~ScratchMount()
     {
