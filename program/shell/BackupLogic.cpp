@@ -309,22 +309,26 @@ int BackupLogic::restoreFrom(const QString &source, const WorkProgress &progress
     if (platform().messageBox(question, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return -1;
 
+    if (m_access.closeScreens && !m_access.closeScreens())
+        return refuse(RestoreScreensOpenText);
     // Another copy that opened the shop meanwhile would go on writing to the replaced file.
     AloneWithTheShop alone(m_access.useLock);
     if (!alone.alone())
         return refuse(RestoreInUseText);
     Connection &connection = m_shop.connection();
     try {
+        // On a connection of its own, as a backup is made (the ticks may paint screens).
+        auto liveCopy = openDatabase(live);
         CheckedCopyOptions options;
         options.progress = copyProgress(progress, KeepingCurrentText);
-        writeCheckedCopy(connection, m_access.path, keep, options);
+        writeCheckedCopy(*liveCopy, m_access.path, keep, options);
+        liveCopy->close();
     } catch (const std::exception &e) {
         return refuse(RestoreKeepFailedText, e);
     }
     // SQLite would roll a journal's changes back into whatever file has the shop's name.
     if (QFileInfo::exists(live + JournalSuffix))
-        return refuse(
-            RestoreFailedText + LineBreak + QStringLiteral("the database has a journal of unfinished changes"));
+        return refuse(RestoreFailedText + LineBreak + RestoreJournalText);
 
     if (progress)
         progress(ReplacingText, 0, 0);

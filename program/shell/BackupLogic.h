@@ -38,8 +38,10 @@ inline const QString RestoreUnsoundText = QStringLiteral("所选文件未通过�
 inline const QString RestoreNewerText = QStringLiteral("所选文件的版本比程序新,请升级程序!");
 inline const QString RestoreUpgradeFailedText = QStringLiteral("所选文件升级失败,未进行恢复!");
 inline const QString RestoreConfirmText = QStringLiteral("确认要用所选备份恢复信息库吗?");
+inline const QString RestoreScreensOpenText = QStringLiteral("请先关闭其他窗口再恢复!");
 inline const QString RestoreKeepFailedText = QStringLiteral("无法保存恢复前的副本,未进行恢复!");
 inline const QString RestoreFailedText = QStringLiteral("恢复失败,信息库保持原样!");
+inline const QString RestoreJournalText = QStringLiteral("信息库还有未完成的修改!");
 inline const QString RestoreDoneText = QStringLiteral("恢复完成,请重新登录!");
 
 // What a long operation is doing, for its progress bar.
@@ -59,6 +61,9 @@ struct ShopFileAccess {
     // Opens the shop's connection (the library's, which the context's query helpers use) anew, on
     // the file at `path`: after a restore replaced it, or failed once the connection was closed.
     std::function<void()> reopen;
+    // Closes the screens that show the shop (a document screen may ask whether to save); false
+    // when one stays open. Empty: there are none.
+    std::function<bool()> closeScreens;
 };
 
 struct BackupCopy {
@@ -99,10 +104,11 @@ public:
     // once checked; a failure leaves `target` as it was. Says how it went; 0 when written.
     int backUpTo(const QString &target, const WorkProgress &progress = {});
 
-    // "恢复...": the open dialog, then restoreFrom.
+    // "从文件恢复...": the open dialog, then restoreFrom.
     int restoreChosenFile(const WorkProgress &progress = {});
-    // The file is checked on a copy beside the shop (an older one is upgraded there), confirmed by
-    // the operator, the shop kept as a copy "恢复前", and then replaced by the copy in one rename;
+    // "恢复..." of a listed copy, and of a chosen file: the file is checked on a copy beside the shop
+    // (an older one is upgraded there), confirmed by the operator, the screens of the shop closed,
+    // the shop kept as a copy "恢复前", and then replaced by the copy in one rename;
     // the connection is reopened on the new file. 0 when restored (the program then returns to the
     // login), -1 when refused, failed or cancelled: the shop is then as it was.
     int restoreFrom(const QString &source, const WorkProgress &progress = {});

@@ -97,6 +97,27 @@ void ProjectStart()
     });
 }
 
+void returnToLogin()
+{
+    ProgramState &state = program();
+    LoginUser() = {};
+    state.shop.user = {};
+    // The login screen shows first: without a visible window the program would end.
+    FrmMDI *window = state.mainWindow;
+    state.mainWindow = nullptr;
+    std::array<QPointer<QWidget>, 4> screens = state.documentScreens;
+    state.documentScreens = {};
+    ProjectStart();
+    for (QPointer<QWidget> &screen : screens) {
+        if (screen)
+            screen->deleteLater();
+    }
+    if (window) {
+        window->hide();
+        window->deleteLater();
+    }
+}
+
 void openMainWindow(const LoginUserRecord &user)
 {
     ProgramState &state = program();

@@ -71,11 +71,16 @@ protected:
     // The shell's side: the shop's connection opened anew on its file.
     BackupLogic logic()
     {
-        return BackupLogic(operatorWithout(1), {path, lock.get(), [this] {
-                                                    db = openDatabase(path);
-                                                    pub.setCdb(db.get());
-                                                    ++reopened;
-                                                }});
+        ShopFileAccess access;
+        access.path = path;
+        access.useLock = lock.get();
+        access.reopen = [this] {
+            db = openDatabase(path);
+            pub.setCdb(db.get());
+            ++reopened;
+        };
+        access.closeScreens = [this] { return screensClose; };
+        return BackupLogic(operatorWithout(1), access);
     }
 
     // A checked backup of the shop as it is now, made through the screen's own command.
@@ -98,6 +103,7 @@ protected:
     std::unique_ptr<DatabaseUseLock> lock;
     QString stick;
     int reopened = 0;
+    bool screensClose = true;
 };
 
 TEST_F(BackupTest, ABackupOpensAsAShopAndEqualsTheOriginalRowForRow)
@@ -286,6 +292,7 @@ TEST_F(BackupTest, FilesThatAreNoSoundShopOfThisProgramAreRefused)
         const char *told; // exact, or its beginning when it ends with ':'... the first line
         bool otherCopyRuns = false;
         bool answerNo = false;
+        bool screenStaysOpen = false;
     };
     const Case cases[] = {
         {"a damaged copy", corrupt, "所选文件未通过校验,文件已损坏,未进行恢复!"},
@@ -297,6 +304,7 @@ TEST_F(BackupTest, FilesThatAreNoSoundShopOfThisProgramAreRefused)
         {"a file that is not there", QDir(stick).filePath(QStringLiteral("gone.mdb")), "无法读取所选文件,未进行恢复!"},
         {"another copy of the program has the shop open", good, "另一个程序正在使用信息库,请先关闭它再恢复!", true},
         {"the operator says no", good, nullptr, false, true},
+        {"a screen of the shop stays open", good, "请先关闭其他窗口再恢复!", false, false, true},
     };
     const QByteArray shopBefore = test::fileBytes(path);
     for (const Case &c : cases) {
@@ -308,9 +316,13 @@ TEST_F(BackupTest, FilesThatAreNoSoundShopOfThisProgramAreRefused)
             otherCopy.emplace(path);
         if (c.answerNo)
             desktop.answers = {MsgAnswer::No};
+        screensClose = !c.screenStaysOpen;
 
         EXPECT_EQ(logic().restoreFrom(c.file), -1);
-        if (c.told) {
+        if (c.screenStaysOpen) {
+            ASSERT_EQ(desktop.messages.size(), 2u) << "the question first";
+            EXPECT_EQ(desktop.messages[1].text, QString::fromUtf8(c.told));
+        } else if (c.told) {
             EXPECT_EQ(desktop.messageTexts(), QStringList {QString::fromUtf8(c.told)});
             EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Exclamation);
         } else {
