@@ -98,15 +98,16 @@ QString summaryText(const ShopSummary &summary)
 // The staged copy of a restore, removed unless it became the shop.
 class StagedFile {
 public:
+    // What a killed restore left is removed first, its journal too.
     explicit StagedFile(QString path)
         : m_path(std::move(path))
     {
-        QFile::remove(m_path);
+        remove();
     }
     ~StagedFile()
     {
         if (!m_kept)
-            QFile::remove(m_path);
+            remove();
     }
     StagedFile(const StagedFile &) = delete;
     StagedFile &operator=(const StagedFile &) = delete;
@@ -114,6 +115,12 @@ public:
     void keep() { m_kept = true; }
 
 private:
+    void remove() const
+    {
+        for (const QString &file : databaseFiles(m_path))
+            QFile::remove(file);
+    }
+
     QString m_path;
     bool m_kept = false;
 };

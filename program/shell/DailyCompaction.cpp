@@ -159,7 +159,8 @@ QString workingCopyOf(const QString &backup)
 
 void removeWorkingCopy(const QString &backup)
 {
-    QFile::remove(workingCopyOf(backup));
+    for (const QString &file : databaseFiles(workingCopyOf(backup)))
+        QFile::remove(file);
     QDir().rmdir(workingFolderOf(backup));
 }
 
@@ -226,7 +227,8 @@ void keepCheckedCopy(Connection &connection, const QString &live, const QString 
 {
     const QString copyFolder = workingFolderOf(backup);
     const QString copy = workingCopyOf(backup);
-    removeIfExists(copy);
+    for (const QString &file : databaseFiles(copy))
+        removeIfExists(file);
     QDir().rmdir(copyFolder);
     removeIfExists(copyFolder);
 
@@ -469,6 +471,11 @@ bool databaseFileIsSound(const QString &path, const std::function<void()> &tick)
     } catch (const EngineError &) {
         return false;
     }
+}
+
+QStringList databaseFiles(const QString &path)
+{
+    return {path, path + JournalSuffix, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
 }
 
 void writeCheckedCopy(

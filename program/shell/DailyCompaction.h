@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <QDateTime>
 
@@ -111,6 +112,11 @@ struct CheckedCopyOptions {
     std::optional<unsigned> mode;
     CopyProgress progress;
 };
+
+// A database file and the files SQLite may keep beside it (journal, write-ahead log, shared memory).
+// A working copy is removed with all of them: a journal left by a killed writer would be rolled
+// into the next file of that name.
+QStringList databaseFiles(const QString &path);
 
 // The compaction's own copy without the rest of it, for work that must leave a copy of the file as
 // it was: a compacted copy of the database open on `connection` (not inside a transaction) becomes
