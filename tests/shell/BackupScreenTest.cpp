@@ -31,15 +31,6 @@ namespace {
 
 using test::u;
 
-void saveIfAsked(const QImage &image, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
-}
-
 class BackupScreenTest : public test::ProgramTest {
 protected:
     void addDocument(const QString &number)
@@ -117,7 +108,7 @@ TEST_F(BackupScreenTest, TheOwnerBacksUpToAStickAndRestoresItFromTheProgram)
         EXPECT_FALSE(dialog.CmdRestore->isEnabled());
         dialog.resize(680, 360);
         QApplication::processEvents();
-        saveIfAsked(dialog.grab().toImage(), QStringLiteral("backup-dialog.png"));
+        test::saveScreenshotIfAsked(dialog.grab().toImage(), QStringLiteral("backup-dialog.png"));
 
         desktop.saveAnswers = {backup};
         QTest::mouseClick(dialog.CmdBackup, Qt::LeftButton);
