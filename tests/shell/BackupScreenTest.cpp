@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -110,9 +111,22 @@ TEST_F(BackupScreenTest, TheOwnerBacksUpToAStickAndRestoresItFromTheProgram)
         QApplication::processEvents();
         test::saveScreenshotIfAsked(dialog.grab().toImage(), QStringLiteral("backup-dialog.png"));
 
+        // While it works, a busy pointer over the screen and its bar; both gone once it is done.
+        bool busySeen = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            busySeen |= dialog.cursor().shape() == Qt::WaitCursor
+                && dialog.findChild<QProgressDialog *>(QStringLiteral("PrgWork"));
+        });
+        watch.start();
         desktop.saveAnswers = {backup};
         QTest::mouseClick(dialog.CmdBackup, Qt::LeftButton);
+        watch.stop();
         EXPECT_EQ(desktop.messageTexts().last(), u("备份完成,已通过校验:\r\n") + backup);
+        EXPECT_TRUE(busySeen);
+        EXPECT_EQ(dialog.cursor().shape(), Qt::ArrowCursor);
+        EXPECT_FALSE(dialog.findChild<QProgressDialog *>(QStringLiteral("PrgWork")));
     });
     ASSERT_TRUE(databaseFileIsSound(backup));
 
