@@ -3,6 +3,7 @@
 // any moment.
 //   backup <db> <target>    "R" once the shop is open, then "D <result>" when the backup is done
 //   restore <db> <file>     "R" once the shop is open, then "D <result>" when the restore is done
+//   hold <db> -             "R" once the shop is open, then keeps it open until killed
 #include "shell/BackupLogic.h"
 #include "shell/DailyCompaction.h"
 #include "shell/ShopContext.h"
@@ -67,6 +68,9 @@ int main(int argc, char **argv)
         result = logic.backUpTo(args[2]);
     else if (args[0] == QLatin1String("restore"))
         result = logic.restoreFrom(args[2]);
+    else if (args[0] == QLatin1String("hold"))
+        for (;;)
+            ::pause();
     else
         return 2;
     say("D " + QByteArray::number(result) + ' ' + desktop.messageTexts().join(u'|').replace(u'\n', u' ').toUtf8());

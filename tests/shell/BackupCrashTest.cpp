@@ -1,8 +1,10 @@
 // A backup or a restore killed with SIGKILL at random moments: the shop is whole and is either the
 // shop it was or the restored copy, never a mix; a backup under the chosen name is a sound copy.
+// And a restore while another process has the shop open is refused.
 #include "ChildProcess.h"
 #include "ShopScreenFixture.h"
 
+#include "shell/BackupLogic.h"
 #include "shell/DailyCompaction.h"
 #include "shop_file/DemoShop.h"
 
@@ -184,6 +186,38 @@ TEST_F(BackupCrashTest, AKilledBackupLeavesTheShopAndNoHalfCopyUnderTheName)
     EXPECT_EQ(shopHash(target), rows);
     EXPECT_EQ(
         QDir(stick).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {QFileInfo(target).fileName()});
+}
+
+TEST_F(BackupCrashTest, ARestoreWhileAnotherProcessHasTheShopOpenIsRefused)
+{
+    const QString copy = QDir(stick).filePath(QStringLiteral("monday.mdb"));
+    {
+        auto s = openDatabase(shop);
+        writeCheckedCopy(*s, shop, copy);
+        s->execute(u8("DELETE FROM 流水清单 WHERE 流水号 % 3 = 0"));
+    }
+    const QByteArray before = test::fileBytes(shop);
+    BackupChild other({QStringLiteral("hold"), shop, QStringLiteral("-")});
+    ASSERT_TRUE(other.ready()) << other.errors().toStdString();
+
+    {
+        DatabaseUseLock lock(shop);
+        ASSERT_TRUE(lock.held());
+        ShopFileAccess access;
+        access.path = shop;
+        access.useLock = &lock;
+        EXPECT_EQ(BackupLogic(operatorWithout(1), access).restoreFrom(copy), -1);
+        EXPECT_EQ(desktop.messageTexts(), QStringList {u8("另一个程序正在使用信息库,请先关闭它再恢复!")});
+        EXPECT_EQ(test::fileBytes(shop), before);
+    }
+
+    // Once the other copy is gone, the same restore goes through.
+    other.kill();
+    BackupChild restore({QStringLiteral("restore"), shop, copy});
+    ASSERT_TRUE(restore.ready());
+    ASSERT_TRUE(restore.finish());
+    EXPECT_TRUE(restore.done()) << restore.output().toStdString();
+    EXPECT_EQ(shopHash(shop), shopHash(copy));
 }
 
 } // namespace
