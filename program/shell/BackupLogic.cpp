@@ -344,8 +344,10 @@ int BackupLogic::restoreFrom(const QString &source, const WorkProgress &progress
         renameFileSynced(staged.path(), live);
         staged.keep();
     } catch (const std::exception &e) {
-        reopen();
-        return refuse(RestoreFailedText, e);
+        QString told = RestoreFailedText + LineBreak + describeError(e);
+        if (const QString failure = reopen(); !failure.isEmpty())
+            told += LineBreak + failure;
+        return refuse(told);
     }
     // The shop is the restored one now, whether or not it opens again at once.
     QString done = RestoreDoneText;
