@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace kovra {
 
 namespace {
@@ -269,8 +271,13 @@ std::optional<ShortLot> DealDocument::checkStock(Connection &c, const std::vecto
 void DealDocument::writeDoc(
     Connection &c, const QString &sn, bool post, const std::vector<LineValues> &lines, qint32 maker)
 {
+    // A new serial lies above every serial in use, this document's old rows and its own lines
+    // included: a line deleted or moved before a re-save must not hand its lot to another.
+    qint32 base = readMaxStreamSn(c);
+    for (const LineValues &l : lines)
+        if (l.lot != NotAssignedSerial)
+            base = std::max(base, l.lot.toInt());
     c.execute(DeleteDocRows, {sn});
-    const qint32 base = readMaxStreamSn(c);
     const QDateTime stamp(QDate::fromString(DocDate, QStringLiteral("yyyy-MM-dd")), platform().now().time());
     const bool negative = m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSales;
 

@@ -185,6 +185,65 @@ TEST_F(Deal, SerialsAreBasePlusPositionAndKeptOnLaterSaves)
         "4");
 }
 
+// A line deleted or dragged before a re-save: the new line's serial is above every one in use,
+// the document's own old rows included, and no two lines ever share a lot.
+TEST_F(Deal, ARemovedOrMovedLineNeverHandsItsSerialToANewOne)
+{
+    const struct {
+        const char *name;
+        bool drag; // else delete line 1
+        const char *serials; // in grid order after the re-save
+    } cases[] = {{"delete", false, "59,60,63"}, {"drag", true, "61,58,59,60"}};
+    for (const auto &c : cases) {
+        db->execute(QStringLiteral("DELETE FROM 流水清单"));
+        db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 单据属性) VALUES (57, 'x', 1)"));
+        DealDocument &d = open(DocPurchase);
+        d.SelectedUnitSn = 1;
+        for (int item : {1, 2, 3})
+            addLine(d, NotAssignedSerial, item, QStringLiteral("1"));
+        ASSERT_EQ(d.SaveDoc(false), 0);
+        KovraCellModel &m = lines(d);
+        if (!c.drag)
+            m.DelRow(1);
+        addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+        if (c.drag)
+            m.MoveRow(m.GetRows(), 1);
+        ASSERT_EQ(d.SaveDoc(false), 0) << c.name;
+        QStringList shown;
+        for (int r = 1; r <= m.GetRows(); ++r)
+            shown << m.GetTextByCell2(r, QStringLiteral("流水号"));
+        EXPECT_EQ(shown.join(u','), QString::fromUtf8(c.serials)) << c.name;
+        EXPECT_EQ(
+            scalar(QStringLiteral("select Count(*) from (select distinct 流水号 from 流水清单 where 单据属性=1)")),
+            QString::number(m.GetRows() + 1))
+            << c.name;
+    }
+}
+
+// Two items must never share a lot: a unit of C bought once cannot be sold twice from "its" lot.
+TEST_F(Deal, AReSavedReceiptKeepsEachItemInItsOwnLot)
+{
+    DealDocument &receipt = open(DocPurchase);
+    receipt.SelectedUnitSn = 1;
+    addLine(receipt, NotAssignedSerial, 1, QStringLiteral("10"));
+    addLine(receipt, NotAssignedSerial, 2, QStringLiteral("1"));
+    ASSERT_EQ(receipt.SaveDoc(false), 0);
+    lines(receipt).DelRow(1);
+    addLine(receipt, NotAssignedSerial, 3, QStringLiteral("1"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(receipt.SaveDoc(true), 0);
+    EXPECT_EQ(rows(QStringLiteral("select 流水号, 商品编号 from 流水清单 order by 流水号")),
+        (std::vector<QStringList> {{"2", "2"}, {"4", "3"}}));
+
+    plat.clearMessages();
+    DealDocument &issue = open(DocSales);
+    issue.SelectedUnitSn = 2;
+    addLine(issue, QStringLiteral("4"), 3, QStringLiteral("2"));
+    EXPECT_EQ(issue.SaveDoc(true), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {"出库数量不能大于库存数量!\r\n流水号4的商品,要求出库数量为2,但当前库存仅有1,无法完成出库!"});
+}
+
 TEST_F(Deal, APostingChecksPartnerLinesQuantityAndPriceInOrder)
 {
     const struct {
@@ -413,10 +472,12 @@ TEST_F(Deal, EachMissingPermissionIsRefusedWithItsMessageAndNothingWritten)
         d.SelectedUnitSn = c.kind <= 2 ? 1 : 2;
         if (c.power % 12 != 2) // a new document with a line would ask to be saved first
             addLine(d, lot, 1, QStringLiteral("1"));
-        if (c.power % 12 == 7) // unposting needs a posted document
+        if (c.power % 12 == 7) { // unposting needs a posted document
             ASSERT_TRUE(d.LoadDoc(c.kind == 1 ? docs[0]->DocSn : issue));
-        if (c.power % 12 == 11) // voiding an unposted one
+        }
+        if (c.power % 12 == 11) { // voiding an unposted one
             ASSERT_EQ(d.SaveDoc(false), 0);
+        }
         const QString count = ledgerCount();
         shop.user.Powers[c.power] = false;
         int r = 0;
