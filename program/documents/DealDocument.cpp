@@ -112,6 +112,12 @@ QString unpostRefusedMessage(const QString &lot, const QString &takerSn)
         + QStringLiteral("使用,解除上账后库存将小于0,无法解除上账!");
 }
 
+QString unpostReturnedMessage(const QString &lot, const QString &returnSn)
+{
+    return QStringLiteral("流水号") + lot + QStringLiteral("的商品已被单据") + returnSn
+        + QStringLiteral("退回,解除上账后退回数量将大于销售数量,无法解除上账!");
+}
+
 qint32 GetMaxStreamSn(Connection &db)
 {
     // Open and read are one statement on this engine; the steps keep the numbers of the report.
@@ -489,36 +495,49 @@ bool DealDocument::LoadDoc(const QString &docSn)
     return true;
 }
 
+std::optional<QString> DealDocument::unpostRefusal(Connection &c, const QString &docSn) const
+{
+    auto first = [](const TextResult &r) { return r.rows.isEmpty() ? QString() : r.rows.first().value(0); };
+    // A lot this document opens or fills may already be taken from by a later posting.
+    if (m_DocStyle == DocPurchase || m_DocStyle == DocSalesReturn) {
+        for (const QStringList &lot : c.readTexts(DocLots, {docSn}).rows) {
+            if (cellAmount(first(c.readTexts(LotStockWithout, {lot.value(0), docSn}))) < Currency())
+                return unpostRefusedMessage(lot.value(0), first(c.readTexts(LotTaker, {lot.value(0), docSn})));
+        }
+    }
+    // What the customer gave back of a sale stays counted: without the sale, the return would put
+    // back units he never took away.
+    if (m_DocStyle == DocSales) {
+        for (const QStringList &row : c.readTexts(DocLotPartners, {docSn}).rows) {
+            const QVariantList lotAndPartner {row.value(0), row.value(1)};
+            if (cellAmount(first(c.readTexts(LotReturnableWithout, lotAndPartner + QVariantList {docSn}))) < Currency())
+                return unpostReturnedMessage(row.value(0), first(c.readTexts(LotReturner, lotAndPartner)));
+        }
+    }
+    return std::nullopt;
+}
+
 int DealDocument::UnpostDoc(const QString &docSn)
 {
     if (!mayDo(PowerUnpostOwn))
         return -2;
     Connection &c = m_shop.connection();
-    std::optional<std::pair<QString, QString>> taken;
+    std::optional<QString> refusal;
     bool written = false;
     const bool ran = runStep(FrmDealsWhere + QStringLiteral("UnpostDoc"), UnpostStepWrite, [&] {
         Transaction t(c);
         const TextResult flags = c.readTexts(DocStoredFlags, {docSn});
         if (flags.rows.isEmpty() || flags.rows.first().value(0) != TrueText)
             return;
-        // A lot this document opens or fills may already be taken from by a later posting.
-        if (m_DocStyle == DocPurchase || m_DocStyle == DocSalesReturn) {
-            for (const QStringList &lot : c.readTexts(DocLots, {docSn}).rows) {
-                const TextResult rest = c.readTexts(LotStockWithout, {lot.value(0), docSn});
-                const QString text = rest.rows.isEmpty() ? QString() : rest.rows.first().value(0);
-                if (cellAmount(text) < Currency()) {
-                    const TextResult taker = c.readTexts(LotTaker, {lot.value(0), docSn});
-                    taken.emplace(lot.value(0), taker.rows.isEmpty() ? QString() : taker.rows.first().value(0));
-                    return;
-                }
-            }
-        }
+        refusal = unpostRefusal(c, docSn);
+        if (refusal)
+            return;
         c.execute(UnpostRows, {docSn});
         t.commit();
         written = true;
     });
-    if (taken) {
-        platform().messageBox(unpostRefusedMessage(taken->first, taken->second), MsgButtons::Ok, MsgIcon::Exclamation);
+    if (refusal) {
+        platform().messageBox(*refusal, MsgButtons::Ok, MsgIcon::Exclamation);
         return -1;
     }
     if (!ran)

@@ -78,6 +78,7 @@ struct ShortLot {
 QString shortLotMessage(int kind, const ShortLot &s);
 QString loadFailedMessage(const QString &docSn);
 QString unpostRefusedMessage(const QString &lot, const QString &takerSn);
+QString unpostReturnedMessage(const QString &lot, const QString &returnSn);
 
 // The title word of a kind: "采购", "退出", "销售", "退回"; empty for any other.
 QString docTitleWord(int kind);
@@ -154,6 +155,8 @@ private:
     // True when the question about an unsaved new document was asked and answered Yes; `refused`
     // tells whether the save that followed was refused.
     bool askToSaveNew(bool &refused);
+    // The refusal of unposting the stored document, when a later posting still counts on it.
+    std::optional<QString> unpostRefusal(Connection &c, const QString &docSn) const;
     std::optional<ShortLot> checkStock(Connection &c, const std::vector<LineValues> &lines);
     void fillCheckTable(Connection &c, const std::vector<LineValues> &lines);
     std::vector<LineValues> readLines() const;

@@ -45,13 +45,22 @@ inline const QString DocSnListStart
     = QStringLiteral("SELECT 单据编号,是否上账,是否作废 FROM 流水清单 where 单据属性 = ");
 inline const QString DocSnListGroup = QStringLiteral(" GROUP BY 单据编号,是否上账,是否作废");
 
-// Unposting a lot's purchase or return: what the lot keeps without the document, and one posted
-// document that takes from it.
+// Unposting a lot's purchase or return: what the lot keeps without the document, and the latest
+// posted document that takes from it.
 inline const QString DocLots = QStringLiteral("SELECT 流水号 FROM 流水清单 WHERE 单据编号=? GROUP BY 流水号");
 inline const QString LotStockWithout
     = QStringLiteral("SELECT Sum(数量) FROM 流水清单 WHERE 流水号=? AND 是否上账=True AND 单据编号<>?");
 inline const QString LotTaker = QStringLiteral(
-    "SELECT 单据编号 FROM 流水清单 WHERE 流水号=? AND 是否上账=True AND 数量<0 AND 单据编号<>? ORDER BY 编号");
+    "SELECT 单据编号 FROM 流水清单 WHERE 流水号=? AND 是否上账=True AND 数量<0 AND 单据编号<>? ORDER BY 编号 DESC");
+// Unposting a sales issue: what the customer keeps returnable from the lot without the issue, and
+// his latest posted return from the lot.
+inline const QString DocLotPartners
+    = QStringLiteral("SELECT 流水号,往来单位 FROM 流水清单 WHERE 单据编号=? GROUP BY 流水号,往来单位");
+inline const QString LotReturnableWithout = QStringLiteral(
+    "SELECT Sum(0-数量) FROM 流水清单 WHERE 流水号=? AND 往来单位=? AND (单据属性=3 OR 单据属性=4) AND 是否上账=True "
+    "AND 单据编号<>?");
+inline const QString LotReturner = QStringLiteral(
+    "SELECT 单据编号 FROM 流水清单 WHERE 流水号=? AND 往来单位=? AND 单据属性=4 AND 是否上账=True ORDER BY 编号 DESC");
 inline const QString DocStoredFlags = QStringLiteral("SELECT 是否上账,是否作废 FROM 流水清单 WHERE 单据编号=?");
 inline const QString UnpostRows = QStringLiteral("UPDATE 流水清单 SET 是否上账=False WHERE 单据编号=?");
 inline const QString VoidRows = QStringLiteral("UPDATE 流水清单 SET 是否上账=False, 是否作废=True WHERE 单据编号=?");

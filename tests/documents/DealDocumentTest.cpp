@@ -398,6 +398,47 @@ TEST_F(Deal, UnpostingAPurchaseWhoseLotWasTakenFromIsRefused)
     EXPECT_EQ(stock(lot), "0");
 }
 
+TEST_F(Deal, UnpostingASalesReturnWhoseUnitsWereSoldAgainIsRefused)
+{
+    const QString lot = bought(QStringLiteral("5"));
+    post(DocSales, 2, {{lot, QStringLiteral("5")}});
+    const QString giveBack = post(DocSalesReturn, 2, {{lot, QStringLiteral("2")}});
+    DealDocument &returned = *docs.back();
+    const QString resold = post(DocSales, 2, {{lot, QStringLiteral("2")}});
+    plat.clearMessages();
+    EXPECT_EQ(returned.UnpostDoc(giveBack), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {"流水号" + lot + "的商品已被单据" + resold + "使用,解除上账后库存将小于0,无法解除上账!"});
+    EXPECT_EQ(stock(lot), "0");
+}
+
+TEST_F(Deal, UnpostingASaleThatWasReturnedFromIsRefusedWhileNoOtherSaleCoversTheReturn)
+{
+    const QString lot = bought(QStringLiteral("10"));
+    const QString issue = post(DocSales, 2, {{lot, QStringLiteral("5")}});
+    DealDocument &sale = *docs.back();
+    const QString giveBack = post(DocSalesReturn, 2, {{lot, QStringLiteral("2")}});
+    DealDocument &returned = *docs.back();
+    ASSERT_EQ(stock(lot), "7");
+    plat.clearMessages();
+    EXPECT_EQ(sale.UnpostDoc(issue), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {
+            "流水号" + lot + "的商品已被单据" + giveBack + "退回,解除上账后退回数量将大于销售数量,无法解除上账!"});
+    EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(sale.m_DocState, DocPosted);
+    EXPECT_EQ(stock(lot), "7");
+
+    // A second sale to him covers the return: the first may go.
+    const QString second = post(DocSales, 2, {{lot, QStringLiteral("3")}});
+    EXPECT_EQ(sale.UnpostDoc(issue), 0);
+    EXPECT_EQ(stock(lot), "9");
+    // Without the return nothing holds the second sale.
+    ASSERT_EQ(returned.UnpostDoc(giveBack), 0);
+    EXPECT_EQ(docs.back()->UnpostDoc(second), 0);
+    EXPECT_EQ(stock(lot), "10");
+}
+
 TEST_F(Deal, AVoidDocumentStaysFinal)
 {
     DealDocument &d = open(DocPurchase);
