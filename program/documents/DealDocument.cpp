@@ -101,6 +101,12 @@ QString shortLotMessage(int kind, const ShortLot &s)
         + s.requested + QStringLiteral(",但当前库存仅有") + s.available + QStringLiteral(",无法完成出库!");
 }
 
+QString foreignLotMessage(const QString &lot, const QString &partnerName)
+{
+    return QStringLiteral("退出的商品必须是从该供货商购进的!\r\n流水号") + lot + QStringLiteral("的商品不是从")
+        + partnerName + QStringLiteral("购进的,无法完成退出!");
+}
+
 QString loadFailedMessage(const QString &docSn)
 {
     return QStringLiteral("显示单据失败,请检查是否有编号为") + docSn + QStringLiteral("的单据");
@@ -259,19 +265,33 @@ void DealDocument::fillCheckTable(Connection &c, const std::vector<LineValues> &
     rs->Close();
 }
 
-std::optional<ShortLot> DealDocument::checkStock(Connection &c, const std::vector<LineValues> &lines)
+std::optional<QString> DealDocument::checkStock(Connection &c, const std::vector<LineValues> &lines)
 {
     if (m_DocStyle == DocPurchase)
         return std::nullopt;
     fillCheckTable(c, lines);
-    const QString sql
-        = m_DocStyle == DocSalesReturn ? CheckShortReturn + QString::number(SelectedUnitSn) : CheckShortStock;
-    const TextResult r = c.readTexts(sql);
+    std::optional<QString> refusal;
+    // A supplier takes back only what he sold: a lot of another's would leave this document
+    // naming him as the source of goods he never delivered.
+    if (m_DocStyle == DocPurchaseReturn) {
+        const TextResult foreign = c.readTexts(CheckForeignLots, {SelectedUnitSn});
+        if (!foreign.rows.isEmpty()) {
+            const TextResult name = c.readTexts(DocPartnerName, {SelectedUnitSn});
+            refusal = foreignLotMessage(
+                foreign.rows.first().value(0), name.rows.isEmpty() ? QString() : name.rows.first().value(0));
+        }
+    }
+    if (!refusal) {
+        const QString sql
+            = m_DocStyle == DocSalesReturn ? CheckShortReturn + QString::number(SelectedUnitSn) : CheckShortStock;
+        const TextResult r = c.readTexts(sql);
+        if (!r.rows.isEmpty()) {
+            const QStringList &row = r.rows.first();
+            refusal = shortLotMessage(m_DocStyle, ShortLot {row.value(0), row.value(1), row.value(2)});
+        }
+    }
     c.execute(CheckTableDelete);
-    if (r.rows.isEmpty())
-        return std::nullopt;
-    const QStringList &row = r.rows.first();
-    return ShortLot {row.value(0), row.value(1), row.value(2)};
+    return refusal;
 }
 
 void DealDocument::writeDoc(
@@ -372,7 +392,7 @@ int DealDocument::SaveDoc(bool Post)
     }
     if (Post) {
         // The scratch rows of this first check never outlive it: the transaction is rolled back.
-        std::optional<ShortLot> shortLot;
+        std::optional<QString> shortLot;
         const bool ran = runStep(FrmDealsWhere + QStringLiteral("SaveDoc"), SaveStepCheck, [&] {
             Transaction t(c);
             shortLot = checkStock(c, lines);
@@ -380,7 +400,7 @@ int DealDocument::SaveDoc(bool Post)
         if (!ran)
             return -1;
         if (shortLot) {
-            platform().messageBox(shortLotMessage(m_DocStyle, *shortLot), MsgButtons::Ok, MsgIcon::Exclamation);
+            platform().messageBox(*shortLot, MsgButtons::Ok, MsgIcon::Exclamation);
             return -1;
         }
         if (platform().messageBox(MsgConfirmPost, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
@@ -390,7 +410,7 @@ int DealDocument::SaveDoc(bool Post)
     // The write: the check again, the number, the serials, the rows and the remark, all or nothing.
     // Another copy of the program waits here and then sees what this one wrote.
     enum class Outcome { Written, Short, NoNumber, Posted, Void, Failed } outcome = Outcome::Failed;
-    std::optional<ShortLot> shortLot;
+    std::optional<QString> shortLot;
     QString sn = DocSn;
     QString failure;
     try {
@@ -423,7 +443,7 @@ int DealDocument::SaveDoc(bool Post)
     }
     switch (outcome) {
     case Outcome::Short:
-        platform().messageBox(shortLotMessage(m_DocStyle, *shortLot), MsgButtons::Ok, MsgIcon::Exclamation);
+        platform().messageBox(*shortLot, MsgButtons::Ok, MsgIcon::Exclamation);
         return -1;
     case Outcome::NoNumber:
         platform().messageBox(MsgNumbersUsedUp, MsgButtons::Ok, MsgIcon::Exclamation);

@@ -76,6 +76,8 @@ struct ShortLot {
     QString lot, requested, available;
 };
 QString shortLotMessage(int kind, const ShortLot &s);
+// A purchase return's lot that was not bought from the document's supplier.
+QString foreignLotMessage(const QString &lot, const QString &partnerName);
 QString loadFailedMessage(const QString &docSn);
 QString unpostRefusedMessage(const QString &lot, const QString &takerSn);
 QString unpostReturnedMessage(const QString &lot, const QString &returnSn);
@@ -157,7 +159,8 @@ private:
     bool askToSaveNew(bool &refused);
     // The refusal of unposting the stored document, when a later posting still counts on it.
     std::optional<QString> unpostRefusal(Connection &c, const QString &docSn) const;
-    std::optional<ShortLot> checkStock(Connection &c, const std::vector<LineValues> &lines);
+    // The posting check of the lines: the refusal of the first lot that fails it.
+    std::optional<QString> checkStock(Connection &c, const std::vector<LineValues> &lines);
     void fillCheckTable(Connection &c, const std::vector<LineValues> &lines);
     std::vector<LineValues> readLines() const;
     void writeDoc(Connection &c, const QString &sn, bool post, const std::vector<LineValues> &lines, qint32 maker);

@@ -25,6 +25,13 @@ inline const QString CheckShortStock = QStringLiteral("select * from 单据临�
 inline const QString CheckShortReturn
     = QStringLiteral("select * from 单据临时检查查询_退回 where 数量之合计>可退数量之合计 and 往来单位=");
 
+// A purchase return's lots that were not bought from the partner (bound), and his name.
+inline const QString CheckForeignLots = QStringLiteral(
+    "SELECT 单据临时检查表.流水号 FROM 单据临时检查表 WHERE NOT EXISTS (SELECT 流水号成本来源查询.流水号 FROM "
+    "流水号成本来源查询 WHERE 流水号成本来源查询.流水号=单据临时检查表.流水号 AND 流水号成本来源查询.往来单位=?) "
+    "ORDER BY 单据临时检查表.流水号");
+inline const QString DocPartnerName = QStringLiteral("SELECT 往来单位名称 FROM 往来单位信息 WHERE 往来单位编号=?");
+
 // The columns a save writes, before the ledger extra columns.
 inline const QString LedgerRowColumns = QStringLiteral(
     "select 编号,流水号,是否上账,是否作废,单据编号,日期,往来单位,单据属性,商品编号,数量,单价,作为单价参考,制单人");

@@ -304,6 +304,40 @@ void FrmDeals::toScreen()
     ChkSavePrice->setChecked(m_doc->SavePrice);
     TxtDocPS->setPlainText(m_doc->Remark);
     DoCountAndSum();
+    followPartner();
+}
+
+void FrmDeals::followPartner()
+{
+    // The panel offers what the shown document may take, whoever its partner: a document picked
+    // in the list or a new one changes the partner without the partner box's change event.
+    const qint32 partner = m_doc->SelectedUnitSn;
+    if (m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSalesReturn) {
+        showStockHint();
+        if (partner != 0)
+            StockSelect->StartToWork();
+        CmdAddGoods->setEnabled(partner != 0);
+    }
+    if (StockSelect->SelectedUnitSn() == partner)
+        return;
+    StockSelect->setSelectedUnitSn(partner);
+    // Without a partner the panel keeps its rows unless told: a return's list is then empty.
+    if (partner == 0 && StockSelect->started())
+        StockSelect->RefreshStock();
+}
+
+void FrmDeals::showStockHint()
+{
+    const QString name = UnitSelect->SelectedUnitName();
+    if (m_doc->SelectedUnitSn == 0)
+        LabTips[6]->setText(StockHint);
+    else if (m_DocStyle == DocPurchaseReturn)
+        LabTips[6]->setText(QStringLiteral("下表中显示的为从") + name
+            + QStringLiteral("购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中"));
+    else if (m_DocStyle == DocSalesReturn)
+        LabTips[6]->setText(QStringLiteral("下表中显示的为向") + name
+            + QStringLiteral("销售过的商品及数量,请从中选择商品将其加入到屏幕下方的单据表中"));
+    LabTips[6]->adjustSize();
 }
 
 void FrmDeals::fromScreen()
@@ -449,17 +483,12 @@ void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
 
 void FrmDeals::onPartnerSelected()
 {
-    const QString name = UnitSelect->SelectedUnitName();
+    m_doc->SelectedUnitSn = UnitSelect->SelectedUnitSn();
     if (m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSalesReturn) {
-        LabTips[6]->setText(m_DocStyle == DocPurchaseReturn ? QStringLiteral("下表中显示的为从") + name
-                    + QStringLiteral("购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中")
-                                                            : QStringLiteral("下表中显示的为向") + name
-                    + QStringLiteral("销售过的商品及数量,请从中选择商品将其加入到屏幕下方的单据表中"));
-        LabTips[6]->adjustSize();
+        showStockHint();
         StockSelect->StartToWork();
         CmdAddGoods->setEnabled(true);
     }
-    m_doc->SelectedUnitSn = UnitSelect->SelectedUnitSn();
     StockSelect->setSelectedUnitSn(UnitSelect->SelectedUnitSn());
 }
 

@@ -93,6 +93,9 @@ private:
     void onGridEvent(const QString &name, short button, int row, int col);
     void onStockPicked(qint32 item, qint32 lot, int row, KovraCell *source);
     void onPartnerSelected();
+    // The stock panel, its hint and "添加商品..." after the shown document's partner changed.
+    void followPartner();
+    void showStockHint();
     void onDocSnPicked();
     void page(bool next);
     void toggleStock();

@@ -341,6 +341,27 @@ TEST_F(Deal, APurchaseReturnIsCheckedAgainstTheLotsStock)
             "出库数量不能大于库存数量!\r\n流水号" + lot + "的商品,要求出库数量为2.5,但当前库存仅有2,无法完成出库!"});
 }
 
+TEST_F(Deal, APurchaseReturnGivesBackOnlyLotsBoughtFromItsSupplier)
+{
+    db->execute(QStringLiteral(
+        "INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商) VALUES ('二厂', '二厂', -1)"));
+    const QString lot = bought(QStringLiteral("5"));
+    plat.clearMessages();
+    DealDocument &d = open(DocPurchaseReturn);
+    d.SelectedUnitSn = 3;
+    addLine(d, lot, 1, QStringLiteral("1"));
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {"退出的商品必须是从该供货商购进的!\r\n流水号" + lot + "的商品不是从二厂购进的,无法完成退出!"});
+    EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(stock(lot), "5");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM 单据临时检查表")), "0");
+    d.SelectedUnitSn = 1;
+    plat.answers.push_back(MsgAnswer::Yes);
+    EXPECT_EQ(d.SaveDoc(true), 0);
+    EXPECT_EQ(stock(lot), "4");
+}
+
 TEST_F(Deal, ASalesReturnTakesBackOnlyWhatTheCustomerBoughtAndHasNotReturned)
 {
     const QString lot = bought(QStringLiteral("10"));

@@ -390,6 +390,32 @@ TEST_F(DealsScreen, ALineDraggedOntoAnotherMovesThereAndADoubleClickDeletesIt)
     EXPECT_EQ(gridColumn(mc(), QStringLiteral("流水号")), QStringList {lots[0]});
 }
 
+// The demo shop's unposted purchase return is 鑫达日化's (partner 4); the screen starts on 顺通饮料.
+TEST_F(DealsScreen, TheStockPanelFollowsThePartnerOfTheShownDocument)
+{
+    open(DocPurchaseReturn);
+    pickPartner(QStringLiteral("顺"));
+    ASSERT_EQ(screen->UnitSelect->SelectedUnitSn(), 1);
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() > 0; }, 5000));
+
+    QTest::mouseClick(screen->CmdFind[0], Qt::LeftButton);
+    ASSERT_EQ(screen->UnitSelect->SelectedUnitSn(), 4);
+    EXPECT_EQ(screen->StockSelect->SelectedUnitSn(), 4);
+    EXPECT_TRUE(screen->CmdAddGoods->isEnabled());
+    EXPECT_EQ(screen->LabTips[6]->text(),
+        "下表中显示的为从鑫达日化经销部购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中");
+    const QStringList lots = gridColumn(stockGrid(), QStringLiteral("流水号"));
+    EXPECT_FALSE(lots.isEmpty());
+    EXPECT_EQ(lots, column(QStringLiteral("SELECT 流水号 FROM 可退出项目查询 WHERE 往来单位=4 ORDER BY 商品编号")));
+
+    // A new document has no partner yet: nothing to pick from until one is chosen.
+    QTest::mouseClick(button("新单"), Qt::LeftButton);
+    EXPECT_EQ(screen->StockSelect->SelectedUnitSn(), 0);
+    EXPECT_FALSE(screen->CmdAddGoods->isEnabled());
+    EXPECT_EQ(stockGrid().GetRows(), 0);
+}
+
 TEST_F(DealsScreen, ANumberWhoseRowsWereDeletedMeanwhileKeepsTheScreen)
 {
     open(DocSales);
