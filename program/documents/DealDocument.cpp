@@ -643,7 +643,11 @@ bool DealDocument::askToSaveNew(bool &refused)
         return false;
     if (platform().messageBox(MsgAskSaveNew, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return false;
-    refused = SaveDoc(false) == -1;
+    // A save refused for lack of permission says so and keeps the lines, like any other refusal.
+    const int r = SaveDoc(false);
+    if (r == -2)
+        platform().messageBox(MsgNoSavePower);
+    refused = r != 0;
     return true;
 }
 

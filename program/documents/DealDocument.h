@@ -140,7 +140,7 @@ public:
     int lineCount() const;
 
     // "新单" on the screen: the question about an unsaved new document, then NewDoc. −1 when a
-    // save the operator asked for was refused.
+    // save the operator asked for was refused (also for lack of permission, which is shown).
     int newDocFromButton();
     // Closing the screen: false when the closing is to be cancelled.
     bool mayClose();

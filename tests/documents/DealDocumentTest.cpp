@@ -698,6 +698,29 @@ TEST_F(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)
     EXPECT_EQ(lines(d).GetRows(), 0);
 }
 
+TEST_F(Deal, ASaveRefusedForLackOfPermissionKeepsTheNewDocumentAndSaysSo)
+{
+    DealDocument &d = open(DocSales);
+    d.SelectedUnitSn = 2;
+    addLine(d, QStringLiteral("0"), 1, QStringLiteral("1"));
+    const QString sn = d.DocSn;
+    shop.user.Powers[docPermission(DocSales, PowerSaveOwn)] = false;
+    for (bool closing : {true, false}) {
+        plat.clearMessages();
+        plat.answers = {MsgAnswer::Yes};
+        if (closing)
+            EXPECT_FALSE(d.mayClose());
+        else
+            EXPECT_EQ(d.newDocFromButton(), -1);
+        EXPECT_EQ(plat.messageTexts(), (QStringList {"当前单据未暂存,是否暂存?", "无权保存单据!"}));
+        EXPECT_EQ(plat.messages[1].icon, MsgIcon::None);
+        EXPECT_EQ(d.m_DocState, DocNew);
+        EXPECT_EQ(d.DocSn, sn);
+        EXPECT_EQ(lines(d).GetRows(), 1);
+    }
+    EXPECT_EQ(ledgerCount(), "0");
+}
+
 } // namespace
 
 namespace {

@@ -296,6 +296,28 @@ TEST_F(DealsScreen, ClosingWithAnUnsavedNewDocumentAsks)
     EXPECT_TRUE(column(QStringLiteral("select 单据编号 from 流水清单 where 单据编号='") + sn + "'").isEmpty());
 }
 
+TEST_F(DealsScreen, ASaveRefusedForLackOfPermissionKeepsTheScreenAndItsLines)
+{
+    open(DocSales);
+    shop.user.Powers[docPermission(DocSales, PowerSaveOwn)] = false;
+    pickPartner(QStringLiteral("东"));
+    pickLot(lotWith(1));
+    ASSERT_EQ(mc().GetRows(), 1);
+    const QString sn = screen->LabDocSN->text();
+    desktop.clearMessages();
+    desktop.answers = {MsgAnswer::Yes};
+    EXPECT_FALSE(screen->close());
+    EXPECT_TRUE(screen->isVisible());
+    desktop.answers = {MsgAnswer::Yes};
+    QTest::mouseClick(button("新单"), Qt::LeftButton);
+    EXPECT_EQ(desktop.messageTexts(),
+        (QStringList {"当前单据未暂存,是否暂存?", "无权保存单据!", "当前单据未暂存,是否暂存?", "无权保存单据!"}));
+    EXPECT_EQ(screen->LabDocSN->text(), sn);
+    EXPECT_EQ(mc().GetRows(), 1);
+    desktop.answers = {MsgAnswer::No};
+    EXPECT_TRUE(screen->close());
+}
+
 TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRemain)
 {
     shop.user.Powers.fill(true);
