@@ -105,6 +105,12 @@ TEST_F(UserListTest, PermissionsButtonRefusesTheManager)
     grid().SetSelectedSingleRow(2);
     click(list->CmdPower);
     EXPECT_EQ(handed, QList<long> {2});
+    // A list of one row needs no selection.
+    grid().SetRows(1);
+    grid().SetTextByCell2(u8("3"), 1, u8("用户编号"));
+    grid().SetSelectedSingleRow(0);
+    click(list->CmdPower);
+    EXPECT_EQ(handed, (QList<long> {2, 3}));
 }
 
 TEST_F(UserListTest, EditorWritesItsElevenColumnsAndNeverThePassword)
