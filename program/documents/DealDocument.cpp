@@ -140,12 +140,13 @@ qint32 GetMaxStreamSn(Connection &db)
     return result;
 }
 
-Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn)
+Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn, int DocStyle)
 {
+    const int referenceKind = DocStyle == DocPurchase || DocStyle == DocPurchaseReturn ? DocPurchase : DocSales;
     Currency result;
     runStep(LatestUnitPriceWhere, 100, [&] {
-        const TextResult r = db.readTexts(
-            LatestUnitPriceStart + QString::number(UnitSn) + LatestUnitPriceItem + QString::number(ItemSn));
+        const TextResult r = db.readTexts(LatestUnitPriceStart + QString::number(UnitSn) + LatestUnitPriceItem
+            + QString::number(ItemSn) + LatestUnitPriceKind + QString::number(referenceKind));
         if (!r.rows.isEmpty() && !r.rows.first().value(0).isEmpty())
             result = cellAmount(r.rows.first().value(0));
     });
@@ -634,6 +635,13 @@ void DealDocument::DoCountAndSum()
         m_lines.SetGridColorStyle2(t);
     m_lines.GetColSum2(QuantityTitle, QuantitySum);
     m_lines.GetColSum2(AmountTitle, AmountSum);
+}
+
+std::optional<Currency> DealDocument::presetPrice(qint32 item) const
+{
+    if (m_DocStyle != DocPurchase && m_DocStyle != DocSales)
+        return std::nullopt;
+    return GetLatestUnitPrice(m_shop.connection(), item, SelectedUnitSn, m_DocStyle);
 }
 
 bool DealDocument::askToSaveNew(bool &refused)

@@ -90,8 +90,9 @@ QString docLineTitles(const QStringList &itemExtra, const QStringList &ledgerExt
 
 // The largest 流水号 of the ledger, 0 when empty or unreadable.
 qint32 GetMaxStreamSn(Connection &db);
-// The partner's reference price of the item, 0 when there is none.
-Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn);
+// The partner's reference price of the item for a document of kind DocStyle, 0 when there is none:
+// purchases and purchase returns look at purchase receipts, sales and sales returns at sales issues.
+Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn, int DocStyle);
 
 class DealDocument {
 public:
@@ -138,6 +139,9 @@ public:
 
     void DoCountAndSum();
     int lineCount() const;
+    // The unit price a line picked for the item starts with: the partner's reference price in a
+    // purchase receipt or a sales issue; nothing in a return, whose price comes with the lot.
+    std::optional<Currency> presetPrice(qint32 item) const;
 
     // "新单" on the screen: the question about an unsaved new document, then NewDoc. −1 when a
     // save the operator asked for was refused (also for lack of permission, which is shown).

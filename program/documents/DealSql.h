@@ -13,9 +13,11 @@ inline const QString DocSnTaken = QStringLiteral("Select 单据编号 From 流�
 inline const QString MaxStreamSn = QStringLiteral("SELECT Max(流水号) AS 流水号之最大值 FROM 流水清单");
 inline const QString MaxStreamSnField = QStringLiteral("流水号之最大值");
 
-// Followed by the partner number, " and 商品编号=" and the item number.
+// Followed by the partner number, " and 商品编号=", the item number, " and 单据属性=" and the kind
+// whose lines are the reference (1 for purchases and their returns, 3 for sales and theirs).
 inline const QString LatestUnitPriceStart = QStringLiteral("SELECT 单价 from 往来单价查询 where 往来单位=");
 inline const QString LatestUnitPriceItem = QStringLiteral(" and 商品编号=");
+inline const QString LatestUnitPriceKind = QStringLiteral(" and 单据属性=");
 
 // The posting check's scratch table and the two views over it.
 inline const QString CheckTableDelete = QStringLiteral("DELETE FROM 单据临时检查表");

@@ -474,8 +474,9 @@ void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
     MC->CopyRowFromSourceMcByColTit(*source, row, line);
     if (m_DocStyle == DocPurchase)
         MC->SetTextByCell2(NotAssignedSerial, line, LotTitle);
-    if (m_DocStyle == DocPurchase || m_DocStyle == DocSales)
-        MC->SetTextByCell2(GetLatestUnitPrice(m_shop.connection(), item, partner).toString(), line, PriceTitle);
+    m_doc->SelectedUnitSn = partner;
+    if (const std::optional<Currency> price = m_doc->presetPrice(item))
+        MC->SetTextByCell2(price->toString(), line, PriceTitle);
     MC->SetGridColorStyle1(0, MC->GetCols());
     MC->ReDrawGrid();
     MC->ShowLastRow();

@@ -664,17 +664,53 @@ TEST_F(Deal, AFailedWriteKeepsThePreviousRows)
     EXPECT_EQ(db->transactionDepth(), 0);
 }
 
-TEST_F(Deal, ReferencePricesAndTheLargestSerial)
+TEST_F(Deal, TheLargestSerial)
 {
     EXPECT_EQ(GetMaxStreamSn(*db), 0);
-    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 2), Currency());
     const QString lot = bought(QStringLiteral("5"));
     EXPECT_EQ(GetMaxStreamSn(*db), lot.toInt());
-    post(DocSales, 2, {{lot, QStringLiteral("1")}});
-    // The sales line was priced 1 with the price kept as reference.
-    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 2), Currency::fromInt(1));
-    EXPECT_EQ(GetLatestUnitPrice(*db, 2, 2), Currency());
-    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 1), Currency::fromInt(2));
+}
+
+// A partner who is supplier and customer: a sale is preset with what he was sold at, a purchase
+// with what he was bought from at, whatever came last; returns preset nothing.
+TEST_F(Deal, APickedLineStartsWithTheReferencePriceOfItsOwnDirection)
+{
+    db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商, 作为客户) "
+                               "VALUES ('百货', '百货', -1, -1)"));
+    const int both = 3;
+    auto presets = [&] {
+        QStringList out;
+        for (int kind : {DocPurchase, DocPurchaseReturn, DocSales, DocSalesReturn}) {
+            DealDocument &d = open(kind);
+            d.SelectedUnitSn = both;
+            const std::optional<Currency> p = d.presetPrice(1);
+            out << (p ? p->toString() : QStringLiteral("-"));
+        }
+        return out.join(u',');
+    };
+    EXPECT_EQ(presets(), "0,-,0,-");
+    const QString lot = bought(QStringLiteral("10"));
+    DealDocument &sale = open(DocSales);
+    sale.SelectedUnitSn = both;
+    addLine(sale, lot, 1, QStringLiteral("3"), QStringLiteral("9"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(sale.SaveDoc(true), 0);
+    DealDocument &purchase = open(DocPurchase);
+    purchase.SelectedUnitSn = both;
+    addLine(purchase, NotAssignedSerial, 1, QStringLiteral("1"), QStringLiteral("2"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(purchase.SaveDoc(true), 0);
+    // His return is priced from the lot and kept as reference, but is none.
+    DealDocument &giveBack = open(DocSalesReturn);
+    giveBack.SelectedUnitSn = both;
+    addLine(giveBack, lot, 1, QStringLiteral("1"), QStringLiteral("5"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(giveBack.SaveDoc(true), 0);
+    EXPECT_EQ(presets(), "2,-,9,-");
+    EXPECT_EQ(GetLatestUnitPrice(*db, 1, both, DocSalesReturn), Currency::fromInt(9));
+    EXPECT_EQ(GetLatestUnitPrice(*db, 1, both, DocPurchaseReturn), Currency::fromInt(2));
+    EXPECT_EQ(GetLatestUnitPrice(*db, 2, both, DocSales), Currency());
+    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 1, DocPurchase), Currency::fromInt(2));
 }
 
 TEST_F(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)

@@ -144,6 +144,15 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
     pickLot(lot);
     ASSERT_EQ(mc().GetRows(), 1);
     EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("流水号")), lot);
+    // The line starts with what the customer last paid for the item.
+    const QString reference
+        = column(QStringLiteral(
+                     "SELECT 单价 FROM 流水清单 WHERE 单据属性=3 AND 是否上账=True AND 作为单价参考=True AND 往来单位=")
+            + QString::number(screen->UnitSelect->SelectedUnitSn()) + QStringLiteral(" AND 商品编号=")
+            + mc().GetTextByCell2(1, QStringLiteral("商品编号")) + QStringLiteral(" ORDER BY 日期 DESC, 编号 DESC"))
+              .value(0);
+    ASSERT_FALSE(reference.isEmpty());
+    EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("单价")), reference);
 
     typeCell(1, QStringLiteral("数量"), QStringLiteral("3"));
     typeCell(1, QStringLiteral("单价"), QStringLiteral("2.5"));
@@ -463,9 +472,10 @@ TEST_F(DealsScreen, ANumberWhoseRowsWereDeletedMeanwhileKeepsTheScreen)
 TEST_F(DealsScreen, EverySqlTextRunsOnTheDemoShop)
 {
     const QString sn = QStringLiteral("'销售2024-03-15-0001'");
-    const QString texts[] = {DocSnTaken + sn, MaxStreamSn, LatestUnitPriceStart + "7" + LatestUnitPriceItem + "3",
-        CheckTableNew, CheckShortStock, CheckShortReturn + "7", LedgerRowColumns + LedgerRowFrom, RemarkRowBySn + sn,
-        RemarkBySn + sn, "select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额" + LinesFrom + sn,
+    const QString texts[] = {DocSnTaken + sn, MaxStreamSn,
+        LatestUnitPriceStart + "7" + LatestUnitPriceItem + "3" + LatestUnitPriceKind + "3", CheckTableNew,
+        CheckShortStock, CheckShortReturn + "7", LedgerRowColumns + LedgerRowFrom, RemarkRowBySn + sn, RemarkBySn + sn,
+        "select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额" + LinesFrom + sn,
         "select 日期" + HeaderFrom + sn, DocSnListStart + "3" + DocSnListGroup};
     for (const QString &t : texts)
         EXPECT_NO_THROW(db->readTexts(t)) << t.toStdString();
