@@ -13,4 +13,9 @@ namespace kovra::shop_file {
 // left them behind when a user was deleted, and the next user given that number inherited them.
 void removeOrphanedPermissionRows(Connection &db);
 
+// Replaces the saved query 往来单价查询 by the one a new shop gets from saved_queries.sql: the
+// reference prices apart per kind (purchases, sales), so that a sale is not preset with a
+// purchase price. Throws EngineError when the new query cannot be read.
+void recreatePriceReferenceQuery(Connection &db);
+
 } // namespace kovra::shop_file

@@ -23,4 +23,23 @@ TEST_F(UpgradeSteps, PermissionRowsOfDeletedUsersGoAndTheOthersStay)
     EXPECT_EQ(scalar("select count(*) from 用户权限设置表"), "3");
 }
 
+// A shop of an older release holds the query without the kind of reference: the program's
+// lookup, which asks for the kind, fails there until the query is made anew.
+TEST_F(UpgradeSteps, ThePriceReferenceQueryIsMadeAnewWithItsKind)
+{
+    db->execute("Drop View 往来单价查询");
+    db->execute("Create View 往来单价查询 As SELECT 往来单位, 商品编号, 单价 FROM 流水清单");
+    db->execute("INSERT INTO 流水清单 (流水号, 是否上账, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, 单价, "
+                "作为单价参考) VALUES (1, -1, 'D', '2024-03-01 10:00:00', 2, 3, 1, -1, 9, -1)");
+    const QString lookup = "SELECT 单价 from 往来单价查询 where 往来单位=2 and 商品编号=1 and 单据属性=3";
+    EXPECT_THROW(rows(lookup), EngineError);
+    recreatePriceReferenceQuery(*db);
+    EXPECT_EQ(rows(lookup), (std::vector<QStringList> {{"9"}}));
+    EXPECT_EQ(columns("往来单价查询"), (QStringList {"往来单位", "商品编号", "单价", "单据属性"}));
+    // The same as a new shop's.
+    const auto made = viewDefinitions();
+    recreatePriceReferenceQuery(*db);
+    EXPECT_EQ(viewDefinitions(), made);
+}
+
 } // namespace
