@@ -11,6 +11,7 @@
 #include "Platform.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -107,6 +108,18 @@ QString foreignLotMessage(const QString &lot, const QString &partnerName)
         + partnerName + QStringLiteral("购进的,无法完成退出!");
 }
 
+std::optional<QString> numberRefusal(const QString &title, const QString &text)
+{
+    if (text.isEmpty() || Currency::parse(text))
+        return std::nullopt;
+    // Digits, a sign, separators and an exponent the currency cannot hold are a number too big.
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?[0-9,]*\\.?[0-9]+([eE][+-]?[0-9]+)?\\s*$"));
+    const bool tooBig = number.match(text).hasMatch();
+    if (title == QuantityTitle)
+        return tooBig ? MsgQuantityOutOfRange : MsgQuantityNotNumber;
+    return tooBig ? MsgPriceOutOfRange : MsgPriceNotNumber;
+}
+
 QString loadFailedMessage(const QString &docSn)
 {
     return QStringLiteral("显示单据失败,请检查是否有编号为") + docSn + QStringLiteral("的单据");
@@ -156,6 +169,7 @@ Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn, int Do
 struct DealDocument::LineValues {
     QString lot;
     qint32 item = 0;
+    QString quantityText, priceText; // as typed
     Currency quantity, price;
     QStringList extra; // LedgerExtraCols, in order
     QStringList mnemonicSource; // the cells LedgerExtraMnemonicCols are made from
@@ -242,8 +256,10 @@ std::vector<DealDocument::LineValues> DealDocument::readLines() const
         LineValues v;
         v.lot = m_lines.GetTextByCell2(r, LotTitle);
         v.item = m_lines.GetTextByCell2(r, ItemTitle).toInt();
-        v.quantity = cellAmount(m_lines.GetTextByCell2(r, QuantityTitle));
-        v.price = cellAmount(m_lines.GetTextByCell2(r, PriceTitle));
+        v.quantityText = m_lines.GetTextByCell2(r, QuantityTitle);
+        v.priceText = m_lines.GetTextByCell2(r, PriceTitle);
+        v.quantity = cellAmount(v.quantityText);
+        v.price = cellAmount(v.priceText);
         for (const QString &col : m_shop.LedgerExtraCols.list)
             v.extra << m_lines.GetTextByCell2(r, col);
         for (QString col : m_shop.LedgerExtraMnemonicCols.list)
@@ -374,16 +390,20 @@ int DealDocument::SaveDoc(bool Post)
         return -1;
     }
     const std::vector<LineValues> lines = readLines();
-    if (Post) {
-        for (const LineValues &l : lines) {
-            if (l.quantity <= Currency()) {
-                platform().messageBox(MsgQuantityNotPositive, MsgButtons::Ok, MsgIcon::Exclamation);
-                return -1;
-            }
-            if (l.price < Currency()) {
-                platform().messageBox(MsgPriceNegative, MsgButtons::Ok, MsgIcon::Exclamation);
-                return -1;
-            }
+    // A text that is no amount would be stored as 0 by either save; the signs matter to a posting.
+    for (const LineValues &l : lines) {
+        std::optional<QString> refusal = numberRefusal(QuantityTitle, l.quantityText);
+        if (!refusal && Post && l.quantity <= Currency())
+            refusal = MsgQuantityNotPositive;
+        if (!refusal)
+            refusal = numberRefusal(PriceTitle, l.priceText);
+        if (!refusal && Post && l.price < Currency())
+            refusal = MsgPriceNegative;
+        if (!refusal && !Currency::fromDouble(l.quantity.toDouble() * l.price.toDouble()))
+            refusal = MsgAmountOutOfRange;
+        if (refusal) {
+            platform().messageBox(*refusal, MsgButtons::Ok, MsgIcon::Exclamation);
+            return -1;
         }
     }
     Connection &c = m_shop.connection();

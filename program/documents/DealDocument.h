@@ -63,6 +63,11 @@ inline const QString MsgNeedPartner = QStringLiteral("必须选择往来单位!"
 inline const QString MsgNeedLine = QStringLiteral("单据中至少要有一个项目!");
 inline const QString MsgQuantityNotPositive = QStringLiteral("数量不能小于或等于0");
 inline const QString MsgPriceNegative = QStringLiteral("单价不能小于0");
+inline const QString MsgQuantityNotNumber = QStringLiteral("数量必须是数字");
+inline const QString MsgPriceNotNumber = QStringLiteral("单价必须是数字");
+inline const QString MsgQuantityOutOfRange = QStringLiteral("数量超出范围");
+inline const QString MsgPriceOutOfRange = QStringLiteral("单价超出范围");
+inline const QString MsgAmountOutOfRange = QStringLiteral("金额超出范围");
 inline const QString MsgNumbersUsedUp = QStringLiteral("今日此类单据编号已用完,无法保存!");
 inline const QString MsgConfirmPost
     = QStringLiteral("确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!");
@@ -81,6 +86,11 @@ QString foreignLotMessage(const QString &lot, const QString &partnerName);
 QString loadFailedMessage(const QString &docSn);
 QString unpostRefusedMessage(const QString &lot, const QString &takerSn);
 QString unpostReturnedMessage(const QString &lot, const QString &returnSn);
+
+// Why the text of a "数量" or "单价" cell cannot be stored as a currency amount: not a number, or
+// a number beyond the currency's range. Nothing for a readable text and for the empty one, which
+// reads as 0.
+std::optional<QString> numberRefusal(const QString &title, const QString &text);
 
 // The title word of a kind: "采购", "退出", "销售", "退回"; empty for any other.
 QString docTitleWord(int kind);

@@ -11,6 +11,7 @@
 #include "ClsKovraCellExt.h"
 #include "KovraCell.h"
 #include "Platform.h"
+#include "UTextbox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -443,6 +444,16 @@ void FrmDeals::onGridEvent(const QString &name, short button, int row, int col)
         const QString title = MC->model().GetTextByCell(0, col);
         if (title == QuantityTitle || title == PriceTitle)
             DoCountAndSum();
+    } else if (name == QLatin1String("InputCellErr")) {
+        // The grid kept the cell as it was; the operator learns why his text was not taken.
+        const QString title = MC->model().GetTextByCell(0, col);
+        if (title == QuantityTitle || title == PriceTitle) {
+            const QString why = numberRefusal(title, MC->TxtInputBox->Text())
+                                    .value_or(title == QuantityTitle ? MsgQuantityNotNumber : MsgPriceNotNumber);
+            platform().messageBox(why, MsgButtons::Ok, MsgIcon::Exclamation);
+            // The editor shows the kept text again, so that leaving it does not refuse twice.
+            MC->TxtInputBox->setText(MC->model().GetTextByCell(row, col));
+        }
     } else if (name == QLatin1String("DblClick") && button == 1 && row >= 1 && row <= MC->GetRows()) {
         if (refuseChange())
             return;

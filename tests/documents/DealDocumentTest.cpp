@@ -259,6 +259,11 @@ TEST_F(Deal, APostingChecksPartnerLinesQuantityAndPriceInOrder)
         {1, "-2", "1", true, "数量不能小于或等于0", MsgIcon::Exclamation},
         {1, "", "1", true, "数量不能小于或等于0", MsgIcon::Exclamation},
         {1, "1", "-0.01", true, "单价不能小于0", MsgIcon::Exclamation},
+        {1, "abc", "1", true, "数量必须是数字", MsgIcon::Exclamation},
+        {1, "1e15", "1", true, "数量超出范围", MsgIcon::Exclamation},
+        {1, "1", "abc", true, "单价必须是数字", MsgIcon::Exclamation},
+        {1, "1", "1e15", true, "单价超出范围", MsgIcon::Exclamation},
+        {1, "100000000", "100000000", true, "金额超出范围", MsgIcon::Exclamation},
     };
     for (const auto &c : cases) {
         plat.clearMessages();
@@ -290,6 +295,20 @@ TEST_F(Deal, APriceOfZeroPostsAndAnUnpostedSaveTakesAnyQuantity)
     EXPECT_EQ(plat.messages[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(plat.messages[0].icon, MsgIcon::Question);
     EXPECT_EQ(d.m_DocState, DocPosted);
+}
+
+// An unposted save takes any amount, but no text that is none: it would be stored as 0.
+TEST_F(Deal, AnUnpostedSaveStoresNoTextThatIsNoAmount)
+{
+    DealDocument &d = open(DocSales);
+    d.SelectedUnitSn = 2;
+    addLine(d, QStringLiteral("1"), 1, QStringLiteral("-1e3"), QStringLiteral("abc"));
+    EXPECT_EQ(d.SaveDoc(false), -1);
+    EXPECT_EQ(plat.messageTexts(), QStringList {"单价必须是数字"});
+    EXPECT_EQ(ledgerCount(), "0");
+    lines(d).SetTextByCell2(QString(), 1, QStringLiteral("单价"));
+    EXPECT_EQ(d.SaveDoc(false), 0);
+    EXPECT_EQ(rows(QStringLiteral("select 数量, 单价 from 流水清单")), (std::vector<QStringList> {{"1000", "0"}}));
 }
 
 TEST_F(Deal, AnsweringNoToThePostingQuestionWritesNothing)

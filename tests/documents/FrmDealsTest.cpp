@@ -13,6 +13,7 @@
 #include "FilterMC.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -159,9 +160,32 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
     EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("金额")), "7.5000");
     EXPECT_EQ(screen->LabSum1->text(), "3");
     EXPECT_EQ(screen->LabSum2->text(), "7.5");
-    // A quantity typed as text is not taken.
-    typeCell(1, QStringLiteral("数量"), QStringLiteral("abc"));
-    EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("数量")), "3");
+    // Text that is no amount is not taken, typed or pasted, and the operator is told why.
+    const struct {
+        const char *title, *text, *message;
+        bool paste;
+    } refused[] = {{"数量", "abc", "数量必须是数字", false}, {"数量", "1e15", "数量超出范围", true},
+        {"单价", "1e15", "单价超出范围", false}, {"单价", "12元", "单价必须是数字", true}};
+    for (const auto &c : refused) {
+        desktop.clearMessages();
+        const QString title = QString::fromUtf8(c.title);
+        const QString before = mc().GetTextByCell2(1, title);
+        if (c.paste) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.text));
+            const int col = mc().GetColNumByCap(title);
+            QTest::mouseClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, col));
+            QLineEdit *editor = mc().TxtInputBox->TB;
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            typeCell(1, title, QString::fromUtf8(c.text));
+        }
+        EXPECT_EQ(mc().GetTextByCell2(1, title), before) << c.text;
+        EXPECT_EQ(desktop.messageTexts(), QStringList {QString::fromUtf8(c.message)}) << c.text;
+    }
+    QTest::mouseClick(screen->TxtDocPS, Qt::LeftButton);
+    EXPECT_EQ(desktop.messages.size(), 1u);
 
     // With a line, the partner stays.
     desktop.clearMessages();
