@@ -314,6 +314,47 @@ TEST_F(DealsScreen, TheButtonsFollowTheState)
     EXPECT_TRUE(found.contains(voided));
 }
 
+// The enabling table of the states, on the demo shop's sales issues (it holds one of each).
+TEST_F(DealsScreen, EachStateEnablesItsButtonsAndControls)
+{
+    open(DocSales);
+    const char *names[] = {"新单", "暂存", "上账", "解除上账", "打印", "作废"};
+    auto shown = [&] {
+        QString s;
+        for (const char *n : names)
+            s += button(n)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        s += screen->UnitSelect->Enabled() ? QStringLiteral(" partner") : QString();
+        s += screen->TxtDocPS->isReadOnly() ? QString() : QStringLiteral(" remark");
+        s += screen->ChkSavePrice->isEnabled() ? QStringLiteral(" price") : QString();
+        for (int i = 0; i < 3; ++i)
+            s += screen->ImgDocStatus[i]->isVisible() ? QStringLiteral(" stamp%1").arg(i) : QString();
+        return s;
+    };
+    auto pick = [&](const QString &mark) {
+        for (int i = 0; i < screen->CmbDocSn->count(); ++i) {
+            const QString entry = screen->CmbDocSn->itemText(i);
+            if (mark.isEmpty() ? !entry.endsWith(u'*') && !entry.endsWith(u'#') : entry.endsWith(mark)) {
+                screen->CmbDocSn->setCurrentIndex(i);
+                return;
+            }
+        }
+        FAIL() << "no entry " << mark.toStdString();
+    };
+    EXPECT_EQ(shown(), "111000 partner remark price");
+    pick(QStringLiteral("*"));
+    EXPECT_EQ(shown(), "111011 partner remark price stamp0");
+    pick(QString());
+    ASSERT_EQ(screen->document()->m_DocState, DocPosted);
+    EXPECT_EQ(shown(), "100110 stamp1");
+    pick(QStringLiteral("#"));
+    EXPECT_EQ(shown(), "100000 stamp2");
+    screen->close();
+    shop.user.Powers[docPermission(DocSales, PowerNew)] = false;
+    screen->show();
+    ASSERT_EQ(screen->document()->m_DocState, DocNone);
+    EXPECT_EQ(shown(), "100000");
+}
+
 TEST_F(DealsScreen, ClosingWithAnUnsavedNewDocumentAsks)
 {
     open(DocSales);
