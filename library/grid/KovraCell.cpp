@@ -580,7 +580,8 @@ void KovraCell::drawCell(Painter &p, int row, int col, const KovraCellModel::Ext
     if (row == 0 && m.GetTopRow() == 1)
         p.hline(rc.Left, rc.Right + 1, rc.Bottom, indicate ? Red : gridColor);
     else if (!m.GetHideRowLine())
-        p.hline(rc.Left, rc.Right + 1, rc.Bottom, row == m.GetRows() && indicate ? Red : gridColor);
+        // A full redraw ends the data rows' lines before X, where the last column's line stands.
+        p.hline(rc.Left, std::min(rc.Right + 1, X), rc.Bottom, row == m.GetRows() && indicate ? Red : gridColor);
     if (cell.text().isEmpty())
         return;
     int flags = alignmentTextFlags(McColAlignmentCenter);

@@ -66,6 +66,23 @@ TEST_F(KovraCellDrawTest, HiddenColumnLinesStayHiddenInCellRedrawsAndTitlesKeepT
     EXPECT_EQ(pixel(50, rh * 2 - 1), grid.GetGridColor());
 }
 
+// The last column cut at the drawing limit: a cell drawn alone leaves what a full redraw leaves,
+// also in the corner where the row line meets the limit.
+TEST_F(KovraCellDrawTest, ACellRedrawnAtTheRightLimitLooksAsInAFullRedraw)
+{
+    fill(3);
+    grid.SetIndicateBeginningAndEnding(true);
+    grid.SetColWidth(2, Width);
+    grid.ReDrawGrid();
+    for (int row : {1, 3}) {
+        grid.SetTextByCell(QStringLiteral("new"), row, 2);
+        grid.ReDrawGridByCell(row, 2);
+        const QImage cellDrawn = grid.image().copy();
+        grid.ReDrawGrid();
+        EXPECT_EQ(cellDrawn, grid.image()) << "row " << row;
+    }
+}
+
 TEST_F(KovraCellDrawTest, MergedRowSpansTheVisibleColumnsInColumnZerosColours)
 {
     fill(3);
