@@ -3,7 +3,11 @@
 // The SQL of the trade documents. Texts that carry a document number are put together by the
 // builders of DealDocument.cpp, which quote the number.
 
+#include "shell/SqlTextList.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace kovra {
 
@@ -11,7 +15,7 @@ namespace kovra {
 inline const QString DocSnTaken = QStringLiteral("Select 单据编号 From 流水清单 Where 单据编号 = ");
 
 inline const QString MaxStreamSn = QStringLiteral("SELECT Max(流水号) AS 流水号之最大值 FROM 流水清单");
-inline const QString MaxStreamSnField = QStringLiteral("流水号之最大值");
+inline const QString MaxStreamSnField = QStringLiteral("流水号之最大值"); // not SQL
 
 // Followed by the partner number, " and 商品编号=", the item number, " and 单据属性=" and the kind
 // whose lines are the reference (1 for purchases and their returns, 3 for sales and theirs).
@@ -74,5 +78,45 @@ inline const QString DocStoredFlags = QStringLiteral("SELECT 是否上账,是否
 inline const QString UnpostRows = QStringLiteral("UPDATE 流水清单 SET 是否上账=False WHERE 单据编号=?");
 inline const QString VoidRows = QStringLiteral("UPDATE 流水清单 SET 是否上账=False, 是否作废=True WHERE 单据编号=?");
 inline const QString DeleteDocRows = QStringLiteral("DELETE FROM 流水清单 WHERE 单据编号=?");
+
+// Every text above as the document's code completes it, on the demo shop: the unposted sales
+// issue 销售2024-03-15-0001, customer 7, item 3, lot 1.
+inline std::vector<SqlTextEntry> dealSqlTexts()
+{
+    const QString sn = QStringLiteral("销售2024-03-15-0001");
+    const QString quotedSn = QLatin1Char('\'') + sn + QLatin1Char('\'');
+    return {
+        {.name = "DocSnTaken", .text = DocSnTaken, .completion = quotedSn},
+        {.name = "MaxStreamSn", .text = MaxStreamSn},
+        {.name = "LatestUnitPrice",
+            .text = LatestUnitPriceStart,
+            .completion = QStringLiteral("7") + LatestUnitPriceItem + QStringLiteral("3") + LatestUnitPriceKind
+                + QStringLiteral("3")},
+        {.name = "CheckTableDelete", .text = CheckTableDelete, .writes = true},
+        {.name = "CheckTableNew", .text = CheckTableNew, .writes = true},
+        {.name = "CheckShortStock", .text = CheckShortStock},
+        {.name = "CheckShortReturn", .text = CheckShortReturn, .completion = QStringLiteral("7")},
+        {.name = "CheckForeignLots", .text = CheckForeignLots, .params = {7}},
+        {.name = "DocPartnerName", .text = DocPartnerName, .params = {7}},
+        {.name = "LedgerRow", .text = LedgerRowColumns, .completion = LedgerRowFrom, .writes = true},
+        {.name = "RemarkRowBySn", .text = RemarkRowBySn, .completion = quotedSn, .writes = true},
+        {.name = "RemarkBySn", .text = RemarkBySn, .completion = quotedSn},
+        {.name = "Lines",
+            .text = QStringLiteral("select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额") + LinesFrom,
+            .completion = quotedSn},
+        {.name = "Header", .text = QStringLiteral("select 日期") + HeaderFrom, .completion = quotedSn},
+        {.name = "DocSnList", .text = DocSnListStart, .completion = QStringLiteral("3") + DocSnListGroup},
+        {.name = "DocLots", .text = DocLots, .params = {sn}},
+        {.name = "LotStockWithout", .text = LotStockWithout, .params = {1, sn}},
+        {.name = "LotTaker", .text = LotTaker, .params = {1, sn}},
+        {.name = "DocLotPartners", .text = DocLotPartners, .params = {sn}},
+        {.name = "LotReturnableWithout", .text = LotReturnableWithout, .params = {1, 7, sn}},
+        {.name = "LotReturner", .text = LotReturner, .params = {1, 7}},
+        {.name = "DocStoredFlags", .text = DocStoredFlags, .params = {sn}},
+        {.name = "UnpostRows", .text = UnpostRows, .params = {sn}, .writes = true},
+        {.name = "VoidRows", .text = VoidRows, .params = {sn}, .writes = true},
+        {.name = "DeleteDocRows", .text = DeleteDocRows, .params = {sn}, .writes = true},
+    };
+}
 
 } // namespace kovra

@@ -3,7 +3,12 @@
 // The SQL of the stock panel: the column titles and rows of each document kind, and the partner's
 // short name. The refresh texts are put together by stockRefreshSelect (StockSelectLogic.h).
 
+#include "documents/StockSelectLogic.h"
+#include "shell/SqlTextList.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace kovra {
 
@@ -25,5 +30,34 @@ inline const QString PartnerNumberEnd = QStringLiteral(" ");
 
 inline const QString StockNotZero = QStringLiteral(" and 库存数量<>0");
 inline const QString StockOrder = QStringLiteral(" ORDER BY 商品编号 ");
+
+// Every text above as the panel runs it, on the demo shop: supplier 1, customer 7, and a
+// quick-filter addition as the filter grid makes one.
+inline std::vector<SqlTextEntry> stockSelectSqlTexts()
+{
+    const QString filter = QStringLiteral(" and ([商品名称] like '%可乐%')");
+    // stockRefreshSelect puts together StockRows, PartnerStockRows, PurchaseReturnRows,
+    // SalesReturnRows, PartnerNumberEnd, StockNotZero and StockOrder.
+    const auto rows = [](int mode, qint32 partner, bool onlyCurUnit, bool notZero, const QString &quickFilter) {
+        StockQuery q;
+        q.mode = mode;
+        q.partner = partner;
+        q.onlyCurUnit = onlyCurUnit;
+        q.notZero = notZero;
+        q.quickFilter = quickFilter;
+        return stockRefreshSelect(q);
+    };
+    return {
+        {.name = "PartnerShortNameByNumber", .text = PartnerShortNameByNumber, .completion = QStringLiteral("7")},
+        {.name = "StockTitles", .text = StockTitles},
+        {.name = "PurchaseReturnTitles", .text = PurchaseReturnTitles},
+        {.name = "SalesReturnTitles", .text = SalesReturnTitles},
+        {.name = "PurchaseRows", .text = rows(ModePurchase, 0, false, false, filter)},
+        {.name = "SalesRowsInStock", .text = rows(ModeSales, 0, false, true, QString())},
+        {.name = "SalesRowsOfThePartnerInStock", .text = rows(ModeSales, 7, true, true, filter)},
+        {.name = "PurchaseReturnRows", .text = rows(ModePurchaseReturn, 1, false, false, filter)},
+        {.name = "SalesReturnRows", .text = rows(ModeSalesReturn, 7, false, false, QString())},
+    };
+}
 
 } // namespace kovra

@@ -3,8 +3,12 @@
 // The SQL texts of the master-data lists and editors. A key is always a number the program read
 // from the database; a text an operator typed is always a bound value ("?").
 
+#include "shell/SqlTextList.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace kovra::sql {
 
@@ -71,5 +75,71 @@ inline const QString UserDocuments = QStringLiteral("select distinct 单据编�
 
 // "select <every column of the user table but 密码> from 用户信息表": the list's head.
 QString userListHead(const QStringList &tableColumns);
+
+// Every text above as the lists and editors complete it, on the demo shop: item 3, partner 7
+// (东街便利店), user 2, and a quick-filter addition as the filter grid makes one.
+inline std::vector<SqlTextEntry> masterDataSqlTexts()
+{
+    const QString item = QStringLiteral("3");
+    const QString partner = QStringLiteral("7");
+    const QString user = QStringLiteral("2");
+    // The editors read a table's columns through its text with this tail.
+    const QString noRow = QStringLiteral(" where 1=2");
+    // userListHead puts together the table's columns but UserPasswordColumn, and UserTable.
+    const QString userHead = userListHead(
+        {QStringLiteral("用户编号"), QStringLiteral("用户姓名"), UserPasswordColumn, QStringLiteral("职位")});
+    return {
+        {.name = "ItemTitle", .text = ItemTitle},
+        {.name = "ItemRefresh",
+            .text = ItemRefreshHead,
+            .completion = QStringLiteral(" and ([商品名称] like '%可乐%')") + ItemOrderBy},
+        {.name = "ItemDelete", .text = ItemDeleteHead, .completion = item, .writes = true},
+        {.name = "ItemColumns", .text = ItemColumns, .completion = noRow},
+        {.name = "ItemLoad", .text = ItemLoadHead, .completion = item, .writes = true},
+        {.name = "ItemAdd", .text = ItemAdd, .writes = true},
+        {.name = "ItemEdit", .text = ItemEditHead, .completion = item, .writes = true},
+        {.name = "ItemBatch", .text = ItemBatch, .writes = true},
+        {.name = "ItemCombined", .text = ItemCombinedHead, .completion = item},
+        {.name = "ItemLastKey", .text = ItemLastKey},
+        {.name = "ItemKey", .text = ItemKeyHead, .completion = item},
+        {.name = "ItemDocuments", .text = ItemDocuments, .params = {3}},
+
+        {.name = "PartnerTitle", .text = PartnerTitle},
+        {.name = "PartnerRefreshBothKinds",
+            .text = PartnerRefreshHead,
+            .completion = PartnerKindsOpen + PartnerKindSupplier + PartnerKindCustomer + PartnerKindsClose
+                + QStringLiteral(" and ([往来单位名称] like '%便利%')") + PartnerOrderBy},
+        {.name = "PartnerRefreshNoKind",
+            .text = PartnerRefreshHead,
+            .completion = PartnerKindsOpen + PartnerKindsClose + PartnerOrderBy},
+        {.name = "PartnerDelete", .text = PartnerDeleteHead, .completion = partner, .writes = true},
+        {.name = "PartnerColumns", .text = PartnerColumns, .completion = noRow},
+        {.name = "PartnerLoad", .text = PartnerLoadHead, .completion = partner, .writes = true},
+        {.name = "PartnerAdd", .text = PartnerAdd, .writes = true},
+        {.name = "PartnerEdit", .text = PartnerEditHead, .completion = partner, .writes = true},
+        {.name = "PartnerBatch", .text = PartnerBatch, .writes = true},
+        {.name = "PartnerCombined", .text = PartnerCombinedHead, .completion = partner},
+        {.name = "PartnerLastKey", .text = PartnerLastKey},
+        {.name = "PartnerKey", .text = PartnerKeyHead, .completion = partner},
+        {.name = "PartnerDocuments", .text = PartnerDocuments, .params = {7}},
+        {.name = "PartnerSameName", .text = PartnerSameName, .params = {QStringLiteral("东街便利店")}},
+        {.name = "PartnerSameNameOther", .text = PartnerSameNameOther, .params = {QStringLiteral("东街便利店"), 7}},
+
+        {.name = "UserColumns", .text = UserColumns, .completion = noRow},
+        {.name = "UserListTitle", .text = userHead + UserWhereNone},
+        {.name = "UserListRefresh",
+            .text = userHead + UserWhereAll,
+            .completion = QStringLiteral(" and ([用户姓名] like '%王%')") + UserOrderBy},
+        {.name = "UserDelete", .text = UserDeleteHead, .completion = user, .writes = true},
+        {.name = "UserPowersDelete", .text = UserPowersDeleteHead, .completion = user, .writes = true},
+        {.name = "UserPowersKey", .text = UserPowersKeyHead, .completion = user},
+        {.name = "UserLoad", .text = UserLoadHead, .completion = user},
+        {.name = "UserAdd", .text = UserAdd, .writes = true},
+        {.name = "UserEdit", .text = UserEditHead, .completion = user, .writes = true},
+        {.name = "UserLastKey", .text = UserLastKey},
+        {.name = "UserKey", .text = UserKeyHead, .completion = user},
+        {.name = "UserDocuments", .text = UserDocuments, .params = {2}},
+    };
+}
 
 } // namespace kovra::sql

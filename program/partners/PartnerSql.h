@@ -3,7 +3,12 @@
 // The SQL of the partner box and its partner list. The list's refresh text is put together from
 // the parts below by partnerListRefreshSelect (UnitSelectLogic.h).
 
+#include "partners/UnitSelectLogic.h"
+#include "shell/SqlTextList.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace kovra {
 
@@ -23,5 +28,21 @@ inline const QString PartnerListSuppliers = QStringLiteral("or 作为供货商=-
 inline const QString PartnerListCustomers = QStringLiteral("or 作为客户=-1 ");
 inline const QString PartnerListKindsClose = QStringLiteral(")");
 inline const QString PartnerListOrder = QStringLiteral(" ORDER BY 往来单位编号");
+
+// Every text above as the partner box and its list run them, on the demo shop (customer 7).
+inline std::vector<SqlTextEntry> partnerSqlTexts()
+{
+    const QString filter = QStringLiteral(" and ([往来单位名称] like '%便利%')");
+    return {
+        {.name = "PartnerNameByNumber", .text = PartnerNameByNumber, .completion = QStringLiteral("7")},
+        {.name = "PartnerListTitles", .text = PartnerListTitles},
+        // partnerListRefreshSelect puts together PartnerListSelect, PartnerListKindsOpen,
+        // PartnerListSuppliers, PartnerListCustomers, PartnerListKindsClose and PartnerListOrder.
+        {.name = "ListOfBothKinds", .text = partnerListRefreshSelect(true, true, filter)},
+        {.name = "ListOfSuppliers", .text = partnerListRefreshSelect(true, false, QString())},
+        {.name = "ListOfCustomers", .text = partnerListRefreshSelect(false, true, filter)},
+        {.name = "ListOfNoKind", .text = partnerListRefreshSelect(false, false, QString())},
+    };
+}
 
 } // namespace kovra

@@ -3,7 +3,11 @@
 // The SQL texts of the two reports, as the stock view and the ledger view run them; each refresh
 // text is completed by the filter grid's quick-filter conditions before its tail.
 
+#include "shell/SqlTextList.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace kovra::sql {
 
@@ -38,5 +42,42 @@ inline const QString LedgerKindConditions[4]
         QStringLiteral(" or 单据类型 = '销售' "), QStringLiteral(" or 单据类型 = '退回' ")};
 inline const QString LedgerKindsTail = QStringLiteral(")");
 inline const QString LedgerOrder = QStringLiteral(" ORDER BY 编号 ");
+
+// Every text above as the two views complete them, on the demo shop: the demo month up to its
+// today, and a quick-filter addition as the filter grid makes one.
+inline std::vector<SqlTextEntry> reportSqlTexts()
+{
+    const QString filter = QStringLiteral(" and ([商品名称] like '%可乐%')");
+    std::vector<SqlTextEntry> texts = {
+        {.name = "StockCostTitle", .text = StockCostTitle},
+        {.name = "StockTitle", .text = StockTitle},
+        {.name = "StockCostRefresh", .text = StockCostRefresh, .completion = filter + StockNotZero + StockOrder},
+        {.name = "StockRefresh", .text = StockRefresh, .completion = filter + StockOrder},
+    };
+    const QString allKinds
+        = LedgerKindConditions[0] + LedgerKindConditions[1] + LedgerKindConditions[2] + LedgerKindConditions[3];
+    const QString period = LedgerFromDate + QStringLiteral("2024-3-1") + LedgerFromTime + LedgerToDate
+        + QStringLiteral("2024-3-15") + LedgerToTime;
+    const struct {
+        const char *title;
+        const char *refresh;
+        const char *noKind;
+        QString view;
+    } views[] = {
+        {"LedgerPriceCostTitle", "LedgerPriceCostRefresh", "LedgerPriceCostNoKind", LedgerPriceCostView},
+        {"LedgerPriceTitle", "LedgerPriceRefresh", "LedgerPriceNoKind", LedgerPriceView},
+        {"LedgerPlainTitle", "LedgerPlainRefresh", "LedgerPlainNoKind", LedgerPlainView},
+    };
+    for (const auto &v : views) {
+        texts.push_back({.name = v.title, .text = LedgerTitleHead + v.view + LedgerTitleTail});
+        texts.push_back({.name = v.refresh,
+            .text = LedgerTitleHead + v.view + LedgerRefreshTail,
+            .completion = period + LedgerKindsHead + allKinds + LedgerKindsTail + filter + LedgerOrder});
+        texts.push_back({.name = v.noKind,
+            .text = LedgerTitleHead + v.view + LedgerRefreshTail,
+            .completion = LedgerKindsHead + LedgerKindsTail + LedgerOrder});
+    }
+    return texts;
+}
 
 } // namespace kovra::sql

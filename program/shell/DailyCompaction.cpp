@@ -138,6 +138,59 @@ qint64 dataVersion(Connection &connection)
     return rs->value(0).toLongLong();
 }
 
+// The copy is written with the engine's default mode: inside a folder of this process alone, until
+// it has the live file's mode, no one else can read it.
+QString workingFolderOf(const QString &backup)
+{
+    return backup + CopySuffix;
+}
+
+QString workingCopyOf(const QString &backup)
+{
+    return workingFolderOf(backup) + QStringLiteral("/") + QFileInfo(backup).fileName();
+}
+
+void removeWorkingCopy(const QString &backup)
+{
+    QFile::remove(workingCopyOf(backup));
+    QDir().rmdir(workingFolderOf(backup));
+}
+
+// A database reached through a link is replaced where the link points; the link stays.
+QString liveFileOf(const QString &databasePath)
+{
+    const QString live = QFileInfo(databasePath).canonicalFilePath();
+    return live.isEmpty() ? databasePath : live;
+}
+
+// The compaction's steps WriteCopy to KeepBackup: the backup is replaced only by a checked copy.
+void keepCheckedCopy(
+    Connection &connection, const QString &live, const QString &backup, const std::function<void(CompactionStep)> &step)
+{
+    const QString copyFolder = workingFolderOf(backup);
+    const QString copy = workingCopyOf(backup);
+    removeIfExists(copy);
+    QDir().rmdir(copyFolder);
+    removeIfExists(copyFolder);
+
+    step(CompactionStep::WriteCopy);
+    if (::mkdir(QFile::encodeName(copyFolder).constData(), 0700) != 0)
+        failSystem(QStringLiteral("cannot create"), copyFolder);
+    connection.compactInto(copy);
+    struct stat liveStat { };
+    if (::stat(QFile::encodeName(live).constData(), &liveStat) != 0
+        || ::chmod(QFile::encodeName(copy).constData(), liveStat.st_mode & 0777) != 0)
+        failSystem(QStringLiteral("cannot give the database's mode to"), copy);
+
+    step(CompactionStep::CheckCopy);
+    if (!databaseFileIsSound(copy))
+        throw std::runtime_error("the compacted copy failed its integrity check");
+    syncFile(copy);
+
+    step(CompactionStep::KeepBackup);
+    renameOver(copy, backup);
+}
+
 } // namespace
 
 namespace {
@@ -271,19 +324,23 @@ bool databaseFileIsSound(const QString &path)
     }
 }
 
+void writeCheckedCopy(Connection &connection, const QString &databasePath, const QString &backup)
+{
+    try {
+        keepCheckedCopy(connection, liveFileOf(databasePath), backup, [](CompactionStep) {});
+    } catch (...) {
+        removeWorkingCopy(backup);
+        throw;
+    }
+    removeWorkingCopy(backup);
+}
+
 CompactionReport compactDatabase(Connection &connection, const QString &databasePath, const QDate &today,
     DatabaseUseLock *useLock, const CompactionFaultHook &fault)
 {
     CompactionReport report;
     const QString backup = compactionBackupPath(databasePath, today);
-    // The engine writes the copy with the default mode: inside a folder of this process alone,
-    // until it has the live file's mode, no one else can read it.
-    const QString copyFolder = backup + CopySuffix;
-    const QString copy = copyFolder + QStringLiteral("/") + QFileInfo(backup).fileName();
-    // A database reached through a link is replaced where the link points; the link stays.
-    QString live = QFileInfo(databasePath).canonicalFilePath();
-    if (live.isEmpty())
-        live = databasePath;
+    const QString live = liveFileOf(databasePath);
     const QString staged = live + StagedSuffix;
     auto step = [&](CompactionStep s) {
         report.failedStep = s;
@@ -303,28 +360,10 @@ CompactionReport compactDatabase(Connection &connection, const QString &database
             if (!exclusive)
                 throw std::runtime_error("another copy of the program has the database open");
         }
-        removeIfExists(copy);
-        QDir().rmdir(copyFolder);
-        removeIfExists(copyFolder);
         removeIfExists(staged);
         const qint64 versionBefore = dataVersion(connection);
 
-        step(CompactionStep::WriteCopy);
-        if (::mkdir(QFile::encodeName(copyFolder).constData(), 0700) != 0)
-            failSystem(QStringLiteral("cannot create"), copyFolder);
-        connection.compactInto(copy);
-        struct stat liveStat { };
-        if (::stat(QFile::encodeName(live).constData(), &liveStat) != 0
-            || ::chmod(QFile::encodeName(copy).constData(), liveStat.st_mode & 0777) != 0)
-            failSystem(QStringLiteral("cannot give the database's mode to"), copy);
-
-        step(CompactionStep::CheckCopy);
-        if (!databaseFileIsSound(copy))
-            throw std::runtime_error("the compacted copy failed its integrity check");
-        syncFile(copy);
-
-        step(CompactionStep::KeepBackup);
-        renameOver(copy, backup);
+        keepCheckedCopy(connection, live, backup, step);
         report.backupKept = true;
 
         step(CompactionStep::StageLive);
@@ -347,8 +386,7 @@ CompactionReport compactDatabase(Connection &connection, const QString &database
         report.failure = QString::fromLocal8Bit(e.what());
     }
     // Best effort: what is left of the working files carries no data the database needs.
-    QFile::remove(copy);
-    QDir().rmdir(copyFolder);
+    removeWorkingCopy(backup);
     QFile::remove(staged);
     if (exclusive)
         useLock->share();

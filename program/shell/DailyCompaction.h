@@ -94,6 +94,12 @@ using CompactionFaultHook = std::function<void(CompactionStep)>;
 CompactionReport compactDatabase(Connection &connection, const QString &databasePath, const QDate &today,
     DatabaseUseLock *useLock = nullptr, const CompactionFaultHook &fault = {});
 
+// The compaction's own copy without the rest of it, for work that must leave a copy of the file as
+// it was: a compacted copy of the database open on `connection` (not inside a transaction) becomes
+// `backup`, replacing a file there, only once it passed its integrity check; it has the live
+// file's mode. Throws when no checked copy could be made; nothing of it is left then.
+void writeCheckedCopy(Connection &connection, const QString &databasePath, const QString &backup);
+
 // "ok" from PRAGMA integrity_check on the file; false for any problem or failure.
 bool databaseFileIsSound(const QString &path);
 

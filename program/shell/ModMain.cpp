@@ -3,6 +3,7 @@
 #include "DailyCompaction.h"
 #include "ModProjectMain.h"
 #include "ProgramState.h"
+#include "shop_file/SchemaVersion.h"
 #include "shop_file/ShopDatabase.h"
 
 #include "users/LoginProcedure.h"
@@ -119,6 +120,8 @@ bool Main()
     xp.InitCommonControlsVB();
 
     ProgramState &state = program();
+    bool mayWrite = false;
+    auto schema = shop_file::SchemaCheck::Current;
     try {
         state.settingsFile = std::make_unique<cIniFile>();
         state.shop.settingsFile = state.settingsFile.get();
@@ -143,6 +146,9 @@ bool Main()
                 state.connection = openDatabase(state.SQLPath);
         }
         shareConnection(state);
+        // Before anything is written, so that a file this program must not open stays as it was.
+        mayWrite = processMayWrite(state.SQLPath);
+        schema = shop_file::checkSchemaVersion(*state.connection, mayWrite, shop_file::upgradeSteps());
     } catch (const EngineError &e) {
         reportOpeningFailure(e.code, e.description);
         return false;
@@ -150,8 +156,9 @@ bool Main()
         reportOpeningFailure(0, QString::fromLocal8Bit(e.what()));
         return false;
     }
+    if (schema == shop_file::SchemaCheck::Newer || schema == shop_file::SchemaCheck::OlderReadOnly)
+        return false;
 
-    const bool mayWrite = processMayWrite(state.SQLPath);
     if (mayWrite)
         hashPlainPasswords(state);
 
@@ -160,6 +167,10 @@ bool Main()
     const QDate today = platform().today();
     if (mayWrite && compactionDue(lastCompaction, today).value_or(false))
         compactOncePerDay(state, today);
+    // After the compaction, whose copy of the day then holds the file as it was.
+    if (schema == shop_file::SchemaCheck::Older
+        && !shop_file::upgradeShopFile(*state.connection, state.SQLPath, today, shop_file::upgradeSteps()))
+        return false;
     if (mayWrite)
         pruneDatedBackups(state.SQLPath, backupsToKeep(state.settingsFile->GetFile(BackupSection, BackupKeepKey)));
 

@@ -5,9 +5,11 @@
 #include "ClsDBFunction.h"
 #include "Engine.h"
 #include "Platform.h"
+#include "SchemaVersion.h"
 #include "ViewBuilder.h"
 #include "ViewSetup.h"
 #include "cIniFile.h"
+#include "shell/DailyCompaction.h"
 
 #include <QVBoxLayout>
 
@@ -45,18 +47,25 @@ PrepOutcome runKovraPrep(const QString &programFolder)
     // The library-wide references point at this run's objects only while it lasts.
     ScopedLibraryShop library(libraryConnection(), &settings);
     QString path;
+    auto schema = SchemaCheck::Current;
     try {
         const QString folder = dataFolder(programFolder);
         settings.INIFile = settingsFilePath(folder);
         path = databasePathFromSettings(folder);
         db = openDatabase(path);
         CPublic().setCdb(db.get());
+        schema = checkSchemaVersion(*db, processMayWrite(path), upgradeSteps());
     } catch (const EngineError &e) {
         showOpeningFailure(e.code, e.description);
         return PrepOutcome::OpenFailed;
     } catch (const std::exception &e) {
         showOpeningFailure(0, QString::fromLocal8Bit(e.what()));
         return PrepOutcome::OpenFailed;
+    }
+
+    if (schema == SchemaCheck::Newer || schema == SchemaCheck::OlderReadOnly
+        || (schema == SchemaCheck::Older && !upgradeShopFile(*db, path, platform().today(), upgradeSteps()))) {
+        return PrepOutcome::VersionRefused;
     }
 
     // Step 2.1: the four lists. The query helper reports its own failure.

@@ -20,12 +20,14 @@ inline constexpr int PrepWindowHeight = 113;
 enum class PrepOutcome {
     ViewsReplaced,
     OpenFailed, // the message was shown
+    VersionRefused, // newer than the program, or older and not upgraded: the message was shown
     ColumnsFailed, // the query helper showed its message; no view was touched
     ViewFailed, // the message was shown; the views before it are replaced
 };
 
-// Steps 1 and 2: settings, database, the four lists, the ten views. Messages go through the
-// platform seam.
+// Steps 1 and 2: settings, database, the four lists, the ten views. An older shop is upgraded
+// first, as the program's start-up does: the views are built for this release's tables. Messages
+// go through the platform seam.
 PrepOutcome runKovraPrep(const QString &programFolder);
 
 // The window shown once the views are replaced.

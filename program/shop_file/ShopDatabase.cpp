@@ -3,6 +3,7 @@
 #include "CPublic.h"
 #include "Engine.h"
 #include "Mnemonic.h"
+#include "SchemaVersion.h"
 #include "ViewSetup.h"
 
 #include <QFile>
@@ -10,8 +11,6 @@
 #include <stdexcept>
 
 namespace kovra::shop_file {
-
-const QString SchemaVersionTable = QStringLiteral("数据库版本");
 
 namespace {
 
@@ -42,22 +41,6 @@ void addManager(Connection &db)
     CPublic pub;
     db.execute(QStringLiteral("INSERT INTO 用户信息表 (用户编号, 用户姓名, 用户名助记码, 密码) VALUES (1, ?, ?, '')"),
         {ManagerName, mnemonicText(pub, ManagerName)});
-}
-
-// One step per version: step[v - 1] brings a database of version v - 1 to version v.
-void upgradeToVersion1(Connection &db)
-{
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 数据库版本 (版本号 LONG NOT NULL)"));
-    runScript(db, shippedData(QStringLiteral("indexes.sql")));
-}
-
-using UpgradeStep = void (*)(Connection &);
-const UpgradeStep UpgradeSteps[CurrentSchemaVersion] = {upgradeToVersion1};
-
-void recordVersion(Connection &db, int version)
-{
-    db.execute(QStringLiteral("DELETE FROM 数据库版本"));
-    db.execute(QStringLiteral("INSERT INTO 数据库版本 (版本号) VALUES (?)"), {version});
 }
 
 } // namespace
@@ -128,36 +111,6 @@ void createSavedQueries(Connection &db)
     runScript(db, shippedData(QStringLiteral("saved_queries.sql")));
 }
 
-int schemaVersion(Connection &db)
-{
-    auto tables = db.openRecordset(
-        QStringLiteral("select name from sqlite_master where type='table' and name=?"), {SchemaVersionTable});
-    const bool present = !tables->EOF();
-    tables->Close();
-    if (!present) {
-        return 0;
-    }
-    auto rs = db.openRecordset(QStringLiteral("select 版本号 from 数据库版本"));
-    const int version = rs->EOF() ? 0 : rs->value(0).toInt();
-    rs->Close();
-    return version;
-}
-
-void upgradeSchema(Connection &db)
-{
-    Transaction transaction(db);
-    const int from = schemaVersion(db);
-    if (from > CurrentSchemaVersion) {
-        throw std::runtime_error(
-            QStringLiteral("数据库版本 %1 比本程序(%2)新").arg(from).arg(CurrentSchemaVersion).toStdString());
-    }
-    for (int v = from + 1; v <= CurrentSchemaVersion; ++v) {
-        UpgradeSteps[v - 1](db);
-    }
-    recordVersion(db, CurrentSchemaVersion);
-    transaction.commit();
-}
-
 void createShopDatabase(const QString &path)
 {
     if (QFile::exists(path)) {
@@ -178,7 +131,8 @@ void createShopDatabase(const QString &path)
             for (const QString &name : savedQueryNames()) {
                 db->openRecordset(QStringLiteral("select * from ") + name + QStringLiteral(" where 1=2"))->Close();
             }
-            upgradeSchema(*db);
+            // A new shop is made as version 0 and brought up to date by the same steps as an old one.
+            upgradeSchema(*db, upgradeSteps());
             transaction.commit();
         }
         db->close();

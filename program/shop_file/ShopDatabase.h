@@ -14,10 +14,6 @@ class Connection;
 
 namespace kovra::shop_file {
 
-// The version a database made by this release records, and the table that holds it.
-inline constexpr int CurrentSchemaVersion = 1;
-extern const QString SchemaVersionTable;
-
 // A data file shipped inside the tools (from data/): schema.sql, code_tables.sql, indexes.sql,
 // saved_queries.sql, winpy.tsv. Throws std::runtime_error when it is missing.
 QString shippedData(const QString &fileName);
@@ -34,11 +30,6 @@ void createSavedQueries(Connection &db);
 
 // Replaces the ten views on this connection, fitted to the tables' columns as they now are.
 void rebuildViews(Connection &db);
-
-// The recorded schema version; 0 for a database older than the version table.
-int schemaVersion(Connection &db);
-// Brings an older database up to CurrentSchemaVersion in one transaction: all of it or nothing.
-void upgradeSchema(Connection &db);
 
 // Makes a new database file at path: tables, code tables, WINPY, saved queries, the ten views,
 // indexes and the schema version, with user 1 "管理员" and an empty password. Refuses an existing

@@ -2,7 +2,6 @@
 // a lot picked in the stock panel, quantities and prices typed into the grid, the buttons.
 #include "DealsScreenFixture.h"
 
-#include "documents/DealSql.h"
 #include "shell/FrmMDI.h"
 
 #include <QCheckBox>
@@ -438,29 +437,6 @@ TEST_F(DealsScreen, ANumberWhoseRowsWereDeletedMeanwhileKeepsTheScreen)
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(screen->LabDocSN->text(), shown);
     EXPECT_EQ(mc().GetRows(), rows);
-}
-
-// Every text of the documents runs on the demo shop as the lifecycle completes it (in a
-// transaction rolled back, for the writes).
-TEST_F(DealsScreen, EverySqlTextRunsOnTheDemoShop)
-{
-    const QString sn = QStringLiteral("'销售2024-03-15-0001'");
-    const QString texts[] = {DocSnTaken + sn, MaxStreamSn,
-        LatestUnitPriceStart + "7" + LatestUnitPriceItem + "3" + LatestUnitPriceKind + "3", CheckTableNew,
-        CheckShortStock, CheckShortReturn + "7", LedgerRowColumns + LedgerRowFrom, RemarkRowBySn + sn, RemarkBySn + sn,
-        "select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额" + LinesFrom + sn,
-        "select 日期" + HeaderFrom + sn, DocSnListStart + "3" + DocSnListGroup};
-    for (const QString &t : texts)
-        EXPECT_NO_THROW(db->readTexts(t)) << t.toStdString();
-    const QString bound[] = {DocLots, DocStoredFlags};
-    for (const QString &t : bound)
-        EXPECT_NO_THROW(db->readTexts(t, {QStringLiteral("销售2024-03-15-0001")})) << t.toStdString();
-    for (const QString &t : {LotStockWithout, LotTaker})
-        EXPECT_NO_THROW(db->readTexts(t, {1, QStringLiteral("x")})) << t.toStdString();
-    Transaction t(*db);
-    for (const QString &w : {UnpostRows, VoidRows, DeleteDocRows})
-        EXPECT_NO_THROW(db->execute(w, {QStringLiteral("销售2024-03-15-0001")})) << w.toStdString();
-    EXPECT_NO_THROW(db->execute(CheckTableDelete));
 }
 
 // With KOVRA_SCREENSHOT_DIR set, the two pictures are saved there (docs/screenshots).

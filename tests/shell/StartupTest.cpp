@@ -4,6 +4,7 @@
 #include "shell/ModMain.h"
 #include "shell/ModProjectMain.h"
 #include "shell/ProgramState.h"
+#include "shop_file/SchemaVersion.h"
 #include "users/FrmLogin.h"
 #include "users/LoginProcedure.h"
 #include "users/PasswordHash.h"
@@ -41,6 +42,16 @@ protected:
     QString backupOf(const QDate &day) const { return compactionBackupPath(databasePath(), day); }
     QDate today() { return desktop.fixedNow.date(); }
     bool loginShown() const { return program().loginScreen && program().loginScreen->isVisible(); }
+    static QString versionOf(const QString &file)
+    {
+        auto db = openDatabase(file);
+        return db->openRecordset(QStringLiteral("PRAGMA user_version"))->text(0);
+    }
+    // Every table, index and view of the shop file as stored.
+    QList<QStringList> storedSchema() const
+    {
+        return openShop()->readTexts(QStringLiteral("select type, name, sql from sqlite_master order by name")).rows;
+    }
 };
 
 TEST_F(StartupTest, SettingsPathJoinsTheFolderOnce)
@@ -160,6 +171,109 @@ TEST_F(StartupTest, UnreadableCompactionDateSkipsTheCompaction)
     ASSERT_TRUE(startProgram());
     EXPECT_FALSE(QFileInfo::exists(backupOf(today())));
     EXPECT_TRUE(loginShown());
+}
+
+TEST_F(StartupTest, ANewerShopIsRefusedBeforeAnythingIsWritten)
+{
+    addUser(2, u("张三"), QStringLiteral("secret2"), {72});
+    shop->execute(QStringLiteral("PRAGMA user_version = %1").arg(shop_file::CurrentSchemaVersion + 1));
+    releaseShop();
+    const QByteArray before = fileBytes(databasePath());
+
+    EXPECT_FALSE(Main());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, u("信息库文件的版本比程序新,请升级程序!"));
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    EXPECT_FALSE(program().loginScreen);
+    resetProgram();
+    // Neither the password hash nor the compaction nor its record reached the file.
+    EXPECT_EQ(fileBytes(databasePath()), before);
+    EXPECT_FALSE(QFileInfo::exists(databasePath() + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(backupOf(today())));
+}
+
+// Whoever made the day's copy, it holds the file as it was before the upgrade.
+TEST_F(StartupTest, AnOlderShopIsUpgradedOnlyOnceTheDaysCopyHoldsIt)
+{
+    struct Case {
+        const char *name;
+        bool compactionSkipped; // an unreadable record of the last compaction
+        const char *fileInTheCopysPlace; // null: none
+    };
+    const Case cases[] = {
+        {"the compaction's copy", false, nullptr},
+        {"no compaction today", true, nullptr},
+        {"no compaction today, a file that is no copy in its place", true, "not a database"},
+    };
+    const QString index = u("select count(*) from sqlite_master where type='index' and name='流水清单_流水号'");
+    releaseShop();
+    for (const Case &c : cases) {
+        resetProgram();
+        {
+            auto db = openShop();
+            db->execute(QStringLiteral("PRAGMA user_version = 0"));
+            db->execute(u("DELETE FROM 压缩记录"));
+            if (c.compactionSkipped)
+                db->execute(u("INSERT INTO 压缩记录 (上次压缩日期) VALUES ('soon')"));
+            db->execute(u("DROP INDEX IF EXISTS 流水清单_流水号"));
+        }
+        QFile::remove(backupOf(today()));
+        if (c.fileInTheCopysPlace) {
+            QFile file(backupOf(today()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.fileInTheCopysPlace);
+        }
+
+        ASSERT_TRUE(Main()) << c.name;
+        EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1")) << c.name;
+        EXPECT_EQ(readText(index), QStringLiteral("1")) << c.name;
+        ASSERT_TRUE(databaseFileIsSound(backupOf(today()))) << c.name;
+        EXPECT_EQ(versionOf(backupOf(today())), QStringLiteral("0")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(backupOf(today()) + QStringLiteral(".compacting"))) << c.name;
+    }
+}
+
+TEST_F(StartupTest, WithoutACopyOfTheDayTheShopIsNotUpgraded)
+{
+    shop->execute(QStringLiteral("PRAGMA user_version = 0"));
+    // A folder in the copy's place: neither the compaction nor the upgrade can keep a copy there.
+    ASSERT_TRUE(QDir().mkpath(backupOf(today()) + QStringLiteral("/kept")));
+    const auto before = storedSchema();
+
+    EXPECT_FALSE(startProgram());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const QString headline = u("无法备份信息库文件,未进行升级!\r\n");
+    EXPECT_TRUE(desktop.messages[0].text.startsWith(headline)) << desktop.messages[0].text.toStdString();
+    EXPECT_GT(desktop.messages[0].text.size(), headline.size());
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    EXPECT_FALSE(program().loginScreen);
+    resetProgram();
+    EXPECT_EQ(versionOf(databasePath()), QStringLiteral("0"));
+    EXPECT_EQ(storedSchema(), before);
+}
+
+// The start-up's upgrade, driven as Main drives it, with steps of the test's own: the last one alters
+// a table that is gone.
+TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
+{
+    shop->execute(u("DROP TABLE 单据附加信息表"));
+    releaseShop();
+    const auto before = storedSchema();
+    const shop_file::UpgradeSteps steps {shop_file::upgradeSteps()[0],
+        [](Connection &db) { db.execute(u("CREATE TABLE 新表 (编号 LONG)")); },
+        [](Connection &db) { db.execute(u("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT")); }};
+    auto live = openShop();
+    ASSERT_EQ(shop_file::checkSchemaVersion(*live, true, steps), shop_file::SchemaCheck::Older);
+
+    EXPECT_FALSE(shop_file::upgradeShopFile(*live, databasePath(), today(), steps));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, u("信息库文件升级失败,文件保持原样!\r\nno such table: 单据附加信息表"));
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    live.reset();
+    EXPECT_EQ(storedSchema(), before);
+    EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1"));
+    EXPECT_TRUE(databaseFileIsSound(backupOf(today())));
 }
 
 TEST(CompactionDue, ByTheRecordedDay)
@@ -471,8 +585,9 @@ TEST_F(StartupTest, CompactionKeepsOwnerGroupAndModeOfTheLiveFile)
     for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
         ASSERT_EQ(::chmod(path.constData(), mode), 0);
         // Only root can give the file to someone else; the copy must then go to that owner too.
-        if (root)
+        if (root) {
             ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        }
         struct stat before { };
         ASSERT_EQ(::stat(path.constData(), &before), 0);
         QFile::remove(backupOf(today()));

@@ -2,6 +2,7 @@
 // views as they were and show their messages.
 #include "RecordingPlatform.h"
 #include "ShopFixture.h"
+#include "shell/DailyCompaction.h"
 #include "shop_file/KovraPrepRun.h"
 #include "shop_file/ViewSetup.h"
 
@@ -198,6 +199,34 @@ TEST_F(KovraPrep, EachViewOnItsOwnConnectionUpToTheFirstFailure)
         }
         return QString();
     }());
+}
+
+TEST_F(KovraPrep, ANewerShopIsRefusedAndLeftAsItWas)
+{
+    db->execute("PRAGMA user_version = 2");
+    db->execute("ALTER TABLE 商品信息 ADD COLUMN 产地 TEXT");
+    const QByteArray before = test::fileBytes(path);
+
+    EXPECT_EQ(run(), PrepOutcome::VersionRefused);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "信息库文件的版本比程序新,请升级程序!");
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(test::fileBytes(path), before);
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+}
+
+TEST_F(KovraPrep, AnOlderShopIsUpgradedBehindACopyOfTheDay)
+{
+    db->execute("PRAGMA user_version = 0");
+    db->execute("ALTER TABLE 商品信息 ADD COLUMN 产地 TEXT");
+
+    EXPECT_EQ(run(), PrepOutcome::ViewsReplaced);
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("\n").toStdString();
+    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_TRUE(columns("库存数量_商品信息").contains("产地"));
+    const QString copy = compactionBackupPath(path, desktop.today());
+    ASSERT_TRUE(databaseFileIsSound(copy));
+    EXPECT_EQ(openDatabase(copy)->openRecordset("PRAGMA user_version")->text(0), "0");
 }
 
 TEST(FrmPrepWindow, TitleSizeAndText)

@@ -1,5 +1,8 @@
 // What a new database holds, and the schema version it records.
+#include "RecordingPlatform.h"
 #include "ShopFixture.h"
+#include "TestSupport.h"
+#include "shop_file/SchemaVersion.h"
 
 #include <QDir>
 
@@ -20,7 +23,13 @@ TEST_F(NewDatabase, NewDatabaseHoldsTheCodeTablesAndTheManager)
     EXPECT_EQ(rows("select 用户编号, 用户姓名, 密码 from 用户信息表"), (Rows {{"1", "管理员", ""}}));
     EXPECT_EQ(scalar("select count(*) from 用户权限设置表"), "0");
     EXPECT_EQ(scalar("select count(*) from WINPY"), "65470");
-    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
+}
+
+TEST_F(NewDatabase, RecordsItsVersionWhereNoQuerySeesIt)
+{
+    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(schemaVersion(*db), 1);
+    EXPECT_EQ(scalar("select count(*) from sqlite_master where name='数据库版本'"), "0");
 }
 
 TEST_F(NewDatabase, PermissionNamesGroupEveryTestedNumberOnce)
@@ -53,33 +62,144 @@ TEST_F(NewDatabase, PermissionNamesGroupEveryTestedNumberOnce)
 TEST_F(NewDatabase, RefusesToOverwriteAFile)
 {
     db->close();
-    const QByteArray before = [&] {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const QByteArray before = test::fileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
     EXPECT_THROW(createShopDatabase(path), std::runtime_error);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     db.reset();
 }
 
-TEST_F(NewDatabase, UpgradeBringsAnOlderDatabaseToTheCurrentVersion)
+namespace {
+
+// The indexes of indexes.sql, which a shop made before the version was recorded may lack.
+const QStringList ShippedIndexes
+    = {"流水清单_上账_流水号", "流水清单_流水号", "流水清单_往来单位_商品编号", "流水清单_单据编号", "流水清单_日期"};
+
+class SchemaUpgrade : public NewDatabase {
+protected:
+    // Every table, index and view as stored.
+    std::vector<QStringList> schema() { return rows("select type, name, sql from sqlite_master order by name"); }
+    QString indexCount()
+    {
+        return scalar(
+            "select count(*) from sqlite_master where type='index' and name in ('" + ShippedIndexes.join("','") + "')");
+    }
+};
+
+} // namespace
+
+TEST_F(SchemaUpgrade, TheFirstStepMakesTheShippedIndexes)
 {
-    db->execute("DROP TABLE 数据库版本");
+    for (const QString &index : ShippedIndexes) {
+        db->execute("DROP INDEX " + index);
+    }
+    ASSERT_EQ(indexCount(), "0");
+    upgradeSteps()[0](*db);
+    EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
+}
+
+// As the release before the version was recorded made a shop: version 0 and a table of its own.
+TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
+{
+    db->execute("PRAGMA user_version = 0");
+    db->execute("CREATE TABLE 数据库版本 (版本号 LONG NOT NULL)");
+    db->execute("INSERT INTO 数据库版本 (版本号) VALUES (1)");
     db->execute("DROP INDEX 流水清单_流水号");
-    ASSERT_EQ(schemaVersion(*db), 0);
+    EXPECT_EQ(schemaVersion(*db), 1);
 
-    upgradeSchema(*db);
-    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
-    EXPECT_EQ(scalar("select count(*) from 数据库版本"), "1");
-    EXPECT_EQ(scalar("select count(*) from sqlite_master where type='index' and name='流水清单_流水号'"), "1");
+    upgradeSchema(*db, upgradeSteps());
+    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
+    EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
 }
 
-TEST_F(NewDatabase, ANewerDatabaseIsLeftAlone)
+TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 {
-    db->execute("UPDATE 数据库版本 SET 版本号 = 99");
-    EXPECT_THROW(upgradeSchema(*db), std::runtime_error);
-    EXPECT_EQ(schemaVersion(*db), 99);
+    std::vector<int> ran;
+    auto step = [&ran](int i) { return [&ran, i](Connection &) { ran.push_back(i); }; };
+    upgradeSchema(*db, {step(0), step(1), step(2)});
+    EXPECT_EQ(ran, (std::vector<int> {1, 2}));
+    EXPECT_EQ(schemaVersion(*db), 3);
+
+    ran.clear();
+    const auto before = schema();
+    upgradeSchema(*db, {step(0), step(1), step(2)});
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(schema(), before);
 }
+
+TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
+{
+    db->execute("DROP TABLE 单据附加信息表");
+    const auto before = schema();
+    const UpgradeSteps steps {upgradeSteps()[0], [](Connection &c) { c.execute("CREATE TABLE 新表 (编号 LONG)"); },
+        [](Connection &c) { c.execute("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT"); }};
+    EXPECT_THROW(upgradeSchema(*db, steps), EngineError);
+    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+}
+
+TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
+{
+    db->execute("PRAGMA user_version = 2");
+    EXPECT_THROW(upgradeSchema(*db, upgradeSteps()), std::runtime_error);
+    EXPECT_EQ(schemaVersion(*db), 2);
+}
+
+namespace {
+
+struct VersionCase {
+    const char *name;
+    int recorded;
+    bool mayWrite;
+    int stepCount; // the version the program opens
+    SchemaCheck expected;
+    const char *message; // null: none
+};
+
+const VersionCase VersionCases[] = {
+    {"CurrentOpens", 1, true, 1, SchemaCheck::Current, nullptr},
+    {"CurrentOpensReadOnly", 1, false, 1, SchemaCheck::Current, nullptr},
+    {"VersionZeroIsUpgradedToRecordItsVersion", 0, true, 1, SchemaCheck::Older, nullptr},
+    {"VersionZeroOpensReadOnlyAsOne", 0, false, 1, SchemaCheck::Current, nullptr},
+    {"OlderIsUpgraded", 1, true, 2, SchemaCheck::Older, nullptr},
+    {"OlderReadOnlyIsRefused", 1, false, 2, SchemaCheck::OlderReadOnly,
+        "信息库文件的版本比程序旧,需要升级,但程序不能写入该文件!"},
+    {"VersionZeroReadOnlyBelowTwoIsRefused", 0, false, 2, SchemaCheck::OlderReadOnly,
+        "信息库文件的版本比程序旧,需要升级,但程序不能写入该文件!"},
+    {"NewerIsRefused", 2, true, 1, SchemaCheck::Newer, "信息库文件的版本比程序新,请升级程序!"},
+    {"NewerReadOnlyIsRefused", 2, false, 1, SchemaCheck::Newer, "信息库文件的版本比程序新,请升级程序!"},
+};
+
+void PrintTo(const VersionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class VersionCheck : public NewDatabase, public ::testing::WithParamInterface<VersionCase> {
+protected:
+    ScopedRecordingPlatform desktop;
+};
+
+} // namespace
+
+TEST_P(VersionCheck, DecidesBeforeAnythingIsWritten)
+{
+    const VersionCase &c = GetParam();
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(c.recorded));
+    const QByteArray before = test::fileBytes(path);
+    const UpgradeSteps steps(c.stepCount, [](Connection &) { ADD_FAILURE() << "no step may run"; });
+
+    EXPECT_EQ(checkSchemaVersion(*db, c.mayWrite, steps), c.expected);
+    EXPECT_EQ(test::fileBytes(path), before);
+    if (c.message) {
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(desktop.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    } else {
+        EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck, ::testing::ValuesIn(VersionCases),
+    [](const auto &info) { return std::string(info.param.name); });

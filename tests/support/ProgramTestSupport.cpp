@@ -3,6 +3,7 @@
 #include "shell/FrmMDI.h"
 #include "shell/ModMain.h"
 #include "shell/ProgramState.h"
+#include "shop_file/SchemaVersion.h"
 #include "users/FrmLogin.h"
 #include "users/LoginUser.h"
 
@@ -23,20 +24,14 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 ProgramTest::ProgramTest()
 {
     resetProgram();
     LoginUser() = {};
     desktop.folder = shop.folder();
     shop->execute(QStringLiteral("INSERT INTO 用户信息表 (用户编号, 用户姓名, 密码) VALUES (1, '管理员', '')"));
+    // A shop of this release: an older one is upgraded at the start, behind a copy of the day.
+    shop->execute(QStringLiteral("PRAGMA user_version = %1").arg(shop_file::CurrentSchemaVersion));
 }
 
 ProgramTest::~ProgramTest()

@@ -6,6 +6,7 @@
 #include "Engine.h"
 #include "RecordingPlatform.h"
 #include "TestDatabase.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,6 @@ protected:
     TestDatabase shop;
 };
 
-QByteArray fileBytes(const QString &path);
 QString u(const char *utf8);
 
 } // namespace kovra::test

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QTest>
 
@@ -11,6 +12,14 @@ QString sourcePath(const QString &relative)
 {
     QString root = qEnvironmentVariable("KOVRA_SOURCE_DIR", QStringLiteral(KOVRA_SOURCE_DIR));
     return QDir(root).filePath(relative);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 void typeText(QWidget *widget, const QString &text)

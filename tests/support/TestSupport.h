@@ -21,6 +21,9 @@ namespace kovra::test {
 // The source tree, for reading committed data (data/, tests/fixtures/).
 QString sourcePath(const QString &relative);
 
+// The file's bytes; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+
 // Typing as an operator does: ASCII by keys, Chinese characters committed by the input method.
 void typeText(QWidget *widget, const QString &text);
 
