@@ -740,8 +740,12 @@ void KovraCell::resizeEvent(QResizeEvent *event)
         m_inResize = true;
         resize(width(), wanted);
         m_inResize = false;
-        if (height() == wanted)
+        // A visible grid has just handled the snapped height's own resize event. A hidden one
+        // gets that event no sooner than it is shown, if at all: it is laid out and drawn at
+        // that height now, so that it never shows an image of another size.
+        if (height() == wanted && isVisible())
             return;
+        m_model.setViewSize(width(), height());
     }
     // 3-5.
     layOutBars();

@@ -228,6 +228,27 @@ TEST_F(KovraCellDrawTest, HeightSnapsToWholeRows)
     EXPECT_EQ(grid.HS->isHidden(), true);
 }
 
+// A grid resized inside a hidden window (a child window behind another) snaps its height there;
+// shown again, it shows an image of its own size, drawn as a full redraw draws it.
+TEST_F(KovraCellDrawTest, AGridResizedWhileHiddenShowsAFullImageOfItsNewSize)
+{
+    QWidget window;
+    KovraCell inner(&window);
+    window.resize(600, 600);
+    inner.resize(Width, Height);
+    window.show();
+    QApplication::processEvents();
+    window.hide();
+    inner.resize(Width, 400);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(inner.height(), 382);
+    EXPECT_EQ(inner.image().size(), inner.size());
+    const QImage shown = inner.image().copy();
+    inner.ReDrawGrid();
+    EXPECT_EQ(shown, inner.image());
+}
+
 TEST_F(KovraCellDrawTest, PagesCountFromZero)
 {
     struct Case {
