@@ -279,6 +279,7 @@ void FrmDeals::load()
         return;
     StockSelect->setMode(m_DocStyle);
     StockSelect->hide();
+    m_stockShown = false;
     LabTips[6]->hide();
     PicSplit->hide();
     m_splitReset = true;
@@ -506,10 +507,11 @@ void FrmDeals::onPartnerSelected()
 
 void FrmDeals::toggleStock()
 {
-    const bool show = !StockSelect->isVisible();
+    const bool show = !m_stockShown;
+    m_stockShown = show;
     StockSelect->setVisible(show);
     LabTips[6]->setVisible(show);
-    PicSplit->setVisible(!PicSplit->isVisible());
+    PicSplit->setVisible(PicSplit->isHidden());
     layOut();
 }
 
@@ -537,7 +539,9 @@ void FrmDeals::layOut()
     PicFrame[1]->setGeometry(0, twipsToPixels(H - BottomHeight), twipsToPixels(W), twipsToPixels(BottomHeight));
     const int fw = PicFrame[0]->width();
     const int fh = PicFrame[0]->height();
-    if (!StockSelect->isVisible()) {
+    // The panel's own flag: a layout while the screen is hidden (behind another child window)
+    // must keep its place.
+    if (!m_stockShown) {
         MC->setGeometry(0, 0, fw, fh);
         return;
     }

@@ -104,6 +104,7 @@ private:
     const ShopContext &m_shop;
     std::unique_ptr<DealDocument> m_doc;
     bool m_loaded = false;
+    bool m_stockShown = false; // "stock panel shown"
     bool m_listReady = true;
     bool m_splitReset = true;
     bool m_dragging = false;

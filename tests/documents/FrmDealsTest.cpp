@@ -376,6 +376,26 @@ TEST_F(DealsScreen, TheSplitterStopsAtTheEdgesAndADoubleClickHalvesAgain)
     EXPECT_NEAR(screen->StockSelect->height(), frame / 2, 20);
 }
 
+// A child window behind another is hidden; laid out there at a new size, the screen keeps its open
+// stock panel, with the grid below it.
+TEST_F(DealsScreen, AScreenResizedWhileHiddenKeepsItsStockPanelOpen)
+{
+    open(DocSales);
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    host.hide();
+    screen->resize(1280, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_TRUE(screen->StockSelect->isVisible());
+    EXPECT_TRUE(screen->PicSplit->isVisible());
+    EXPECT_EQ(screen->MC->y(), screen->StockSelect->height() + screen->PicSplit->height());
+    EXPECT_LE(screen->MC->y() + screen->MC->height(), screen->PicFrame[0]->height());
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    EXPECT_FALSE(screen->StockSelect->isVisible());
+    EXPECT_FALSE(screen->PicSplit->isVisible());
+    EXPECT_EQ(screen->MC->pos(), QPoint(0, 0));
+}
+
 TEST_F(DealsScreen, ALineDraggedOntoAnotherMovesThereAndADoubleClickDeletesIt)
 {
     open(DocSales);
