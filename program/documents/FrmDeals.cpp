@@ -223,9 +223,11 @@ void FrmDeals::build()
     MC->SetIndicateBeginningAndEnding(true);
     m_doc = std::make_unique<DealDocument>(m_DocStyle, m_shop, MC->model());
     m_doc->setUpLines();
+    // A document shown, started or changed in state: the grid shows its new lines and cells in full.
     m_doc->stateApplied = [this] {
         toScreen();
         ApplyDocState();
+        MC->ReDrawGrid();
     };
     m_doc->listReloaded = [this] { ReloadDocSn(); };
     m_doc->stockChanged = [this] { StockSelect->RefreshStock(); };

@@ -1,5 +1,5 @@
-// What the document screens show after each change of what they hold: the picture on the screen
-// equals the picture drawn afresh, grids redrawn from their models and every widget painted.
+// What the document screens show after each change of what they hold: the pixels in the window
+// equal the picture drawn afresh, the grids redrawn from their models and every widget painted.
 #include "DealsScreenFixture.h"
 
 #include "reports/FrmLedgerView.h"
@@ -7,8 +7,8 @@
 #include "shell/FrmMDI.h"
 
 #include <QComboBox>
-#include <QMdiSubWindow>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <QScreen>
 
 using namespace kovra;
@@ -34,65 +34,72 @@ protected:
                 grid->ReDrawGrid();
         return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
-    void expectFresh(const QString &step, QWidget *w = nullptr)
+    // The bounds of the pixels that differ, for the failure message.
+    static QRect difference(const QImage &a, const QImage &b)
+    {
+        QRect diff;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    diff |= QRect(x, y, 1, 1);
+        return diff;
+    }
+    void expectFresh(const char *step, QWidget *w = nullptr)
     {
         if (!w)
             w = screen;
         const QImage now = shown(w);
         const QImage redrawn = fresh(w);
-        now.save("/tmp/pics/" + step + "-shown.png");
-        redrawn.save("/tmp/pics/" + step + "-fresh.png");
-        QRect diff;
-        for (int y = 0; y < std::min(now.height(), redrawn.height()); ++y)
-            for (int x = 0; x < std::min(now.width(), redrawn.width()); ++x)
-                if (now.pixel(x, y) != redrawn.pixel(x, y))
-                    diff |= QRect(x, y, 1, 1);
-        EXPECT_TRUE(now == redrawn) << step.toStdString() << " " << diff.x() << "," << diff.y() << " " << diff.width()
-                                    << "x" << diff.height() << " sizes " << now.width() << "x" << now.height() << " "
-                                    << redrawn.width() << "x" << redrawn.height();
+        const QRect diff = difference(now, redrawn);
+        EXPECT_TRUE(now == redrawn) << step << ": differs in " << diff.width() << "x" << diff.height() << " at "
+                                    << diff.x() << "," << diff.y();
     }
 };
 
-TEST_F(FreshPicture, Explore)
+TEST_F(FreshPicture, EveryChangeOfTheDocumentLeavesThePictureOfAFullRedraw)
 {
     QApplication::setCursorFlashTime(0);
     open(DocSales);
-    expectFresh("open");
+    expectFresh("opened");
     QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
-    expectFresh("panel");
+    expectFresh("stock panel shown");
+    // The demo's sales issues run from five lines to one and back.
+    ASSERT_GT(screen->CmbDocSn->count(), 3);
     for (int i = 0; i < screen->CmbDocSn->count(); ++i) {
         screen->CmbDocSn->setCurrentIndex(i);
-        expectFresh(QString::number(i) + "-list");
+        expectFresh(qPrintable(QStringLiteral("picked in the list: ") + screen->CmbDocSn->itemText(i)));
     }
     QTest::mouseClick(screen->CmdPage[0], Qt::LeftButton);
-    expectFresh("prev");
+    expectFresh("<");
     QTest::mouseClick(screen->CmdPage[1], Qt::LeftButton);
-    expectFresh("next");
+    expectFresh(">");
     QTest::mouseClick(screen->CmdFind[0], Qt::LeftButton);
-    expectFresh("find0");
+    expectFresh("查找暂存单");
     QTest::mouseClick(screen->CmdFind[1], Qt::LeftButton);
-    expectFresh("find1");
+    expectFresh("查找作废单");
     QTest::mouseClick(button("新单"), Qt::LeftButton);
-    expectFresh("new");
+    expectFresh("新单 over a shown document");
     pickPartner(QStringLiteral("东"));
     pickLot(lotWith(5));
     typeCell(1, QStringLiteral("数量"), QStringLiteral("2"));
     expectFresh("typed");
     QTest::mouseClick(button("暂存"), Qt::LeftButton);
-    expectFresh("saved");
+    expectFresh("暂存");
     desktop.answers = {MsgAnswer::Yes};
     QTest::mouseClick(button("上账"), Qt::LeftButton);
-    expectFresh("posted");
+    expectFresh("上账");
     QTest::mouseClick(button("解除上账"), Qt::LeftButton);
-    expectFresh("unposted");
+    expectFresh("解除上账");
     desktop.answers = {MsgAnswer::Yes};
     QTest::mouseClick(button("作废"), Qt::LeftButton);
-    expectFresh("void");
+    expectFresh("作废");
     QTest::mouseClick(button("新单"), Qt::LeftButton);
-    expectFresh("new2");
+    expectFresh("新单 over a voided document");
 }
 
-TEST_F(FreshPicture, ExploreMdi)
+// A screen laid out while another child window covers it (the stock panel open, a report shown
+// maximized over it) is shown again at its new size, all of it drawn.
+TEST_F(FreshPicture, ScreensShownOverEachOtherPaintAllOfTheirArea)
 {
     QApplication::setCursorFlashTime(0);
     shop.db = &query;
@@ -109,49 +116,48 @@ TEST_F(FreshPicture, ExploreMdi)
         screens.push_back(std::make_unique<FrmDeals>(kind, shop));
         window.setDocumentScreen(captions[kind - 1], screens.back().get());
     }
-    window.setChildScreen(QStringLiteral("经营流水"), [this] { return makeLedgerView(shop); });
-    window.setChildScreen(QStringLiteral("库存情况"), [this] { return makeStockView(shop); });
+    const QString ledgerCaption = QStringLiteral("经营流水");
+    const QString stockCaption = QStringLiteral("库存情况");
+    window.setChildScreen(ledgerCaption, [this] { return makeLedgerView(shop); });
+    window.setChildScreen(stockCaption, [this] { return makeStockView(shop); });
     host.resize(1280, 800);
     window.setGeometry(0, 0, 1280, 800);
     showHost();
     window.show();
-    window.openEntry(captions[1]);
-    screen = screens[1].get();
-    expectFresh("m-return");
+
+    window.openEntry(captions[DocPurchaseReturn - 1]);
+    screen = screens[DocPurchaseReturn - 1].get();
+    expectFresh("购进退出单");
     pickPartner(QStringLiteral("顺"));
     QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() > 0; }, 5000));
     pickLot(stockGrid().GetTextByCell2(1, QStringLiteral("流水号")));
-    expectFresh("m-return-line");
-    window.openEntry(captions[2]);
-    screen = screens[2].get();
-    expectFresh("m-sales");
+    expectFresh("购进退出单 with a line");
+
+    window.openEntry(captions[DocSales - 1]);
+    screen = screens[DocSales - 1].get();
+    expectFresh("销售出库单 over the return");
     pickPartner(QStringLiteral("东"));
     pickLot(lotWith(5));
     typeCell(1, QStringLiteral("数量"), QStringLiteral("2"));
-    expectFresh("m-sales-line");
-    qDebug() << "MC before" << screen->MC->geometry() << screen->MC->image().size();
-    window.openEntry(QStringLiteral("经营流水"));
-    qDebug() << "MC after ledger" << screen->MC->geometry() << screen->MC->image().size() << screen->isVisible();
-    QWidget *ledger = window.childWindow(QStringLiteral("经营流水"))->widget();
-    QTest::qWait(1000);
-    expectFresh("m-ledger", ledger);
-    window.openEntry(captions[2]);
-    QApplication::processEvents();
-    qDebug() << "MC" << screen->MC->geometry() << screen->MC->image().size() << screen->MC->testAttribute(Qt::WA_PendingResizeEvent);
-    expectFresh("m-sales-again");
-    window.openEntry(QStringLiteral("库存情况"));
-    QWidget *stock = window.childWindow(QStringLiteral("库存情况"))->widget();
-    QTest::qWait(1000);
-    expectFresh("m-stock", stock);
-    window.openEntry(captions[1]);
-    screen = screens[1].get();
-    expectFresh("m-return-again");
-    desktop.answers = {MsgAnswer::No, MsgAnswer::No, MsgAnswer::No};
+    expectFresh("销售出库单 with a line");
+
+    window.openEntry(ledgerCaption);
+    expectFresh("经营流水 over the sales issue", window.childWindow(ledgerCaption)->widget());
+    window.openEntry(captions[DocSales - 1]);
+    expectFresh("销售出库单 over 经营流水");
+    window.openEntry(stockCaption);
+    expectFresh("库存情况 over the sales issue", window.childWindow(stockCaption)->widget());
+    window.openEntry(captions[DocPurchaseReturn - 1]);
+    screen = screens[DocPurchaseReturn - 1].get();
+    expectFresh("购进退出单 over 库存情况");
+
+    // Both documents are left unsaved.
+    desktop.answers = {MsgAnswer::No, MsgAnswer::No};
     for (QMdiSubWindow *child : window.workspace()->subWindowList())
         child->close();
-    for (auto &s : screens)
-        window.setDocumentScreen(captions[&s - &screens[0]], nullptr);
+    for (int kind = 1; kind <= 4; ++kind)
+        window.setDocumentScreen(captions[kind - 1], nullptr);
 }
 
 } // namespace
