@@ -44,4 +44,10 @@ void recreatePriceReferenceQuery(Connection &db)
     db.openRecordset(QStringLiteral("select * from ") + PriceReferenceQuery + QStringLiteral(" where 1=2"))->Close();
 }
 
+void repairPermissionsAndPriceReference(Connection &db)
+{
+    removeOrphanedPermissionRows(db);
+    recreatePriceReferenceQuery(db);
+}
+
 } // namespace kovra::shop_file

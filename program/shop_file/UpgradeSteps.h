@@ -18,4 +18,7 @@ void removeOrphanedPermissionRows(Connection &db);
 // purchase price. Throws EngineError when the new query cannot be read.
 void recreatePriceReferenceQuery(Connection &db);
 
+// The schema upgrade that runs both repairs above, each of which leaves a repaired shop as it is.
+void repairPermissionsAndPriceReference(Connection &db);
+
 } // namespace kovra::shop_file

@@ -1,6 +1,7 @@
 // The repairs a schema upgrade runs on an older shop, each on the rows it is there for.
 #include "shop_file/UpgradeSteps.h"
 #include "ShopFixture.h"
+#include "shop_file/SchemaVersion.h"
 
 using namespace kovra;
 using namespace kovra::shop_file;
@@ -40,6 +41,32 @@ TEST_F(UpgradeSteps, ThePriceReferenceQueryIsMadeAnewWithItsKind)
     const auto made = viewDefinitions();
     recreatePriceReferenceQuery(*db);
     EXPECT_EQ(viewDefinitions(), made);
+}
+
+// The query as the release before kept it: the latest reference of any kind.
+const QString OlderPriceReferenceQuery = QStringLiteral(
+    "Create View 往来单价查询 As SELECT 流水清单.往来单位, 流水清单.商品编号, 流水清单.单价 FROM 流水清单 WHERE "
+    "流水清单.作为单价参考=True AND 流水清单.是否上账=True AND NOT EXISTS (SELECT 较新.编号 FROM 流水清单 AS 较新 "
+    "WHERE 较新.往来单位=流水清单.往来单位 AND 较新.商品编号=流水清单.商品编号 AND 较新.作为单价参考=True AND "
+    "较新.是否上账=True AND (较新.日期>流水清单.日期 OR (较新.日期=流水清单.日期 AND 较新.编号>流水清单.编号)))");
+
+// A shop of version 1 as the older release left it, with the permission rows of a deleted user,
+// upgrades to what a new shop holds.
+TEST_F(UpgradeSteps, AShopOfVersionOneUpgradesToWhatANewShopHolds)
+{
+    const QString everything = QStringLiteral("select type, name, sql from sqlite_master order by name");
+    const std::vector<QStringList> newShop = rows(everything);
+    db->execute("PRAGMA user_version = 1");
+    db->execute("Drop View 往来单价查询");
+    db->execute(OlderPriceReferenceQuery);
+    for (const auto &[user, power] : {std::pair {1, 72}, {4, 72}, {4, 25}})
+        db->execute("INSERT INTO 用户权限设置表 (用户编号, 权限编号, 权限值) VALUES (?, ?, -1)", {user, power});
+    ASSERT_NE(rows(everything), newShop);
+
+    upgradeSchema(*db, upgradeSteps());
+    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
+    EXPECT_EQ(rows(everything), newShop);
+    EXPECT_EQ(rows("select 用户编号, 权限编号 from 用户权限设置表"), (std::vector<QStringList> {{"1", "72"}}));
 }
 
 } // namespace
