@@ -354,6 +354,57 @@ TEST_F(DealsScreen, TheMenuOpensEachPermittedKindMaximizedAndAReopeningStartsAfr
     window.setDocumentScreen(captions[2], nullptr);
 }
 
+// Two document screens in the main window, the sales issue opened last: once the partner list it
+// opened is gone, the sales issue is the active one, its box has the focus, and a click in its grid
+// activates no other screen.
+TEST_F(DealsScreen, AfterThePartnerListTheDocumentKeepsTheActivationAndTheFocus)
+{
+    shop.db = &query;
+    shop.pub = &pub;
+    shop.settingsFile = &settings;
+    shop.user.OperatorNo = 1;
+    shop.user.Powers.fill(true);
+    FrmMDI window(shop);
+    window.setParent(&host);
+    const QString captions[] = {"购进退出单", "销售出库单"};
+    FrmDeals purchaseReturn(DocPurchaseReturn, shop);
+    FrmDeals sales(DocSales, shop);
+    window.setDocumentScreen(captions[0], &purchaseReturn);
+    window.setDocumentScreen(captions[1], &sales);
+    host.resize(1280, 800);
+    window.setGeometry(0, 0, 1280, 800);
+    showHost();
+    window.show();
+    window.openEntry(captions[0]);
+    window.openEntry(captions[1]);
+    screen = &sales;
+    QMdiSubWindow *child = window.childWindow(captions[1]);
+    ASSERT_EQ(window.workspace()->activeSubWindow(), child);
+
+    UCUnitSelect *box = sales.UnitSelect;
+    typeInto(box->UTextbox1, QStringLiteral("东"));
+    QTimer::singleShot(0, box, [box] {
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList() && box->unitList()->isVisible(); }, 5000));
+        QApplication::setActiveWindow(box->unitList());
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList()->nameFilter() != nullptr; }, 5000));
+        QTest::keyClick(box->unitList()->nameFilter()->TB, Qt::Key_Return);
+    });
+    QTest::keyClick(box->UTextbox1->TB, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(box->SelectedUnitSn(), 7);
+    EXPECT_EQ(QApplication::activeWindow(), &host);
+    EXPECT_EQ(window.workspace()->activeSubWindow(), child);
+    EXPECT_TRUE(box->UTextbox1->TB->hasFocus());
+    QTest::mouseClick(&mc(), Qt::LeftButton, {}, QPoint(mc().width() / 2, mc().height() / 2));
+    EXPECT_EQ(window.workspace()->activeSubWindow(), child);
+
+    desktop.answers = {MsgAnswer::No, MsgAnswer::No};
+    for (QMdiSubWindow *open : window.workspace()->subWindowList())
+        open->close();
+    window.setDocumentScreen(captions[0], nullptr);
+    window.setDocumentScreen(captions[1], nullptr);
+}
+
 TEST_F(DealsScreen, TheSplitterStopsAtTheEdgesAndADoubleClickHalvesAgain)
 {
     open(DocSales);
