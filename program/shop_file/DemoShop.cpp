@@ -17,6 +17,10 @@ namespace kovra::shop_file {
 
 namespace {
 
+// Every permission of the editor, its group flag and its group.
+const QString PowerNamesByNumber
+    = QStringLiteral("SELECT 权限编号, 作为母权限, 母权限 FROM 权限名称表 ORDER BY 权限编号");
+
 struct DemoItem {
     const char *name;
     const char *unit;
@@ -317,8 +321,7 @@ void addDemoShop(Connection &db, const DemoPasswords &passwords, const QDate &to
         int parent;
     };
     std::vector<PowerName> powerNames;
-    for (const QStringList &row :
-        db.readTexts(QStringLiteral("SELECT 权限编号, 作为母权限, 母权限 FROM 权限名称表 ORDER BY 权限编号")).rows) {
+    for (const QStringList &row : db.readTexts(PowerNamesByNumber).rows) {
         powerNames.push_back({row.value(0).toInt(), row.value(1) == QStringLiteral("True"), row.value(2).toInt()});
     }
     db.execute(QStringLiteral("DELETE FROM 用户信息表 WHERE 用户编号 IN (1, 2, 3)"));
