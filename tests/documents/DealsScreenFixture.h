@@ -21,7 +21,8 @@ namespace kovra::test {
 
 class DealsScreen : public DemoShopControls {
 protected:
-    void open(int kind)
+    // The shop context of the demo shop, for the manager holding every permission.
+    void useDemoShop()
     {
         shop.db = &query;
         shop.pub = &pub;
@@ -29,6 +30,10 @@ protected:
         shop.user.OperatorNo = 1;
         shop.user.OperatorName = QStringLiteral("m");
         shop.user.Powers.fill(true);
+    }
+    void open(int kind)
+    {
+        useDemoShop();
         screen = new FrmDeals(kind, shop, &host);
         screen->setGeometry(0, 0, 1280, 720);
         host.resize(1280, 720);

@@ -102,12 +102,7 @@ TEST_F(FreshPicture, EveryChangeOfTheDocumentLeavesThePictureOfAFullRedraw)
 TEST_F(FreshPicture, ScreensShownOverEachOtherPaintAllOfTheirArea)
 {
     QApplication::setCursorFlashTime(0);
-    shop.db = &query;
-    shop.pub = &pub;
-    shop.settingsFile = &settings;
-    shop.user.OperatorNo = 1;
-    shop.user.OperatorName = QStringLiteral("m");
-    shop.user.Powers.fill(true);
+    useDemoShop();
     FrmMDI window(shop);
     window.setParent(&host);
     const QString captions[] = {"购进入库单", "购进退出单", "销售出库单", "销售退回单"};

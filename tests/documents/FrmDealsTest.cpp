@@ -316,11 +316,7 @@ TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRem
 
 TEST_F(DealsScreen, TheMenuOpensEachPermittedKindMaximizedAndAReopeningStartsAfresh)
 {
-    shop.db = &query;
-    shop.pub = &pub;
-    shop.settingsFile = &settings;
-    shop.user.OperatorNo = 1;
-    shop.user.Powers.fill(true);
+    useDemoShop();
     shop.user.Powers[docPermission(DocPurchaseReturn, PowerOpen)] = false;
     FrmMDI window(shop);
     const QString captions[] = {"购进入库单", "购进退出单", "销售出库单", "销售退回单"};
@@ -359,11 +355,7 @@ TEST_F(DealsScreen, TheMenuOpensEachPermittedKindMaximizedAndAReopeningStartsAfr
 // activates no other screen.
 TEST_F(DealsScreen, AfterThePartnerListTheDocumentKeepsTheActivationAndTheFocus)
 {
-    shop.db = &query;
-    shop.pub = &pub;
-    shop.settingsFile = &settings;
-    shop.user.OperatorNo = 1;
-    shop.user.Powers.fill(true);
+    useDemoShop();
     FrmMDI window(shop);
     window.setParent(&host);
     const QString captions[] = {"购进退出单", "销售出库单"};
