@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "Platform.h"
 #include "ShopDatabase.h"
+#include "UpgradeSteps.h"
 #include "shell/DailyCompaction.h"
 
 #include <QFileInfo>
@@ -51,28 +52,13 @@ void recordVersionOne(Connection &db)
     }
 }
 
-// 1 to 2: the permission of "备份与恢复" in the group "系统", which new shops have from
-// code_tables.sql. A row the owner already put under that number stays as it is.
-const QString BackupPermissionCountSql = QStringLiteral("select count(*) from 权限名称表 where 权限编号=84");
-const QString AddBackupPermissionSql = QStringLiteral("INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, "
-                                                      "权限顺序) VALUES (84, '备份与恢复', False, 83, 3)");
-
-void addBackupPermission(Connection &db)
-{
-    auto rs = db.openRecordset(BackupPermissionCountSql);
-    const bool present = !rs->EOF() && rs->value(0).toInt() > 0;
-    rs->Close();
-    if (!present) {
-        db.execute(AddBackupPermissionSql);
-    }
-}
-
 void refuse(const QString &message)
 {
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
 }
 
-void (*const ProgramSteps[])(Connection &) = {recordVersionOne, addBackupPermission};
+void (*const ProgramSteps[])(Connection &)
+    = {recordVersionOne, repairPermissionsAndPriceReference, addBackupPermission};
 static_assert(std::size(ProgramSteps) == CurrentSchemaVersion);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "shell/FrmBackup.h"
 #include "shell/FrmMDI.h"
 #include "shell/ProgramState.h"
+#include "shop_file/SchemaVersion.h"
 #include "users/FrmLogin.h"
 
 #include "ClsDBFunction.h"
@@ -95,7 +96,7 @@ TEST_F(BackupScreenTest, TheOwnerBacksUpToAStickAndRestoresItFromTheProgram)
     withTheDialog([&](FrmBackup &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u("备份与恢复"));
         EXPECT_TRUE(dialog.LabShopFile->text().startsWith(u("信息库文件:") + databasePath()));
-        EXPECT_TRUE(dialog.LabShopFile->text().endsWith(u("版本:2")));
+        EXPECT_TRUE(dialog.LabShopFile->text().endsWith(u("版本:") + QString::number(shop_file::CurrentSchemaVersion)));
         QTableWidget *list = dialog.LstCopies;
         ASSERT_EQ(list->rowCount(), 3);
         const QStringList expected[]

@@ -332,6 +332,7 @@ TEST_F(StartupTest, WithoutACopyOfTheDayTheShopIsNotUpgraded)
 // a table that is gone.
 TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
 {
+    shop->execute(QStringLiteral("PRAGMA user_version = 1"));
     shop->execute(u("DROP TABLE 单据附加信息表"));
     releaseShop();
     const auto before = storedSchema();
@@ -347,7 +348,7 @@ TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
     live.reset();
     EXPECT_EQ(storedSchema(), before);
-    EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion));
+    EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1"));
     EXPECT_TRUE(databaseFileIsSound(backupOf(today())));
 }
 

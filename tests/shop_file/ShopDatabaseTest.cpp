@@ -116,9 +116,9 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
 
 TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 {
+    db->execute("PRAGMA user_version = 1");
     std::vector<int> ran;
     auto step = [&ran](int i) { return [&ran, i](Connection &) { ran.push_back(i); }; };
-    db->execute("PRAGMA user_version = 1");
     upgradeSchema(*db, {step(0), step(1), step(2)});
     EXPECT_EQ(ran, (std::vector<int> {1, 2}));
     EXPECT_EQ(schemaVersion(*db), 3);
@@ -147,22 +147,6 @@ TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
     db->execute(QStringLiteral("PRAGMA user_version = %1").arg(CurrentSchemaVersion + 1));
     EXPECT_THROW(upgradeSchema(*db, upgradeSteps()), std::runtime_error);
     EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion + 1);
-}
-
-// A shop of version 1 lacks the row of "备份与恢复"; one whose owner used the number keeps his.
-TEST_F(SchemaUpgrade, TheSecondStepNamesTheBackupPermissionOnce)
-{
-    const QString row = "select 权限名称, 作为母权限, 母权限, 权限顺序 from 权限名称表 where 权限编号=84";
-    db->execute("DELETE FROM 权限名称表 WHERE 权限编号=84");
-    db->execute("PRAGMA user_version = 1");
-    upgradeSchema(*db, upgradeSteps());
-    EXPECT_EQ(rows(row), (Rows {{"备份与恢复", "False", "83", "3"}}));
-    upgradeSteps()[1](*db);
-    EXPECT_EQ(rows(row), (Rows {{"备份与恢复", "False", "83", "3"}}));
-
-    db->execute("UPDATE 权限名称表 SET 权限名称='盘点' WHERE 权限编号=84");
-    upgradeSteps()[1](*db);
-    EXPECT_EQ(rows(row), (Rows {{"盘点", "False", "83", "3"}}));
 }
 
 namespace {

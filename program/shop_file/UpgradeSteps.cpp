@@ -1,0 +1,66 @@
+#include "UpgradeSteps.h"
+
+#include "ShopDatabase.h"
+#include "ViewSetup.h"
+
+#include "Engine.h"
+
+#include <stdexcept>
+
+namespace kovra::shop_file {
+
+namespace {
+
+const QString OrphanedPermissionRows
+    = QStringLiteral("DELETE FROM 用户权限设置表 WHERE NOT EXISTS (SELECT 用户信息表.用户编号 FROM 用户信息表 WHERE "
+                     "用户信息表.用户编号=用户权限设置表.用户编号)");
+
+const QString PriceReferenceQuery = QStringLiteral("往来单价查询");
+
+const QString BackupPermissionCountSql = QStringLiteral("select count(*) from 权限名称表 where 权限编号=84");
+const QString AddBackupPermissionSql = QStringLiteral("INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, "
+                                                      "权限顺序) VALUES (84, '备份与恢复', False, 83, 3)");
+
+// The statement of saved_queries.sql that creates the query.
+QString shippedCreateStatement(const QString &name)
+{
+    const QString head = QStringLiteral("Create View ") + name + QStringLiteral(" As ");
+    for (const QString &statement : splitStatements(shippedData(QStringLiteral("saved_queries.sql")))) {
+        if (statement.startsWith(head, Qt::CaseInsensitive))
+            return statement;
+    }
+    throw std::runtime_error(("saved_queries.sql makes no " + name).toStdString());
+}
+
+} // namespace
+
+void removeOrphanedPermissionRows(Connection &db)
+{
+    db.execute(OrphanedPermissionRows);
+}
+
+void recreatePriceReferenceQuery(Connection &db)
+{
+    const QString create = shippedCreateStatement(PriceReferenceQuery);
+    if (viewExists(db, PriceReferenceQuery))
+        db.execute(QStringLiteral("Drop View ") + PriceReferenceQuery);
+    db.execute(create);
+    db.openRecordset(QStringLiteral("select * from ") + PriceReferenceQuery + QStringLiteral(" where 1=2"))->Close();
+}
+
+void repairPermissionsAndPriceReference(Connection &db)
+{
+    removeOrphanedPermissionRows(db);
+    recreatePriceReferenceQuery(db);
+}
+
+void addBackupPermission(Connection &db)
+{
+    auto rs = db.openRecordset(BackupPermissionCountSql);
+    const bool present = !rs->EOF() && rs->value(0).toInt() > 0;
+    rs->Close();
+    if (!present)
+        db.execute(AddBackupPermissionSql);
+}
+
+} // namespace kovra::shop_file
