@@ -205,6 +205,7 @@ int BackupLogic::backUpTo(const QString &target, const WorkProgress &progress)
     const QString live = fileItself(m_access.path);
     if (fileItself(target) == live || sameFile(target, live))
         return refuse(BackupOntoShopText);
+    std::optional<CompactionStep> reached;
     try {
         // A connection of its own: while it copies, the screen's ticks may paint lists that read
         // through the shop's connection.
@@ -212,10 +213,12 @@ int BackupLogic::backUpTo(const QString &target, const WorkProgress &progress)
         CheckedCopyOptions options;
         options.mode = BackupMode;
         options.progress = copyProgress(progress, BackingUpText);
+        options.step = [&reached](CompactionStep step) { reached = step; };
         writeCheckedCopy(*source, live, target, options);
         source->close();
     } catch (const std::exception &e) {
-        return refuse(BackupFailedText + describeError(e));
+        const QString what = reached ? compactionStepText(*reached) + LineBreak : QString();
+        return refuse(BackupFailedText + what + describeError(e));
     }
     platform().messageBox(BackupDoneText + LineBreak + target, MsgButtons::Ok, MsgIcon::Information);
     return 0;

@@ -410,30 +410,29 @@ void syncFileToDisk(const QString &path)
     syncFile(path);
 }
 
+QString compactionStepText(CompactionStep step)
+{
+    switch (step) {
+    case CompactionStep::MayWrite:
+        return QStringLiteral("程序不能写入信息库文件");
+    case CompactionStep::OnlyUser:
+        return QStringLiteral("另一个程序正在使用信息库");
+    case CompactionStep::WriteCopy:
+        return QStringLiteral("无法写入备份文件");
+    case CompactionStep::CheckCopy:
+        return QStringLiteral("备份文件未通过校验");
+    case CompactionStep::KeepBackup:
+        return QStringLiteral("无法保存备份文件");
+    default:
+        return QStringLiteral("备份未能完成");
+    }
+}
+
 QString missedBackupReason(const CompactionReport &report)
 {
     if (report.backupKept)
         return QString();
-    QString step = QStringLiteral("备份未能完成");
-    switch (report.failedStep.value_or(CompactionStep::WriteCopy)) {
-    case CompactionStep::MayWrite:
-        step = QStringLiteral("程序不能写入信息库文件");
-        break;
-    case CompactionStep::OnlyUser:
-        step = QStringLiteral("另一个程序正在使用信息库");
-        break;
-    case CompactionStep::WriteCopy:
-        step = QStringLiteral("无法写入备份文件");
-        break;
-    case CompactionStep::CheckCopy:
-        step = QStringLiteral("备份文件未通过校验");
-        break;
-    case CompactionStep::KeepBackup:
-        step = QStringLiteral("无法保存备份文件");
-        break;
-    default:
-        break;
-    }
+    const QString step = compactionStepText(report.failedStep.value_or(CompactionStep::WriteCopy));
     return report.failure.isEmpty() ? step : step + QStringLiteral("\r\n") + report.failure;
 }
 
@@ -482,8 +481,8 @@ void writeCheckedCopy(
     Connection &connection, const QString &databasePath, const QString &backup, const CheckedCopyOptions &options)
 {
     try {
-        keepCheckedCopy(
-            connection, liveFileOf(databasePath), backup, [](CompactionStep) {}, options);
+        const auto step = options.step ? options.step : [](CompactionStep) {};
+        keepCheckedCopy(connection, liveFileOf(databasePath), backup, step, options);
     } catch (...) {
         removeWorkingCopy(backup);
         throw;

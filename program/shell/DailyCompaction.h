@@ -86,6 +86,9 @@ struct CompactionReport {
     QString failure;
 };
 
+// A step that failed, in the operator's words.
+QString compactionStepText(CompactionStep step);
+
 // What the operator is told of a compaction that kept no backup of the day: the step that failed,
 // in words, a line break and the failure; empty when the day's backup was kept.
 QString missedBackupReason(const CompactionReport &report);
@@ -111,6 +114,8 @@ struct CheckedCopyOptions {
     // FAT of a USB stick) keeps its own.
     std::optional<unsigned> mode;
     CopyProgress progress;
+    // Told of each step (WriteCopy to KeepBackup) as it begins, so that a failure can be named.
+    std::function<void(CompactionStep)> step;
 };
 
 // A database file and the files SQLite may keep beside it (journal, write-ahead log, shared memory).

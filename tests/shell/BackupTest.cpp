@@ -143,12 +143,13 @@ TEST_F(BackupTest, AFailedBackupSaysWhyAndLeavesNothingUnderTheChosenName)
         const char *target; // in the stick's folder; "@shop" is the open shop
         const char *before; // what the file of that name held, null: none
         bool fullDisk;
-        const char *told; // the exact text, or its beginning when it ends with ':'
+        const char *told; // the exact text, or its beginning when it ends with a line break
     };
     const Case cases[] = {
         {"onto the open shop", "@shop", nullptr, false, "不能备份到当前打开的信息库文件!"},
-        {"a folder that is not there", "gone/kovra.mdb", nullptr, false, "备份失败:"},
-        {"a full stick, an older backup under the name", "full/kovra.mdb", "an older backup", true, "备份失败:"},
+        {"a folder that is not there", "gone/kovra.mdb", nullptr, false, "备份失败:无法写入备份文件\r\n"},
+        {"a full stick, an older backup under the name", "full/kovra.mdb", "an older backup", true,
+            "备份失败:无法写入备份文件\r\n"},
     };
     const QByteArray shopBefore = test::fileBytes(path);
     for (const Case &c : cases) {
@@ -173,7 +174,7 @@ TEST_F(BackupTest, AFailedBackupSaysWhyAndLeavesNothingUnderTheChosenName)
         EXPECT_EQ(logic().backUpTo(target), -1);
         ASSERT_EQ(desktop.messages.size(), 1u);
         const QString told = QString::fromUtf8(c.told);
-        if (told.endsWith(u':'))
+        if (told.endsWith(u'\n'))
             EXPECT_TRUE(desktop.messages[0].text.startsWith(told) && desktop.messages[0].text.size() > told.size())
                 << desktop.messages[0].text.toStdString();
         else
