@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <QtDebug>
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,9 +55,12 @@ bool folderMayBeWritten(const QString &folder)
 
 QString userDataFolder()
 {
-    const QString folder
-        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kovra");
-    QDir().mkpath(folder);
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString folder = location + QStringLiteral("/Kovra");
+    // The shop's own folder is the owner's alone; a mode he gave an existing one stays.
+    QDir().mkpath(location);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        qWarning().noquote() << "cannot make the data folder" << folder << ":" << std::strerror(errno);
     return folder;
 }
 

@@ -23,7 +23,7 @@ QString defaultDatabasePath(const QString &programFolder);
 // installed program, whose folder nobody writes, keeps them in the user's data folder.
 QString dataFolder(const QString &programFolder);
 
-// "Kovra" in the user's data location (~/.local/share/Kovra), made when it is missing.
+// "Kovra" in the user's data location (~/.local/share/Kovra), made with mode 0700 when it is missing.
 QString userDataFolder();
 
 // Whether the folder may be written: the process may write it and it has a write bit at all (so

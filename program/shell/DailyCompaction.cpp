@@ -222,7 +222,8 @@ DatabaseUseLock::DatabaseUseLock(const QString &databasePath)
     if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &fileStat) != 0 || !S_ISREG(fileStat.st_mode))
         return;
     const QByteArray path = QFile::encodeName(file + QStringLiteral(".inuse"));
-    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Readable by whoever may read the database, and by no one else.
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, fileStat.st_mode & 0666);
     m_held = m_fd >= 0 && setUseLock(m_fd, F_RDLCK, true);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace kovra;
 
 namespace {
@@ -154,6 +156,24 @@ TEST_F(IniFileTest, WriteFileCreatesTheFileInTheLegacyCodePage)
     EXPECT_EQ(value, QStringLiteral("打印机 A"));
     EXPECT_EQ(readBytes(ini.INIFile), "[Printer]\r\nDefPrinterName=" + gbk("打印机 A") + "\r\n");
     EXPECT_EQ(ini.GetFile(QStringLiteral("printer"), QStringLiteral("defprintername")), QStringLiteral("打印机 A"));
+}
+
+// The file may name the shop's path: made by us it is the owner's alone, whatever the umask; a
+// mode its owner gave it stays.
+TEST_F(IniFileTest, ANewFileIsTheOwnersAloneAndAnOldOneKeepsItsMode)
+{
+    const auto modeOf = [](const QString &path) {
+        struct stat st { };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+    };
+    const mode_t savedMask = ::umask(022);
+    ASSERT_TRUE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("1")));
+    EXPECT_EQ(modeOf(ini.INIFile), mode_t(0600));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(ini.INIFile).constData(), 0640), 0);
+    ASSERT_TRUE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("B"), QStringLiteral("3")));
+    EXPECT_EQ(modeOf(ini.INIFile), mode_t(0640));
+    ::umask(savedMask);
 }
 
 // Each write changes one line or adds lines; everything else stays byte for byte.

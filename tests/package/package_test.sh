@@ -54,6 +54,11 @@ done
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=
+# Another account on the PC reads nothing of the shop, even through folders it may pass.
+[ "$(stat -c %a "$home/.local/share/Kovra")" = 700 ] || fail "the data folder is not 0700"
+[ "$(stat -c %a "$shop")" = 600 ] || fail "the shop file is not 0600"
+chmod a+x "$work" "$home"
+if runuser -u nobody -- cat "$shop" >/dev/null 2>&1; then fail "user nobody could read the shop file"; fi
 users=$(sqlite3 "$shop" "select 用户姓名 from 用户信息表 where 用户编号=1")
 [ "$users" = "管理员" ] || fail "the new database has no manager (got '$users')"
 [ -z "$(ls -A "$root/usr/lib/kovra" | grep -v -e '^KovraDB$' -e '^KovraPrep$' -e '^KovraNewDB$' -e '^libKovraFrame.so$' \

@@ -15,10 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kovra {
 namespace {
 
 using test::u;
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+}
 
 // An installed copy: its program folder is read-only, and the user's data folder is a new one.
 class DataFolderTest : public test::ProgramTest {
@@ -65,6 +73,11 @@ TEST_F(DataFolderTest, AnInstalledProgramMakesTheUsersShopOnceAndOpensIt)
     EXPECT_EQ(shop->openRecordset(u("select 用户姓名 from 用户信息表 where 用户编号=1"))->text(0), u("管理员"));
     shop->close();
     EXPECT_EQ(QDir(installed.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    // Another account on the PC reads none of it: the folder, the shop and the day's copy that the
+    // first start's compaction made are the owner's alone.
+    EXPECT_EQ(modeOf(home.path() + QStringLiteral("/Kovra")), mode_t(0700));
+    EXPECT_EQ(modeOf(userShop()), mode_t(0600));
+    EXPECT_EQ(modeOf(userShop() + desktop.today().toString(QStringLiteral("MM-dd-yyyy"))), mode_t(0600));
 
     // The next start opens the same shop and says nothing.
     resetProgram();

@@ -272,8 +272,15 @@ bool cIniFile::WriteFile(const QString &sectionName, const QString &keyName, QSt
     QSaveFile out(info.isSymLink() && info.exists() ? info.canonicalFilePath() : INIFile);
     // In a folder where no temporary file may be made, write the file in place as the profile writer does.
     out.setDirectWriteFallback(true);
+    const bool isNew = !existing.exists();
     if (!out.open(QIODevice::WriteOnly))
         return false;
+    // A new settings file is the owner's alone (it may name the shop's path); an existing one keeps
+    // the mode its owner gave it, which QSaveFile carries over.
+    if (isNew && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        out.cancelWriting();
+        return false;
+    }
     const QByteArray bytes = text.toBytes();
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();

@@ -27,7 +27,8 @@ public:
     QString GetFile(const QString &strSection, const QString &strKey, const QString &Default = QString()) const;
 
     // Trims blanks off strValue (the caller's variable receives the trimmed text) and off the names,
-    // then stores the key, creating the file and the section when needed; every other line stays
+    // then stores the key, creating the file (readable by its owner only) and the section when
+    // needed; every other line stays
     // as it was. Returns false and writes nothing when the file cannot be written or when a name or
     // the value cannot be stored as one line in the file's code page: a value holding CR or LF, a
     // key holding "=" or beginning with "[", an empty key, a section holding "]", or a character
