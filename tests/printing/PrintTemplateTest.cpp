@@ -7,6 +7,8 @@
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace kovra::test {
@@ -217,6 +219,25 @@ TEST_F(PrintTemplateTest, AFileThatDoesNotExistStopsAtThePageWidth)
 {
     EXPECT_FALSE(LoadFromInI(files.path(QStringLiteral("missing.ini")), QString(), tmpl));
     EXPECT_EQ(desktop.messageTexts(), QStringList {error(13, QStringLiteral("类型不匹配"), 110)});
+}
+
+// A template that never ends (a link to /dev/zero) or of 100 MB is refused before it is read.
+TEST_F(PrintTemplateTest, AFileBeyondTheLimitIsRefusedWithItsNumber)
+{
+    const QString zero = files.path(QStringLiteral("zero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString large = files.write(PageKeys);
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.resize(100 * 1024 * 1024));
+    }
+    for (const QString &path : {zero, large}) {
+        desktop.clearMessages();
+        EXPECT_FALSE(LoadFromInI(path, QString(), tmpl));
+        EXPECT_EQ(
+            desktop.messageTexts(), QStringList {error(27, QStringLiteral("文件太大(超过4MB),不能读取:") + path, 110)});
+        EXPECT_EQ(tmpl.PageWidth, 0);
+    }
 }
 
 TEST_F(PrintTemplateTest, AnotherTemplateForgetsTheElementsOfTheLastOne)
