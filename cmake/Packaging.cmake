@@ -14,6 +14,9 @@ install(TARGETS KovraDB KovraPrep KovraNewDB KovraFrame
   RUNTIME DESTINATION ${KOVRA_PROGRAM_DIR}
   LIBRARY DESTINATION ${KOVRA_PROGRAM_DIR})
 install(FILES ${KOVRA_PROGRAM_FILES} DESTINATION ${KOVRA_PROGRAM_DIR})
+# Marks the folder as an installed copy (StartupPaths.h): its users keep their data in their own
+# data folder, root as well, although root could write here.
+install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/installed-copy DESTINATION ${KOVRA_PROGRAM_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/Resources DESTINATION ${KOVRA_PROGRAM_DIR})
 # The four print templates and the seal picture the print preview reads beside the program.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/PrintTemplate DESTINATION ${KOVRA_PROGRAM_DIR})

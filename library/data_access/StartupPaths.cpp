@@ -66,9 +66,20 @@ QString userDataFolder()
 
 QString dataFolder(const QString &programFolder)
 {
-    if (QFileInfo::exists(settingsFilePath(programFolder)) || folderMayBeWritten(programFolder))
+    if (QFileInfo::exists(settingsFilePath(programFolder)) || QFileInfo::exists(defaultDatabasePath(programFolder)))
+        return programFolder;
+    const bool installed = QFileInfo::exists(programFolder + QStringLiteral("/") + InstalledMarkerFileName);
+    if (!installed && folderMayBeWritten(programFolder))
         return programFolder;
     return userDataFolder();
+}
+
+QString databaseNotOpenedText(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.exists() && !file.isDir() && file.isReadable())
+        return QString::fromUtf8(DatabaseDamagedText) + path;
+    return QString::fromUtf8(DatabaseNotFoundText) + QStringLiteral("\r\n");
 }
 
 bool settingsNameADatabase()

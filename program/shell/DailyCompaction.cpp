@@ -250,7 +250,13 @@ bool processMayWrite(const QString &databasePath)
     if (file.isEmpty())
         return false;
     const QString folder = QFileInfo(file).absolutePath();
-    return ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK | W_OK, AT_EACCESS) == 0
+    // A file or folder without any write bit is read-only for the superuser too, as for every user.
+    const auto hasWriteBit = [](const QString &path) {
+        struct stat st { };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+    };
+    return hasWriteBit(file) && hasWriteBit(folder)
+        && ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK | W_OK, AT_EACCESS) == 0
         && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 

@@ -37,8 +37,9 @@ dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/kovra.desktop" || fail "desktop-file-validate refused the entry"
 grep -q '^exec "/usr/lib/kovra/KovraDB"' "$root/usr/bin/kovra" || fail "the launcher does not start /usr/lib/kovra/KovraDB"
 
-# An installed program: nobody writes its folder.
-chmod -R a-w "$root/usr/lib/kovra"
+# Installed as dpkg leaves it (0755, root's): root, who runs this test, could write the folder, and
+# must still get the user's own data folder, as every user does.
+[ -f "$root/usr/lib/kovra/installed-copy" ] || fail "the package lacks the installed-copy marker"
 home=$work/home
 mkdir -p "$home"
 env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
@@ -62,6 +63,6 @@ if runuser -u nobody -- cat "$shop" >/dev/null 2>&1; then fail "user nobody coul
 users=$(sqlite3 "$shop" "select 用户姓名 from 用户信息表 where 用户编号=1")
 [ "$users" = "管理员" ] || fail "the new database has no manager (got '$users')"
 [ -z "$(ls -A "$root/usr/lib/kovra" | grep -v -e '^KovraDB$' -e '^KovraPrep$' -e '^KovraNewDB$' -e '^libKovraFrame.so$' \
-    -e '^BackGround[12].jpg$' -e '^Resources$' -e '^PrintTemplate$' -e '^pinyin_words.tsv$')" ] \
+    -e '^BackGround[12].jpg$' -e '^Resources$' -e '^PrintTemplate$' -e '^pinyin_words.tsv$' -e '^installed-copy$')" ] \
   || fail "the program wrote into its installed folder"
 echo "package test passed: $(basename "$deb")"

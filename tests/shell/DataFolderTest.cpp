@@ -126,6 +126,37 @@ TEST_F(DataFolderTest, AWritableOrConfiguredProgramFolderKeepsEverythingThere)
     EXPECT_EQ(dataFolder(installed.path()), installed.path());
 }
 
+// The books must not split in two: a shop beside a read-only program is the shop, opened read-only
+// and said so, and no new one is made in the data folder.
+TEST_F(DataFolderTest, AShopBesideAReadOnlyProgramIsOpenedReadOnly)
+{
+    const QString beside = installed.path() + QStringLiteral("/kovraDB.mdb");
+    shop.connection().close();
+    ASSERT_TRUE(QFile::copy(databasePath(), beside));
+    makeReadOnly(installed.path());
+    ASSERT_TRUE(startProgram());
+    EXPECT_EQ(program().SQLPath, beside);
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("信息库文件不能写入,将以只读方式打开:") + beside});
+    EXPECT_TRUE(loginShown());
+    EXPECT_FALSE(QFileInfo::exists(userShop()));
+    EXPECT_FALSE(QFileInfo::exists(beside + desktop.today().toString(QStringLiteral("MM-dd-yyyy"))));
+}
+
+// The package marks its folder: whoever may write there (root may), an installed copy keeps his
+// data in his own folder.
+TEST_F(DataFolderTest, AMarkedInstalledFolderUsesTheDataFolderEvenWhenWritable)
+{
+    QFile marker(installed.path() + QStringLiteral("/installed-copy"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    ASSERT_TRUE(folderMayBeWritten(installed.path()));
+    ASSERT_TRUE(startProgram());
+    EXPECT_EQ(program().SQLPath, userShop());
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("已新建信息库文件:") + userShop()});
+    EXPECT_EQ(QDir(installed.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QStringList {QStringLiteral("installed-copy")});
+}
+
 TEST(DataFolder, AFolderWithoutAnyWriteBitCountsAsReadOnly)
 {
     QTemporaryDir dir;
