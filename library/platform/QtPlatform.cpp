@@ -170,22 +170,13 @@ QDateTime QtPlatform::now()
     return QDateTime::currentDateTime();
 }
 
-int languageIdForLocale(const QLocale &locale)
+int languageIdForLocale(const QLocale & /*locale*/)
 {
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
-        return LangSimplifiedChinese;
-    if (locale.language() != QLocale::Chinese)
-        return 0;
-    if (locale.script() == QLocale::TraditionalChineseScript)
-        return LangTraditionalChinese;
-    switch (locale.territory()) {
-    case QLocale::Taiwan:
-    case QLocale::HongKong:
-    case QLocale::Macao:
-        return locale.script() == QLocale::SimplifiedChineseScript ? LangSimplifiedChinese : LangTraditionalChinese;
-    default:
-        return LangSimplifiedChinese;
-    }
+    // The program's own texts exist in simplified Chinese only: a traditional library text beside
+    // them would give a screen in two scripts. Every locale (an English desktop, C, zh_TW) shows
+    // the whole simplified screen; Setting.ini's [Main] Language=1028 still chooses the library's
+    // traditional set for an owner who wants it.
+    return LangSimplifiedChinese;
 }
 
 int QtPlatform::systemLanguageId()

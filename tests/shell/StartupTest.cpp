@@ -564,7 +564,7 @@ TEST_F(StartupTest, SettingsLanguageChoosesTheLibrarysTexts)
         const char *three;
     };
     const Case cases[] = {
-        {0, nullptr, ""},
+        {0, nullptr, "叁"},
         {LangTraditionalChinese, "1033", "三"},
         {0, "2052", "叁"},
         {LangSimplifiedChinese, "1028", "三"},

@@ -100,11 +100,10 @@ std::optional<LibStringTable> &table()
 
 LibStringTable libStringsFor(int languageId)
 {
+    // Any language but traditional Chinese gets the simplified texts: an empty table left the
+    // grid's menu without captions and the counts without their words.
     LibStringTable t;
-    if (languageId == LangSimplifiedChinese)
-        fill(t, false);
-    else if (languageId == LangTraditionalChinese)
-        fill(t, true);
+    fill(t, languageId == LangTraditionalChinese);
     return t;
 }
 
