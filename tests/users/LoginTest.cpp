@@ -5,6 +5,7 @@
 #include "shell/ProgramState.h"
 #include "users/FrmLogin.h"
 #include "users/LoginProcedure.h"
+#include "users/LoginThrottle.h"
 #include "users/LoginUser.h"
 #include "users/PasswordHash.h"
 #include "users/UCUser.h"
@@ -391,6 +392,59 @@ TEST_F(LoginTest, CancelAndTheCloseBoxLeaveTheProgram)
     other.show();
     EXPECT_TRUE(login->close());
     EXPECT_FALSE(other.isVisible());
+}
+
+TEST(LoginDelay, GrowsBySecondsAfterThreeWrongTriesUpToTheLimit)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {2, 0}, {3, 1}, {4, 2}, {10, 8}, {32, 30}, {1000, 30}};
+    for (const auto &[failures, seconds] : cases)
+        EXPECT_EQ(loginDelaySeconds(failures), seconds) << failures;
+}
+
+// Time comes from the recording platform's clock: nothing waits. The delay holds for user numbers
+// that exist and those that do not, holds for a login screen made anew, and a login clears it.
+TEST_F(LoginTest, WrongPasswordsDelayTheNextTryAcrossANewLoginScreen)
+{
+    const QString wrong = u("用户编号或密码错误!");
+    logInWith(QStringLiteral("2"), QStringLiteral("x1"));
+    logInWith(QStringLiteral("99"), QStringLiteral("x2"));
+    logInWith(QStringLiteral("3"), QStringLiteral("x3"));
+    EXPECT_EQ(desktop.messageTexts(), (QStringList {wrong, wrong, wrong}));
+
+    // The fourth try waits a second, and is not checked before: the right password is refused too.
+    desktop.clearMessages();
+    logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("登入失败次数过多,请等待1秒后再试!")});
+    EXPECT_FALSE(mainWindowShown());
+    desktop.fixedNow = desktop.fixedNow.addMSecs(999);
+    logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
+    EXPECT_EQ(desktop.messageTexts().last(), u("登入失败次数过多,请等待1秒后再试!"));
+    desktop.fixedNow = desktop.fixedNow.addMSecs(1);
+    logInWith(QStringLiteral("2"), QStringLiteral("x4"));
+    EXPECT_EQ(desktop.messageTexts().last(), wrong);
+
+    // A new start of the program and its login screen knows the count: the fifth try waits 2 s.
+    resetProgram();
+    ASSERT_TRUE(startProgram());
+    login = program().loginScreen;
+    desktop.clearMessages();
+    desktop.fixedNow = desktop.fixedNow.addSecs(1);
+    logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("登入失败次数过多,请等待1秒后再试!")});
+    desktop.fixedNow = desktop.fixedNow.addSecs(1);
+    desktop.clearMessages();
+    logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(mainWindowShown());
+
+    // The login cleared the count: three wrong tries again before any wait.
+    resetProgram();
+    ASSERT_TRUE(startProgram());
+    login = program().loginScreen;
+    desktop.clearMessages();
+    for (int i = 0; i < 3; ++i)
+        logInWith(QStringLiteral("2"), QStringLiteral("wrong"));
+    EXPECT_EQ(desktop.messageTexts(), (QStringList {wrong, wrong, wrong}));
 }
 
 TEST_F(LoginTest, OperatorLabelShowsAUserByNumber)
