@@ -96,12 +96,20 @@ TEST_F(KovraCellMenuTest, ExportItemSavesUnderTheWindowsTitleAndShowsWhyItCouldN
     EXPECT_EQ(platform.saveRequests[0].initialName, QStringLiteral("库存清单"));
     EXPECT_EQ(platform.saveRequests[0].filters[0].first, QStringLiteral("Excel工作簿(*.xlsx)"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("库存清单.xlsx"))));
-    EXPECT_TRUE(platform.messages.empty());
+    // The file written is named, so that the operator finds it.
+    EXPECT_EQ(platform.messageTexts(),
+        QStringList {QStringLiteral("已保存到文件:") + dir.filePath(QStringLiteral("库存清单.xlsx"))});
+    EXPECT_EQ(platform.messages[0].icon, MsgIcon::Information);
 
+    platform.clearMessages();
     choose(6);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_TRUE(platform.messages[0].text.startsWith(dir.filePath(QStringLiteral("missing/库存清单.xlsx: "))))
         << platform.messages[0].text.toStdString();
+    // Cancelled: nothing written, nothing said.
+    platform.clearMessages();
+    choose(6);
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(KovraCellMenuTest, ItemsAreOwnerDrawnWithCaptionsAndIcons)

@@ -57,6 +57,7 @@ struct LibStringTable : PublicStringSet {
     QString StrAutoWidthLoose;
     QString StrExportToFile;
     QString StrSaveFormatXlsx;
+    QString StrFileWritten;
     QString StrMidCopy;
     QString StrClearFilterTip;
     QString StrBlurFilter;
