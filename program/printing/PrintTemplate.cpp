@@ -47,6 +47,8 @@ LoadError fileNotReadable()
 {
     return {53, QStringLiteral("文件未找到")};
 }
+// The classic runtime's "invalid property value".
+constexpr int InvalidPropertyValue = 380;
 LoadError tooManyElements()
 {
     return {7, TooManyElementsText};
@@ -281,6 +283,11 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
             ifValid(requiredWhole(key("McInfo", "RowHeight", QStringLiteral("19"))), tmpl.RowHeight, 1, MaxPaperPixels);
             tmpl.DrawStyle = requiredWhole(key("McInfo", "DrawStyle"));
             ifValid(requiredWhole(key("McInfo", "DrawWidth")), tmpl.DrawWidth, 1, 8192);
+            // A grid without room for one line would print every document without its lines.
+            if (tmpl.linesPerPage() <= 0)
+                throw LoadError {InvalidPropertyValue,
+                    GridTooSmallText
+                        + QStringLiteral("Height=%1, RowHeight=%2").arg(tmpl.GridHeight).arg(tmpl.RowHeight)};
         }
 
         step = StepSql;
