@@ -1,5 +1,7 @@
 #include "PrintReplay.h"
 
+#include "PrintPreviewLogic.h"
+
 #include "CQRCode.h"
 
 #include <QPageLayout>
@@ -137,6 +139,8 @@ bool writeLayoutToPdf(const PrintLayout &layout, const QString &path, const QIma
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setResolution(600);
     printer.setOutputFileName(path);
+    // The PDF's title: a folder of saved documents tells them apart.
+    printer.setDocName(printJobName(layout));
     preparePrinter(printer, layout);
     std::vector<int> chosen = pages;
     if (chosen.empty()) {
