@@ -37,7 +37,7 @@ const QString FilterWord = QStringLiteral("1号");
 const QString YearStart = QStringLiteral("2024-1-1");
 const QString YearEnd = QStringLiteral("2024-12-31");
 
-kovra::ShopContext managerShop(kovra::Connection *db, kovra::ClsDBFunction *query, kovra::CPublic *pub)
+kovra::ShopContext managerShop(kovra::ClsDBFunction *query, kovra::CPublic *pub)
 {
     kovra::ShopContext shop;
     shop.db = query;
@@ -57,7 +57,7 @@ public:
     {
         // The screen reads its columns as it is made.
         m_pub.setCdb(m_db.get());
-        m_shop = managerShop(m_db.get(), &m_query, &m_pub);
+        m_shop = managerShop(&m_query, &m_pub);
         m_view = std::make_unique<kovra::FrmLedgerView>(m_shop);
         if (m_view->logic().viewName() != QStringLiteral("流水查询_价格_成本"))
             throw std::logic_error("the manager should see the view with prices and costs");

@@ -1,7 +1,12 @@
 # Compile settings shared by every target of the project.
 add_library(kovra_settings INTERFACE)
 target_compile_features(kovra_settings INTERFACE cxx_std_20)
-target_compile_options(kovra_settings INTERFACE -Wall -Wextra)
+# KOVRA_WERROR: a compiler warning fails the build. -Wshadow holds outside tests/ only: there the
+# `info` of every parameterised suite's name generator shadows that of GoogleTest's macro around it.
+option(KOVRA_WERROR "Treat compiler warnings as errors" ON)
+set(kovra_in_tests "$<PATH:IS_PREFIX,${CMAKE_SOURCE_DIR}/tests,$<TARGET_PROPERTY:SOURCE_DIR>>")
+target_compile_options(kovra_settings INTERFACE -Wall -Wextra -Wnon-virtual-dtor
+  $<$<NOT:${kovra_in_tests}>:-Wshadow> $<$<BOOL:${KOVRA_WERROR}>:-Werror>)
 target_compile_definitions(kovra_settings INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   KOVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test on Qt's offscreen platform; then
+# Installs what is needed, runs the committed clang-format and clang-tidy checks (tools/checks.sh),
+# builds everything and runs every test on Qt's offscreen platform; then
 # builds the tree again with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs
 # every test there (any sanitizer report fails its test). Each stage prints its time.
 set -euo pipefail
@@ -13,6 +14,7 @@ stage() {
 }
 
 stage "dependencies" bash tools/install-deps.sh
+stage "checks" bash tools/checks.sh build
 # The real printer test prints on a cups-pdf queue; without one it reports itself skipped.
 stage "printer queue" bash tools/cups-setup.sh
 export QT_QPA_PLATFORM=offscreen

@@ -353,7 +353,7 @@ public:
             if (!types[std::size_t(i)])
                 return false;
             m_types.push_back(*types[std::size_t(i)]);
-            m_quantity.push_back(isQuantityField(names[i], m_strNum));
+            m_quantity.push_back(char(isQuantityField(names[i], m_strNum)));
         }
         for (int i = 0; i <= m_cols; ++i)
             next() = QString();
@@ -426,7 +426,7 @@ void ClsKovraCellExt::LoadDBRecordsetToMC(FilterHost *Frm, KovraCell &MC, const 
         rs->MoveFirst();
     std::vector<char> quantity(std::size_t(cols) + 1);
     for (int i = 0; i <= cols; ++i)
-        quantity[std::size_t(i)] = isQuantityField(rs->fieldName(i), m_strNum);
+        quantity[std::size_t(i)] = char(isQuantityField(rs->fieldName(i), m_strNum));
 
     MC.SetRows(0);
     MC.SetRows(count);

@@ -93,8 +93,8 @@ void KovraCell::PrintGrid(float x, float y, QPainter &PrinterObject, int DrawWid
 
     // 4. limits
     const KovraCellModel::Extents ext = m.drawExtents();
-    const int X1 = px((x + ext.X) * k + 2 * e - 1);
-    const int Y1 = px((y + ext.Y) * k + 2 * e - 1);
+    const int X1 = px((x + float(ext.X)) * k + 2 * e - 1);
+    const int Y1 = px((y + float(ext.Y)) * k + 2 * e - 1);
     const int kx = px(k * x), ky = px(k * y);
     // 5. the outer frame
     bars.horizontal(kx, X1 - e + 1, ky, 0);

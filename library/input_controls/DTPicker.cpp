@@ -318,7 +318,7 @@ void DTPicker::onCalendarPick()
 
 void DTPicker::onCalendarMouseMove(short &, short &, float &x, float &y)
 {
-    const bool inside = x >= 0 && x <= MyDate1->width() && y >= 0 && y <= MyDate1->height();
+    const bool inside = x >= 0 && x <= float(MyDate1->width()) && y >= 0 && y <= float(MyDate1->height());
     if (inside)
         m_beenInside = true;
     else if (m_beenInside)
@@ -327,7 +327,7 @@ void DTPicker::onCalendarMouseMove(short &, short &, float &x, float &y)
 
 void DTPicker::onCalendarMouseDown(short &, short &, float &x, float &y)
 {
-    const bool inside = x >= 0 && x <= MyDate1->width() && y >= 0 && y <= MyDate1->height();
+    const bool inside = x >= 0 && x <= float(MyDate1->width()) && y >= 0 && y <= float(MyDate1->height());
     if (!inside)
         closeCalendar();
 }

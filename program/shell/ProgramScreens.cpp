@@ -22,7 +22,7 @@ void registerProgramScreens(FrmMDI &window)
     const std::pair<const QString *, MasterKind> masterLists[] = {
         {&menu::Items, MasterKind::Items}, {&menu::Partners, MasterKind::Partners}, {&menu::Users, MasterKind::Users}};
     for (const auto &[caption, kind] : masterLists)
-        window.setChildScreen(*caption, [&state, kind] { return makeMasterList(kind, state.shop); });
+        window.setChildScreen(*caption, [&state, kind = kind] { return makeMasterList(kind, state.shop); });
     window.setChildScreen(menu::Stock, [&state] { return makeStockView(state.shop); });
     window.setChildScreen(menu::Ledger, [&state] { return makeLedgerView(state.shop); });
     registerUserScreens(window, state);

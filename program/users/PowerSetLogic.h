@@ -12,7 +12,6 @@
 namespace kovra {
 
 class ClsDBFunction;
-class Connection;
 
 inline const QString PowerSetTitle = QStringLiteral("用户权限");
 inline const QString PowersStoredText = QStringLiteral("注意:用户下次会以新的权限登陆");

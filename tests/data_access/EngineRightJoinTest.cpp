@@ -101,8 +101,8 @@ TEST(RightJoinRows, TurnedJoinsGiveSqlitesRightJoinRows)
         "SELECT a.x, b.y, c.z FROM a RIGHT JOIN b ON a.k = b.k LEFT JOIN c ON c.k = b.k",
         "SELECT a.x, b.y, c.z FROM a INNER JOIN b ON a.k = b.k RIGHT JOIN c ON c.k = b.k",
         "SELECT a.x, b.y, c.z FROM a RIGHT JOIN b ON a.k = b.k RIGHT JOIN c ON c.k = b.k",
-        "SELECT a.x, b.y, c.z, d.w FROM (a LEFT JOIN b ON a.k = b.k) RIGHT JOIN (c INNER JOIN d ON c.k = d.k) ON "
-        "a.k = c.k",
+        ("SELECT a.x, b.y, c.z, d.w FROM (a LEFT JOIN b ON a.k = b.k) RIGHT JOIN (c INNER JOIN d ON c.k = d.k) ON "
+         "a.k = c.k"),
         "SELECT a.*, b.* FROM a RIGHT JOIN b ON a.k = b.k",
         "SELECT b.k, Count(a.x) AS n, Sum(a.x) AS s FROM a RIGHT JOIN b ON a.k = b.k GROUP BY b.k",
         "SELECT c.z FROM c WHERE c.k IN (SELECT b.k FROM a RIGHT JOIN b ON a.k = b.k WHERE a.x IS NULL)",

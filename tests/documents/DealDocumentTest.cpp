@@ -413,10 +413,12 @@ TEST_F(Deal, EachMissingPermissionIsRefusedWithItsMessageAndNothingWritten)
         d.SelectedUnitSn = c.kind <= 2 ? 1 : 2;
         if (c.power % 12 != 2) // a new document with a line would ask to be saved first
             addLine(d, lot, 1, QStringLiteral("1"));
-        if (c.power % 12 == 7) // unposting needs a posted document
+        if (c.power % 12 == 7) { // unposting needs a posted document
             ASSERT_TRUE(d.LoadDoc(c.kind == 1 ? docs[0]->DocSn : issue));
-        if (c.power % 12 == 11) // voiding an unposted one
+        }
+        if (c.power % 12 == 11) { // voiding an unposted one
             ASSERT_EQ(d.SaveDoc(false), 0);
+        }
         const QString count = ledgerCount();
         shop.user.Powers[c.power] = false;
         int r = 0;

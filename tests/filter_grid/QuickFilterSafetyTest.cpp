@@ -155,8 +155,8 @@ const char *const HostileTexts[] = {
     "(空白)",
     "\t\n\r",
     "\x01\x02\x1b",
-    "a\x7f"
-    "b",
+    ("a\x7f"
+     "b"), // split so that the escape ends before the b
     "中文 字符 '检索'",
     "ｆｕｌｌ",
     "ａＢｃ -ＦＵＬＬ",

@@ -627,8 +627,9 @@ TEST_F(StartupTest, CompactionKeepsOwnerGroupAndModeOfTheLiveFile)
     for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
         ASSERT_EQ(::chmod(path.constData(), mode), 0);
         // Only root can give the file to someone else; the copy must then go to that owner too.
-        if (root)
+        if (root) {
             ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        }
         struct stat before { };
         ASSERT_EQ(::stat(path.constData(), &before), 0);
         QFile::remove(backupOf(today()));

@@ -122,9 +122,10 @@ double captionContrast(QWidget &screen, QLabel *caption)
 TEST_F(LoginTest, CaptionsAreReadableWithAndWithoutTheBackgroundPicture)
 {
     for (const bool picture : {false, true}) {
-        if (picture)
+        if (picture) {
             ASSERT_TRUE(QFile::copy(test::sourcePath(QStringLiteral("data/BackGround1.jpg")),
                 programFolder() + QStringLiteral("/BackGround1.jpg")));
+        }
         FrmLogin screen(*program().db);
         ASSERT_EQ(screen.background().isNull(), !picture);
         for (QLabel *caption : {screen.LabUserNum, screen.LabPassword, screen.LabVersion})

@@ -52,7 +52,7 @@ QString CBase64::DecodeBase64String(const QString &str2Decode)
     int value[128];
     std::fill(std::begin(value), std::end(value), -1);
     for (int i = 0; i < 64; ++i)
-        value[int(m_alphabet[i])] = i;
+        value[static_cast<unsigned char>(m_alphabet[i])] = i;
 
     QString text = str2Decode;
     text.remove(QStringLiteral("\r\n"));

@@ -54,7 +54,8 @@ public:
     Currency operator*(Currency o) const;
     Currency abs() const { return Currency(m_units < 0 ? -m_units : m_units); }
 
-    constexpr auto operator<=>(const Currency &) const = default;
+    // clang-tidy 14 takes the literal 0 that the defaulted <=> compares with for a null pointer.
+    constexpr auto operator<=>(const Currency &) const = default; // NOLINT(modernize-use-nullptr)
 
 private:
     constexpr explicit Currency(std::int64_t units)

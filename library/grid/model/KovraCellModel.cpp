@@ -790,7 +790,7 @@ bool KovraCellModel::GetRowIsSelected(int Row) const
 void KovraCellModel::SetRowIsSelected(int Row, bool NewValue)
 {
     checkRow(Row);
-    m_rowIsSelected[std::size_t(Row)] = NewValue;
+    m_rowIsSelected[std::size_t(Row)] = char(NewValue);
 }
 
 bool KovraCellModel::GetRowIsMergeCols(int Row) const
@@ -802,7 +802,7 @@ bool KovraCellModel::GetRowIsMergeCols(int Row) const
 void KovraCellModel::SetRowIsMergeCols(int Row, bool NewValue)
 {
     checkRow(Row);
-    m_rowIsMergeCols[std::size_t(Row)] = NewValue;
+    m_rowIsMergeCols[std::size_t(Row)] = char(NewValue);
 }
 
 void KovraCellModel::SetSelectedSingleRow(int NewSelectedSingleRow)
