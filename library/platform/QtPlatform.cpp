@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -11,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTranslator>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -144,7 +146,7 @@ void QtPlatform::overrideLanguage(int languageId)
 
 MsgAnswer QtPlatform::messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
-    QString caption = title.isEmpty() ? QApplication::applicationName() : title;
+    QString caption = title.isEmpty() ? programTitle : title;
     QMessageBox box(boxIcon(icon), caption, text, standardButtons(buttons), QApplication::activeWindow());
     // The operator reads Chinese also where Qt's translations are missing or speak another language.
     const int language = systemLanguageId();
@@ -224,11 +226,16 @@ std::optional<QString> QtPlatform::saveFileName(const SaveFileRequest &request, 
 std::optional<QString> QtPlatform::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
     bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(),
-        title.isEmpty() ? QApplication::applicationName() : title, prompt, QLineEdit::Normal, defaultText, &ok);
+    QString text = QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? programTitle : title, prompt,
+        QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+bool QtPlatform::openDocument(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QString QtPlatform::programFolder()

@@ -26,6 +26,11 @@ public:
     std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override;
+    bool openDocument(const QString &path) override;
+
+    // The title of message boxes and input boxes that name none: the program's, "Kovra进销存"
+    // for the shop program, not its executable's name.
+    QString programTitle = QStringLiteral("Kovra进销存");
 
     // Qt's translations of its own texts (standard buttons, dialogs, edit menus) for the language;
     // false when there are none for it or they are not installed.

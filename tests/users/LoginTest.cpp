@@ -1,8 +1,10 @@
 #include "ProgramTestSupport.h"
 
+#include "shell/FrmAbout.h"
 #include "shell/FrmMDI.h"
 #include "shell/ModMain.h"
 #include "shell/ProgramState.h"
+#include "shop_file/SchemaVersion.h"
 #include "users/FrmLogin.h"
 #include "users/LoginProcedure.h"
 #include "users/LoginThrottle.h"
@@ -166,7 +168,12 @@ TEST_F(LoginTest, LoginMakesTheContextOfTheScreens)
     EXPECT_EQ(&shop.connection(), program().connection.get());
     EXPECT_EQ(shop.db, program().db.get());
     EXPECT_FALSE(shop.ItemExtraMnemonicCols.list.isEmpty());
-    EXPECT_EQ(aboutContactLines(shop), std::pair(u("电话: 123"), u("电子邮件: support@example.com")));
+    const AboutInfo about = aboutInfo(shop, programFolder());
+    EXPECT_EQ(about.contactLine1, u("电话: 123"));
+    EXPECT_EQ(about.contactLine2, u("使用说明: 点击下面的\"帮助\"按钮"));
+    EXPECT_EQ(about.shopPath, databasePath());
+    EXPECT_EQ(about.schemaVersion, shop_file::CurrentSchemaVersion);
+    EXPECT_EQ(about.backupFolder, programFolder());
 }
 
 TEST_F(LoginTest, EnterOnTheLoginButtonLogsIn)
