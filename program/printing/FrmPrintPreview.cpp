@@ -1,5 +1,6 @@
 #include "FrmPrintPreview.h"
 
+#include "PrintFont.h"
 #include "PrintReplay.h"
 
 #include "ClsKovraCellExt.h"
@@ -209,9 +210,8 @@ void FrmPrintPreview::build()
             box->setProperty("Index", op.textField + 1);
             box->setFrameShape(QFrame::NoFrame);
             box->setGeometry(op.x, op.y, op.w, op.h);
-            QFont font(op.fontName);
-            font.setPointSizeF(op.fontSize);
-            box->setFont(font);
+            // The printed page breaks the text where this box wrapped it: both in the same font.
+            box->setFont(printFont(op.fontName, op.fontSize));
             box->setReadOnly(op.locked);
             if (op.locked) {
                 QPalette face = box->palette();

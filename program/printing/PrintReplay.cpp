@@ -1,5 +1,6 @@
 #include "PrintReplay.h"
 
+#include "PrintFont.h"
 #include "PrintPreviewLogic.h"
 
 #include "CQRCode.h"
@@ -58,10 +59,7 @@ void drawLine(QPainter &painter, const PrintOp &op, double k)
 
 void drawText(QPainter &painter, const PrintOp &op, double k)
 {
-    QFont font(op.fontName);
-    font.setPointSizeF(op.fontSize);
-    font.setItalic(op.italic);
-    painter.setFont(font);
+    painter.setFont(printFont(op.fontName, op.fontSize, op.italic));
     painter.setPen(Qt::black);
     const int x = px(op.x * k), y = px(op.y * k) + op.deviceDy;
     const QRect box(QPoint(x, y), QPoint(px((op.x + op.w) * k), px((op.y + op.h) * k) + op.deviceDy));

@@ -227,6 +227,7 @@ TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
         for (const char *expected : SalesIssuePageTexts[p])
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(SalesIssueTotalCapitals)) << text.toStdString();
+        EXPECT_EQ(searchableTextFaults(text), QString()) << text.toStdString();
 
         const QString picture = poppler.render(pdf, 1, dpi, shop.filePath(QStringLiteral("page%1").arg(p + 1)));
         ASSERT_FALSE(picture.isEmpty());

@@ -312,9 +312,7 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesEveryPageWithWhatWasTypedIntoOneFile)
         {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"), QStringLiteral("-enc"),
             QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     run.waitForFinished(30000);
-    const QString third = QString::fromUtf8(run.readAllStandardOutput())
-                              .normalized(QString::NormalizationForm_KC)
-                              .replace(QChar(0x2EDA), QChar(0x9875));
+    const QString third = QString::fromUtf8(run.readAllStandardOutput());
     EXPECT_TRUE(third.contains(QStringLiteral("第3页,共3页"))) << third.toStdString();
     EXPECT_TRUE(third.contains(QStringLiteral("已付定金")));
     EXPECT_TRUE(third.contains(QStringLiteral("2024-04-01")));

@@ -49,6 +49,7 @@ TEST(PrintedSalesIssueTest, ThreePagesOnTheDeliveredTemplate)
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(SalesIssueTotalCapitals));
         EXPECT_TRUE(text.contains(QStringLiteral("城南五金店")));
+        EXPECT_EQ(searchableTextFaults(text), QString()) << text.toStdString();
     }
 
     const QString picture = poppler.render(pdf, 1, 200, dir.filePath(QStringLiteral("page")));
