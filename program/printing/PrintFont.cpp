@@ -119,7 +119,7 @@ std::optional<CharMap> readFormat4(const Reader &font, qint64 at)
         return std::nullopt;
     const qint64 ends = at + 14, starts = ends + *segX2 + 2, deltas = starts + *segX2, ranges = deltas + *segX2;
     CharMap map;
-    for (quint32 s = 0; s < *segX2 / 2; ++s) {
+    for (qint64 s = 0; s < *segX2 / 2; ++s) {
         const quint32 end = *font.u16(ends + 2 * s), start = *font.u16(starts + 2 * s);
         const quint32 delta = *font.u16(deltas + 2 * s), range = *font.u16(ranges + 2 * s);
         for (quint32 c = start; c <= end && c != 0xFFFF; ++c) {
@@ -127,7 +127,7 @@ std::optional<CharMap> readFormat4(const Reader &font, qint64 at)
             if (range == 0) {
                 glyph = (c + delta) & 0xFFFF;
             } else {
-                const auto raw = font.u16(ranges + 2 * s + range + 2 * (c - start));
+                const auto raw = font.u16(ranges + 2 * s + range + 2 * qint64(c - start));
                 if (!raw)
                     return std::nullopt;
                 glyph = *raw == 0 ? 0 : (*raw + delta) & 0xFFFF;
@@ -197,7 +197,7 @@ std::optional<QByteArray> rebuildCmap(const Reader &font, qint64 cmapAt, qint64 
     std::optional<CharMap> best;
     int bestRank = 0;
     QByteArray variations;
-    for (quint32 i = 0; i < *count; ++i) {
+    for (qint64 i = 0; i < *count; ++i) {
         const auto platform = font.u16(cmapAt + 4 + 8 * i), encoding = font.u16(cmapAt + 6 + 8 * i);
         const auto offset = font.u32(cmapAt + 8 + 8 * i);
         if (!platform || !encoding || !offset || *offset >= cmapLength)
