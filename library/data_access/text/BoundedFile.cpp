@@ -15,7 +15,7 @@ FileRead readBoundedFile(const QString &path, QByteArray &bytes, qint64 limit)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FileRead::Unreadable;
-    constexpr qint64 Piece = 64 * 1024;
+    constexpr qint64 Piece = 64LL * 1024;
     QByteArray read;
     for (;;) {
         const qint64 want = std::min(Piece, limit + 1 - read.size());
@@ -35,7 +35,7 @@ FileRead readBoundedFile(const QString &path, QByteArray &bytes, qint64 limit)
 
 QString fileTooLargeText(const QString &path)
 {
-    return QStringLiteral("文件太大(超过%1MB),不能读取:").arg(MaxTextFileBytes / (1024 * 1024)) + path;
+    return QStringLiteral("文件太大(超过%1MB),不能读取:").arg(MaxTextFileBytes / (1024LL * 1024)) + path;
 }
 
 } // namespace kovra

@@ -10,7 +10,7 @@
 namespace kovra {
 
 // A few megabytes: far above any settings file or template a shop writes (a few kilobytes).
-inline constexpr qint64 MaxTextFileBytes = 4 * 1024 * 1024;
+inline constexpr qint64 MaxTextFileBytes = 4LL * 1024 * 1024;
 
 // The number a refusal shows, as the system's own "file too large" (EFBIG).
 inline constexpr int FileTooLargeNumber = 27;
