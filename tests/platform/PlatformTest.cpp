@@ -66,7 +66,8 @@ struct ButtonCase {
     MsgAnswer answer;
 };
 
-// A real message box of the desktop: the buttons it shows and the answer a press gives.
+// A real message box of the desktop: the buttons it shows, the answer a press gives, and the title
+// of a box that names none: the program's name, not the executable's.
 TEST(PlatformTest, MessageBoxButtonsAreChineseEvenWithoutTranslations)
 {
     const ButtonCase cases[] = {
@@ -85,12 +86,14 @@ TEST(PlatformTest, MessageBoxButtonsAreChineseEvenWithoutTranslations)
         // Qt's own texts are English here: the box must not depend on them.
         desktop.installQtTranslations(0);
         QStringList shown;
+        QString title;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
             poll.stop();
+            title = box->windowTitle();
             for (QAbstractButton *button : box->buttons())
                 shown << button->text();
             for (QAbstractButton *button : box->buttons())
@@ -106,6 +109,7 @@ TEST(PlatformTest, MessageBoxButtonsAreChineseEvenWithoutTranslations)
         expected.sort();
         EXPECT_EQ(shown, expected) << c.press;
         EXPECT_EQ(answer, c.answer) << c.press;
+        EXPECT_EQ(title, QStringLiteral("Kovra进销存"));
     }
 }
 
