@@ -19,8 +19,12 @@ TEST(PrintFont, TheRadicalAliasesAreGoneAndTheIdeographsKeepTheirGlyphs)
         GTEST_SKIP() << "Noto Sans CJK SC is not installed";
     QFile file(source->first);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray derived = fontWithoutRadicalAliases(file.readAll(), source->second, QStringLiteral("Test Print"));
+    const QByteArray bytes = file.readAll();
+    const QByteArray derived = fontWithoutRadicalAliases(bytes, source->second, QStringLiteral("Test Print"));
     ASSERT_FALSE(derived.isEmpty());
+    // A file cut short has tables that end past its end: nothing is read beyond it.
+    EXPECT_TRUE(fontWithoutRadicalAliases(bytes.left(bytes.size() / 2), source->second, QStringLiteral("Test Print"))
+                    .isEmpty());
     const QRawFont font(derived, 20);
     ASSERT_TRUE(font.isValid());
     EXPECT_EQ(font.familyName(), QStringLiteral("Test Print"));
