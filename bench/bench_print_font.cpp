@@ -2,11 +2,12 @@
 // radical aliases out of its character map and registering it with Qt, beside the baseline of
 // reading the file alone.
 
+#include "BenchScreen.h"
+
 #include "printing/PrintFont.h"
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -66,10 +67,5 @@ BENCHMARK(BM_ReadDeriveAndRegister)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kovra::bench::runWidgetBenchmarks(argc, argv);
 }
