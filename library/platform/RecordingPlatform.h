@@ -32,6 +32,11 @@ public:
     std::optional<QString> openFileName(const OpenFileRequest &request) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override { return folder; }
+    bool openDocument(const QString &path) override
+    {
+        openedDocuments << path;
+        return openSucceeds;
+    }
 
     // The texts of all recorded messages, in order.
     QStringList messageTexts() const;
@@ -61,6 +66,9 @@ public:
     std::deque<std::optional<QString>> inputAnswers; // when empty: cancelled
 
     QString folder;
+
+    QStringList openedDocuments;
+    bool openSucceeds = true;
 };
 
 // Installs a RecordingPlatform for the lifetime of the object and restores the previous one.
