@@ -257,3 +257,37 @@ QString userListHead(const QStringList &tableColumns)
 }
 
 } // namespace kovra::sql
+
+namespace kovra::sql {
+
+namespace {
+
+QString bracketed(const QString &column)
+{
+    return QStringLiteral("[") + column + QStringLiteral("]");
+}
+
+} // namespace
+
+QString importInsert(const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    QStringList marks;
+    for (const QString &column : columns) {
+        names << bracketed(column);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("insert into ") + bracketed(table) + QStringLiteral(" (") + names.join(u',')
+        + QStringLiteral(") values (") + marks.join(u',') + QStringLiteral(")");
+}
+
+QString importUpdate(const QString &table, const QStringList &columns, const QString &keyColumn)
+{
+    QStringList sets;
+    for (const QString &column : columns)
+        sets << bracketed(column) + QStringLiteral("=?");
+    return QStringLiteral("update ") + bracketed(table) + QStringLiteral(" set ") + sets.join(u',')
+        + QStringLiteral(" where ") + bracketed(keyColumn) + QStringLiteral("=?");
+}
+
+} // namespace kovra::sql
