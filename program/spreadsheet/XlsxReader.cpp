@@ -44,7 +44,9 @@ Zip openZip(const QByteArray &bytes, const ReadLimits &limits)
         zip_error_fini(&error);
         throw SheetError(NotWorkbookText);
     }
-    zip_t *zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // No ZIP_CHECKCONS: it refuses the zip64 workbooks libxlsxwriter writes (our own export); every
+    // part's checksum is still checked as it is read.
+    zip_t *zip = zip_open_from_source(source, ZIP_RDONLY, &error);
     zip_error_fini(&error);
     if (!zip) {
         zip_source_free(source);
