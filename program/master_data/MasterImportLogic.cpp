@@ -344,6 +344,56 @@ QString MasterImportLogic::shownValue(const ImportRow &row, int targetIndexValue
     return value;
 }
 
+QStringList MasterImportLogic::previewTitles() const
+{
+    QStringList titles {RowNumberCaption, ActionCaption};
+    for (const int t : m_mapping) {
+        if (t >= 0)
+            titles << m_targets[std::size_t(t)].column;
+    }
+    const QString combined = editorTexts(m_kind).combinedColumn;
+    if (!combined.isEmpty() && m_tableColumns.contains(combined))
+        titles << combined;
+    return titles;
+}
+
+std::vector<QStringList> MasterImportLogic::previewRows(int count) const
+{
+    std::vector<QStringList> out;
+    const QString combined = editorTexts(m_kind).combinedColumn;
+    const bool withCombined = !combined.isEmpty() && m_tableColumns.contains(combined);
+    for (const ImportRow &row : m_rows) {
+        if (int(out.size()) >= count)
+            break;
+        if (row.action == RowAction::Skip)
+            continue;
+        QStringList cells {QString::number(row.row),
+            row.action == RowAction::Add ? AddActionCaption : UpdateActionCaption};
+        for (const int t : m_mapping) {
+            if (t >= 0)
+                cells << shownValue(row, t);
+        }
+        if (withCombined)
+            cells << combinedMnemonicOf(row);
+        out.push_back(cells);
+    }
+    return out;
+}
+
+ImportCounts MasterImportLogic::plannedCounts() const
+{
+    ImportCounts counts;
+    for (const ImportRow &row : m_rows) {
+        if (row.action == RowAction::Add)
+            ++counts.added;
+        else if (row.action == RowAction::Update)
+            ++counts.updated;
+        else
+            ++counts.skipped;
+    }
+    return counts;
+}
+
 QString MasterImportLogic::finalName(const ImportRow &row) const
 {
     const int t = targetIndex(m_texts.nameColumn);
@@ -442,7 +492,7 @@ ImportCounts MasterImportLogic::store()
     return counts;
 }
 
-int MasterImportLogic::confirm()
+int MasterImportLogic::confirm(const std::function<void(bool)> &busy)
 {
     QString refusal;
     if (!runStep(QStringLiteral("MasterImportLogic.check"), 1, [&] { refusal = check(); }))
@@ -452,9 +502,15 @@ int MasterImportLogic::confirm()
         return -1;
     }
     ImportCounts counts;
+    if (busy)
+        busy(true);
     try {
         counts = store();
+        if (busy)
+            busy(false);
     } catch (const std::exception &e) {
+        if (busy)
+            busy(false);
         platform().messageBox(ImportFailedText.arg(describeError(e)), MsgButtons::Ok, MsgIcon::Exclamation);
         return -1;
     }

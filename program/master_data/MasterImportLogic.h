@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace kovra {
@@ -65,6 +66,12 @@ inline const QString ImportMissingKindText = QStringLiteral("没有对应到'作
 inline const QString TemplateSavedText = QStringLiteral("模板已保存到'%1'。");
 inline const QString TemplateFailedText = QStringLiteral("模板保存失败!\r\n%1");
 
+inline const QString RowNumberCaption = QStringLiteral("行号");
+inline const QString ActionCaption = QStringLiteral("处理");
+inline const QString AddActionCaption = QStringLiteral("新增");
+inline const QString UpdateActionCaption = QStringLiteral("更新");
+inline const QString PlannedText = QStringLiteral("可以导入%1行:新增%2行,更新%3行;跳过%4行。");
+
 inline const QString TooLongReason = QStringLiteral("文字过长:%1个字,这一列最多%2个字");
 inline const QString NotNumberReason = QStringLiteral("'%1'不是数字");
 inline const QString NotWholeNumberReason = QStringLiteral("'%1'不是整数");
@@ -115,13 +122,21 @@ public:
     // The combined mnemonic a planned row gets (empty for a table without one).
     QString combinedMnemonicOf(const ImportRow &row) const;
 
+    // The preview of the first `count` rows to store: the titles (row number, action, the targets
+    // filled, the combined mnemonic) and the rows as they will be stored.
+    QStringList previewTitles() const;
+    std::vector<QStringList> previewRows(int count) const;
+    // How many rows an import would add, update and skip as checked now.
+    ImportCounts plannedCounts() const;
+
     // Checks again and stores every accepted row in one transaction. Throws what the database
     // throws; then nothing is stored.
     ImportCounts store();
 
     // "确认导入": stores and says how many rows were added, updated and skipped; 0 when stored,
-    // -1 after the refusal or the failure was shown.
-    int confirm();
+    // -1 after the refusal or the failure was shown. `busy` is told when the storing starts (true)
+    // and ends (false), before any message.
+    int confirm(const std::function<void(bool)> &busy = {});
 
 private:
     struct Existing;

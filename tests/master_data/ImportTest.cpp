@@ -3,8 +3,15 @@
 
 #include "MasterDataFixture.h"
 
+#include "CodePage936.h"
+#include "master_data/FrmImportPreview.h"
 #include "master_data/MasterImportLogic.h"
 #include "spreadsheet/SheetFile.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +228,92 @@ TEST_F(ImportTest, TheTemplateHoldsTheTitleRowAndAnExampleThatImports)
     EXPECT_EQ(logic->confirm(), 0);
     EXPECT_EQ(rows(u8("select 往来单位名称, 作为客户 from 往来单位信息")),
         (std::vector<QStringList> {{u8("东街便利店"), u8("True")}}));
+}
+
+} // namespace
+} // namespace kovra::test
+
+namespace kovra::test {
+namespace {
+
+class ImportScreenTest : public MasterDataTest {
+protected:
+    QString writeFile(const char *name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(u8(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // "导入..." on the open list with this file chosen; the preview is left open for the test.
+    void importFile(const QString &path)
+    {
+        list->chooseImportFile = [path](QWidget *) { return std::optional<QString>(path); };
+        list->runImportPreview = [this](FrmImportPreview *p) {
+            preview = p;
+            p->show();
+        };
+        click(list->CmdImport);
+    }
+
+    QPointer<FrmImportPreview> preview;
+};
+
+TEST_F(ImportScreenTest, ThePreviewShowsTheColumnsTheRowsAndTheBadRowsAndImportsOnConfirm)
+{
+    db->execute(u8("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('雪碧', '瓶')"));
+    open(MasterKind::Items);
+    const QString path = writeFile("商品.csv", toCp936(u8("名称,单位,产地\n可乐,听,杭州\n雪碧,箱,\n,个,\n")));
+    importFile(path);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->windowTitle().startsWith(u8("导入预览")));
+    auto *third = qobject_cast<QComboBox *>(preview->GrdColumns->cellWidget(2, 1));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->currentText(), u8("不导入"));
+    EXPECT_EQ(preview->GrdPreview->rowCount(), 1);
+    EXPECT_EQ(preview->GrdProblems->rowCount(), 2);
+    EXPECT_EQ(preview->GrdProblems->item(1, 2)->text(), u8("必须填写商品名称!"));
+    EXPECT_EQ(preview->LabSummary->text(), u8("可以导入1行:新增1行,更新0行;跳过2行。"));
+
+    // 产地 into 商品简称, and the duplicate updated: the preview follows each choice.
+    third->setCurrentIndex(3);
+    emit third->activated(3);
+    EXPECT_EQ(preview->GrdPreview->item(0, 4)->text(), u8("杭州"));
+    QTest::mouseClick(preview->OptUpdate, Qt::LeftButton);
+    EXPECT_EQ(preview->LabSummary->text(), u8("可以导入2行:新增1行,更新1行;跳过1行。"));
+    click(preview->cmdImport);
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u8("导入完成!新增1条,更新1条,跳过1条。")});
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_EQ(gridColumn(u8("商品名称")), (QStringList {u8("雪碧"), u8("可乐")}));
+    EXPECT_EQ(gridColumn(u8("商品简称")), (QStringList {u8(""), u8("杭州")}));
+}
+
+TEST_F(ImportScreenTest, ImportNeedsTheAddPermissionAndAnUnreadableFileIsNamed)
+{
+    open(MasterKind::Partners, operatorWithout(1, {65}));
+    importFile(writeFile("p.csv", "x"));
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u8("无权限进行复制或新增操作!")});
+    EXPECT_FALSE(preview);
+
+    desktop.clearMessages();
+    open(MasterKind::Partners);
+    importFile(writeFile("old.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
+    EXPECT_EQ(desktop.messageTexts(),
+        QStringList {u8("不能读取旧版Excel文件(*.xls),请在Excel中另存为Excel工作簿(*.xlsx)后再导入!")});
+}
+
+TEST_F(ImportScreenTest, TheTemplateIsSavedWhereTheOperatorChose)
+{
+    open(MasterKind::Items);
+    const QString path = m_dir.filePath(QStringLiteral("items.xlsx"));
+    desktop.saveAnswers.push_back(path);
+    click(list->CmdTemplate);
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u8("模板已保存到'%1'。").arg(QDir::toNativeSeparators(path))});
+    const sheet::Sheet sheet = sheet::readSheet(path);
+    ASSERT_EQ(sheet.rows.size(), 2U);
+    EXPECT_EQ(sheet.rows[0].cells, (QStringList {u8("商品名称"), u8("计量单位"), u8("商品简称")}));
 }
 
 } // namespace
