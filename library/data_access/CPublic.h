@@ -4,6 +4,7 @@
 // library, and offers the small shared checks (numbers, controls), mnemonic codes and amounts in
 // capitals.
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -40,6 +41,27 @@ public:
 
     // The recordset GetPY2 looks characters up through; released with the object.
     std::unique_ptr<kovra::Recordset> dbRecordsetGetPY;
+
+private:
+    friend class PinyinCache;
+    // WINPY's places of the characters read while a PinyinCache lives; null otherwise.
+    QHash<char16_t, qint64> *m_pinyinPlaces = nullptr;
+};
+
+// While it lives, GetPY2 of that object reads each character's place in WINPY once and keeps it:
+// for work that makes the codes of many records at once (an import), where one query per
+// character would cost more than storing the records.
+class PinyinCache {
+public:
+    explicit PinyinCache(CPublic &pub);
+    ~PinyinCache();
+    PinyinCache(const PinyinCache &) = delete;
+    PinyinCache &operator=(const PinyinCache &) = delete;
+
+private:
+    CPublic &m_pub;
+    QHash<char16_t, qint64> *m_previous;
+    QHash<char16_t, qint64> m_places;
 };
 
 // The library-wide state CPublic sets: null until the program sets it.

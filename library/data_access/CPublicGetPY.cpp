@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <optional>
@@ -49,6 +50,8 @@ constexpr std::array<PinyinRange, 23> PinyinRanges = {{
 // The initials of each word of the file, by word, and the length of the longest word.
 struct PinyinWords {
     QHash<QString, QString> initials;
+    // The characters that begin a word: at any other character no word is looked for.
+    QSet<char16_t> firsts;
     qsizetype longest = 0;
 };
 
@@ -79,6 +82,7 @@ PinyinWords readPinyinWords(const QString &path)
         if (letters.size() != syllables.size())
             continue;
         words.initials.insert(fields[0], letters);
+        words.firsts.insert(fields[0][0].unicode());
         words.longest = std::max(words.longest, fields[0].size());
     }
     return words;
@@ -144,7 +148,7 @@ QString CPublic::GetPY2(const QString &str)
     QString initials;
     initials.reserve(str.size());
     for (qsizetype i = 0; i < str.size(); ++i) {
-        const qsizetype longest = std::min(words.longest, str.size() - i);
+        const qsizetype longest = words.firsts.contains(str[i].unicode()) ? std::min(words.longest, str.size() - i) : 0;
         qsizetype matched = 0;
         for (qsizetype length = longest; length >= 2 && !matched; --length) {
             const auto word = words.initials.constFind(str.mid(i, length));
@@ -158,6 +162,12 @@ QString CPublic::GetPY2(const QString &str)
             continue;
         }
         const QChar c = str[i];
+        if (m_pinyinPlaces) {
+            if (const auto known = m_pinyinPlaces->constFind(c.unicode()); known != m_pinyinPlaces->constEnd()) {
+                initials += kovra::pinyinLetterForId(*known).value_or(c);
+                continue;
+            }
+        }
         dbRecordsetGetPY = db->openRecordset(
             QStringLiteral("select * From WINPY Where Asc = ") + QString::number(kovra::winpyKey(c)));
         const bool found = !dbRecordsetGetPY->EOF();
@@ -169,9 +179,25 @@ QString CPublic::GetPY2(const QString &str)
             throw kovra::EngineError(kovra::ErrNoCurrentRecord,
                 QStringLiteral("WINPY 中没有字符“%1”(Asc = %2)的拼音顺序").arg(c).arg(kovra::winpyKey(c)));
         }
+        if (m_pinyinPlaces)
+            m_pinyinPlaces->insert(c.unicode(), place);
         initials += kovra::pinyinLetterForId(place).value_or(c);
     }
     return initials;
+}
+
+PinyinCache::PinyinCache(CPublic &pub)
+    : m_pub(pub)
+    , m_previous(pub.m_pinyinPlaces)
+{
+    // A cache already in force goes on serving, so that nested work shares it.
+    if (!m_previous)
+        pub.m_pinyinPlaces = &m_places;
+}
+
+PinyinCache::~PinyinCache()
+{
+    m_pub.m_pinyinPlaces = m_previous;
 }
 
 } // namespace kovra

@@ -30,6 +30,8 @@ const QString Customer = QStringLiteral("作为客户");
 const QString ItemNoun = QStringLiteral("商品");
 const QString PartnerNoun = QStringLiteral("往来单位");
 const QString Yes = QStringLiteral("-1");
+// New rows a statement inserts: far below the database's limit of bound values for any table.
+constexpr int ImportBatchRows = 100;
 const QString No = QStringLiteral("0");
 
 // Other titles a shop's own sheet gives these columns: the editors' labels and common words.
@@ -463,10 +465,23 @@ ImportCounts MasterImportLogic::store()
 {
     Connection &db = m_shop.connection();
     Transaction transaction(db);
+    const PinyinCache pinyin(*m_shop.pub);
     if (const QString refusal = check(); !refusal.isEmpty())
         throw std::runtime_error(refusal.toStdString());
     ImportCounts counts;
     QStringList columns;
+    // New rows go in batches, one statement a batch: a statement prepared per row would cost more
+    // than the rows themselves.
+    QStringList batchColumns;
+    QVariantList batch;
+    int batchRows = 0;
+    auto flush = [&] {
+        if (batchRows == 0)
+            return;
+        db.execute(sql::importInsert(m_texts.table, batchColumns, batchRows), batch);
+        batch.clear();
+        batchRows = 0;
+    };
     for (const ImportRow &row : m_rows) {
         if (row.action == RowAction::Skip) {
             ++counts.skipped;
@@ -480,7 +495,12 @@ ImportCounts MasterImportLogic::store()
             params << boundValue(t >= 0 ? m_targets[std::size_t(t)].type : adVarWChar, texts[i]);
         }
         if (row.action == RowAction::Add) {
-            db.execute(sql::importInsert(m_texts.table, columns), params);
+            if (columns != batchColumns || batchRows == ImportBatchRows) {
+                flush();
+                batchColumns = columns;
+            }
+            batch << params;
+            ++batchRows;
             ++counts.added;
         } else {
             params << qint64(row.key);
@@ -488,6 +508,7 @@ ImportCounts MasterImportLogic::store()
             ++counts.updated;
         }
     }
+    flush();
     transaction.commit();
     return counts;
 }

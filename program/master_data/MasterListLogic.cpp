@@ -269,7 +269,7 @@ QString bracketed(const QString &column)
 
 } // namespace
 
-QString importInsert(const QString &table, const QStringList &columns)
+QString importInsert(const QString &table, const QStringList &columns, int rows)
 {
     QStringList names;
     QStringList marks;
@@ -277,8 +277,12 @@ QString importInsert(const QString &table, const QStringList &columns)
         names << bracketed(column);
         marks << QStringLiteral("?");
     }
+    const QString row = QStringLiteral("(") + marks.join(u',') + QStringLiteral(")");
+    QStringList values;
+    for (int r = 0; r < rows; ++r)
+        values << row;
     return QStringLiteral("insert into ") + bracketed(table) + QStringLiteral(" (") + names.join(u',')
-        + QStringLiteral(") values (") + marks.join(u',') + QStringLiteral(")");
+        + QStringLiteral(") values ") + values.join(u',');
 }
 
 QString importUpdate(const QString &table, const QStringList &columns, const QString &keyColumn)

@@ -283,6 +283,7 @@ TEST_F(ImportScreenTest, ThePreviewShowsTheColumnsTheRowsAndTheBadRowsAndImports
     EXPECT_EQ(preview->GrdPreview->item(0, 4)->text(), u8("杭州"));
     QTest::mouseClick(preview->OptUpdate, Qt::LeftButton);
     EXPECT_EQ(preview->LabSummary->text(), u8("可以导入2行:新增1行,更新1行;跳过1行。"));
+    saveScreenshot(preview->grab().toImage(), "import_preview.png");
     click(preview->cmdImport);
     EXPECT_EQ(desktop.messageTexts(), QStringList {u8("导入完成!新增1条,更新1条,跳过1条。")});
     EXPECT_FALSE(preview->isVisible());
