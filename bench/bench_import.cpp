@@ -35,10 +35,11 @@ constexpr int Items = 10000;
 // Names of common characters, each one unique by its number.
 sheet::Sheet itemSheet()
 {
-    const QString chars = QStringLiteral("可口乐雪碧芬达红绿茶牛奶面包饼干方便面矿泉水啤酒白糖盐酱油醋味精鸡蛋大米花生油洗衣粉"
-                                         "肥皂牙膏毛巾纸巾电池灯泡胶带剪刀铅笔本子");
-    const QStringList units {QStringLiteral("瓶"), QStringLiteral("听"), QStringLiteral("包"), QStringLiteral("箱"),
-        QStringLiteral("个")};
+    const QString chars
+        = QStringLiteral("可口乐雪碧芬达红绿茶牛奶面包饼干方便面矿泉水啤酒白糖盐酱油醋味精鸡蛋大米花生油洗衣粉"
+                         "肥皂牙膏毛巾纸巾电池灯泡胶带剪刀铅笔本子");
+    const QStringList units {
+        QStringLiteral("瓶"), QStringLiteral("听"), QStringLiteral("包"), QStringLiteral("箱"), QStringLiteral("个")};
     std::mt19937 random(35);
     sheet::Sheet sheet;
     sheet.rows.push_back({1, {QStringLiteral("商品名称"), QStringLiteral("计量单位"), QStringLiteral("商品简称")}});
@@ -93,12 +94,12 @@ void rawInsert(sqlite3 *db, const std::vector<std::array<QByteArray, 4>> &rows)
 {
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) VALUES (?1, ?2, ?3, ?4)", -1,
-        &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) VALUES (?1, ?2, ?3, ?4)",
+        -1, &insert, nullptr);
     for (const auto &row : rows) {
         for (int c = 0; c < 4; ++c)
-            sqlite3_bind_text(insert, c + 1, row[std::size_t(c)].constData(), int(row[std::size_t(c)].size()),
-                SQLITE_STATIC);
+            sqlite3_bind_text(
+                insert, c + 1, row[std::size_t(c)].constData(), int(row[std::size_t(c)].size()), SQLITE_STATIC);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -121,8 +122,8 @@ void BM_ImportItems(benchmark::State &state)
         MasterImportLogic logic(MasterKind::Items, shops.context);
         logic.setSheet(sheet);
         logic.store();
-        const TextResult rows
-            = shops.connection->readTexts(QStringLiteral("select 商品名称, 计量单位, 商品简称, 商品助记码 from 商品信息"));
+        const TextResult rows = shops.connection->readTexts(
+            QStringLiteral("select 商品名称, 计量单位, 商品简称, 商品助记码 from 商品信息"));
         for (const QStringList &row : rows.rows)
             stored.push_back({row[0].toUtf8(), row[1].toUtf8(), row[2].toUtf8(), row[3].toUtf8()});
         if (int(stored.size()) != Items)

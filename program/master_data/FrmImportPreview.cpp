@@ -214,15 +214,18 @@ void FrmImportPreview::refresh()
         reportApplicationError(failure, QStringLiteral("FrmImportPreview.refresh"), 1);
         refusal = failure;
     }
-    fill(GrdPreview, m_logic.previewTitles(), refusal.isEmpty() ? m_logic.previewRows(PreviewRows) : std::vector<QStringList> {});
+    fill(GrdPreview, m_logic.previewTitles(),
+        refusal.isEmpty() ? m_logic.previewRows(PreviewRows) : std::vector<QStringList> {});
     std::vector<QStringList> problems;
     for (const ImportProblem &p : m_logic.problems())
         problems.push_back({QString::number(p.row), p.column, p.reason});
     fill(GrdProblems, {RowNumberCaption, ColumnCaption, ReasonCaption}, problems);
     const ImportCounts planned = m_logic.plannedCounts();
-    LabSummary->setText(refusal.isEmpty()
-            ? PlannedText.arg(planned.added + planned.updated).arg(planned.added).arg(planned.updated).arg(planned.skipped)
-            : refusal);
+    LabSummary->setText(refusal.isEmpty() ? PlannedText.arg(planned.added + planned.updated)
+                                                .arg(planned.added)
+                                                .arg(planned.updated)
+                                                .arg(planned.skipped)
+                                          : refusal);
     LabSummary->setStyleSheet(refusal.isEmpty() ? QString() : QStringLiteral("color: #c00000;"));
     cmdImport->setEnabled(refusal.isEmpty() && planned.added + planned.updated > 0);
 }

@@ -142,12 +142,13 @@ inline std::vector<SqlTextEntry> masterDataSqlTexts()
         {.name = "UserDocuments", .text = UserDocuments, .params = {2}},
 
         {.name = "ImportItemInsert",
-            .text = importInsert(QStringLiteral("商品信息"), {QStringLiteral("商品名称"), QStringLiteral("计量单位")}, 2),
+            .text
+            = importInsert(QStringLiteral("商品信息"), {QStringLiteral("商品名称"), QStringLiteral("计量单位")}, 2),
             .params = {QStringLiteral("雪碧"), QStringLiteral("瓶"), QStringLiteral("芬达"), QStringLiteral("瓶")},
             .writes = true},
         {.name = "ImportPartnerUpdate",
-            .text = importUpdate(QStringLiteral("往来单位信息"), {QStringLiteral("往来单位简称"), QStringLiteral("作为客户")},
-                QStringLiteral("往来单位编号")),
+            .text = importUpdate(QStringLiteral("往来单位信息"),
+                {QStringLiteral("往来单位简称"), QStringLiteral("作为客户")}, QStringLiteral("往来单位编号")),
             .params = {QStringLiteral("东街"), -1, 7},
             .writes = true},
     };

@@ -70,8 +70,8 @@ std::optional<bool> yesNo(const QString &text)
 {
     static const QStringList yes {QStringLiteral("是"), QStringLiteral("true"), QStringLiteral("1"),
         QStringLiteral("-1"), QStringLiteral("y"), QStringLiteral("yes"), QStringLiteral("√"), QStringLiteral("真")};
-    static const QStringList no {QStringLiteral("否"), QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("n"),
-        QStringLiteral("no"), QStringLiteral("×"), QStringLiteral("假")};
+    static const QStringList no {QStringLiteral("否"), QStringLiteral("false"), QStringLiteral("0"),
+        QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("×"), QStringLiteral("假")};
     const QString t = folded(text);
     if (yes.contains(t))
         return true;
@@ -282,7 +282,8 @@ QString MasterImportLogic::check()
             if (t < 0)
                 continue;
             QString stored;
-            const QString reason = checkValue(m_targets[std::size_t(t)], source.cells.value(qsizetype(c)).trimmed(), stored);
+            const QString reason
+                = checkValue(m_targets[std::size_t(t)], source.cells.value(qsizetype(c)).trimmed(), stored);
             if (!reason.isEmpty())
                 refuse(m_targets[std::size_t(t)].column, reason);
             row.values[t] = stored;
@@ -307,7 +308,8 @@ QString MasterImportLogic::check()
             const QString barcode = barcodeTarget >= 0 ? row.values[barcodeTarget] : QString();
             if (const auto same = fileNames.constFind(name); same != fileNames.constEnd())
                 refuse(QString(), SameInFileReason.arg(*same));
-            else if (const auto code = fileBarcodes.constFind(barcode); !barcode.isEmpty() && code != fileBarcodes.constEnd())
+            else if (const auto code = fileBarcodes.constFind(barcode);
+                     !barcode.isEmpty() && code != fileBarcodes.constEnd())
                 refuse(BarcodeColumn, SameInFileReason.arg(*code));
             if (!bad) {
                 fileNames.insert(name, row.row);
@@ -369,8 +371,8 @@ std::vector<QStringList> MasterImportLogic::previewRows(int count) const
             break;
         if (row.action == RowAction::Skip)
             continue;
-        QStringList cells {QString::number(row.row),
-            row.action == RowAction::Add ? AddActionCaption : UpdateActionCaption};
+        QStringList cells {
+            QString::number(row.row), row.action == RowAction::Add ? AddActionCaption : UpdateActionCaption};
         for (const int t : m_mapping) {
             if (t >= 0)
                 cells << shownValue(row, t);
@@ -450,8 +452,8 @@ QStringList MasterImportLogic::storedRow(const ImportRow &row, QStringList &colu
     for (qsizetype i = 0; i < written; ++i) {
         const QString companion = columns[i] + MnemonicMarker;
         const int t = targetIndex(columns[i]);
-        const bool text = t >= 0 && (m_targets[std::size_t(t)].type == adVarWChar
-                                        || m_targets[std::size_t(t)].type == adLongVarWChar);
+        const bool text = t >= 0
+            && (m_targets[std::size_t(t)].type == adVarWChar || m_targets[std::size_t(t)].type == adLongVarWChar);
         if (text && m_tableColumns.contains(companion))
             put(companion, mnemonicText(*m_shop.pub, texts[i]));
     }
@@ -560,11 +562,9 @@ void writeImportTemplate(const MasterImportLogic &logic, const QString &path)
             example = QStringLiteral("东街便利店");
         else if (t.column == PartnerShort)
             example = QStringLiteral("东街");
-        else if (t.column == Supplier)
-            example = LibStrings().StrFalse;
         else if (t.column == Customer)
             example = LibStrings().StrTure;
-        else if (t.type == adBoolean)
+        else if (t.type == adBoolean) // 作为供货商 and the owner's flags
             example = LibStrings().StrFalse;
         else if (isNumberType(t.type))
             example = QStringLiteral("0");

@@ -105,8 +105,7 @@ QString decodeCsvText(const QByteArray &bytes)
     if (bytes.startsWith(Utf8Bom))
         return QString::fromUtf8(bytes.mid(Utf8Bom.size()));
     if (bytes.startsWith(Utf16LeBom) || bytes.startsWith(Utf16BeBom)) {
-        QStringDecoder decoder(
-            bytes.startsWith(Utf16LeBom) ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        QStringDecoder decoder(bytes.startsWith(Utf16LeBom) ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         return decoder(bytes.mid(2));
     }
     // Text that is not valid UTF-8 comes from a Chinese Windows program's "CSV (逗号分隔)".

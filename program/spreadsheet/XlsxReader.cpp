@@ -25,7 +25,7 @@ const char *const WorkbookRelsPart = "xl/_rels/workbook.xml.rels";
 const char *const SharedStringsPart = "xl/sharedStrings.xml";
 const char *const StylesPart = "xl/styles.xml";
 const QString PartFolder = QStringLiteral("xl/");
-constexpr qint64 ChunkBytes = 64 * 1024;
+constexpr qint64 ChunkBytes = qint64(64) * 1024;
 
 struct ZipCloser {
     void operator()(zip_t *zip) const { zip_discard(zip); }
@@ -123,19 +123,28 @@ public:
         return text;
     }
 
-    // Passes over the current element and everything in it.
-    void skipElement()
+    // Walks the elements inside the current one: `take` reads one it wants (through elementText or
+    // skipElement) and returns true; the walk goes into any other.
+    template <typename Take> void within(Take &&take)
     {
         int depth = 1;
         while (depth > 0) {
             const auto token = next();
-            if (token == QXmlStreamReader::StartElement)
-                ++depth;
-            else if (token == QXmlStreamReader::EndElement)
+            if (token == QXmlStreamReader::StartElement) {
+                if (!take(xml.name()))
+                    ++depth;
+            } else if (token == QXmlStreamReader::EndElement) {
                 --depth;
-            else if (token == QXmlStreamReader::EndDocument)
+            } else if (token == QXmlStreamReader::EndDocument) {
                 throw SheetError(BadWorkbookXmlText.arg(xml.errorString()));
+            }
         }
+    }
+
+    // Passes over the current element and everything in it.
+    void skipElement()
+    {
+        within([](QStringView) { return false; });
     }
 
     QXmlStreamReader xml;
@@ -236,22 +245,15 @@ QStringList readSharedStrings(zip_t *zip, const ReadLimits &limits)
             continue;
         strings << QString();
         // The phonetic runs (rPh) are a reading aid, not the text.
-        int depth = 1;
-        while (depth > 0) {
-            const auto token = part.next();
-            if (token == QXmlStreamReader::StartElement) {
-                if (part.xml.name() == QLatin1String("rPh"))
-                    part.skipElement();
-                else if (part.xml.name() == QLatin1String("t"))
-                    strings.back() += part.elementText();
-                else
-                    ++depth;
-            } else if (token == QXmlStreamReader::EndElement) {
-                --depth;
-            } else if (token == QXmlStreamReader::EndDocument) {
-                throw SheetError(BadWorkbookXmlText.arg(part.xml.errorString()));
-            }
-        }
+        part.within([&](QStringView name) {
+            if (name == QLatin1String("rPh"))
+                part.skipElement();
+            else if (name == QLatin1String("t"))
+                strings.back() += part.elementText();
+            else
+                return false;
+            return true;
+        });
         if (strings.size() > limits.cells)
             throw SheetError(TooManyCellsText.arg(limits.cells));
     }
@@ -286,8 +288,8 @@ NumberKind formatCodeKind(const QString &code)
         } else if (c == u'[') {
             const qsizetype end = code.indexOf(u']', i + 1);
             const QString inside = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1).toLower();
-            time = time || inside == QLatin1String("h") || inside == QLatin1String("hh") || inside == QLatin1String("mm")
-                || inside == QLatin1String("ss");
+            time = time || inside == QLatin1String("h") || inside == QLatin1String("hh")
+                || inside == QLatin1String("mm") || inside == QLatin1String("ss");
             i = end < 0 ? code.size() : end;
         } else if (c == u'y' || c == u'd') {
             date = true;
@@ -368,8 +370,8 @@ QString numberText(const QString &v, NumberKind kind, bool date1904)
     return numberToText(value);
 }
 
-Sheet readWorksheet(zip_t *zip, const QString &name, const QStringList &strings,
-    const std::vector<NumberKind> &styles, bool date1904, const ReadLimits &limits)
+Sheet readWorksheet(zip_t *zip, const QString &name, const QStringList &strings, const std::vector<NumberKind> &styles,
+    bool date1904, const ReadLimits &limits)
 {
     Part part(zip, name, limits);
     if (!part.exists())
@@ -398,24 +400,17 @@ Sheet readWorksheet(zip_t *zip, const QString &name, const QStringList &strings,
         const int style = attribute(part.xml, QLatin1String("s")).toInt();
         QString value;
         QString inlineText;
-        int depth = 1;
-        while (depth > 0) {
-            const auto token = part.next();
-            if (token == QXmlStreamReader::StartElement) {
-                if (part.xml.name() == QLatin1String("v"))
-                    value = part.elementText();
-                else if (part.xml.name() == QLatin1String("t"))
-                    inlineText += part.elementText();
-                else if (part.xml.name() == QLatin1String("f") || part.xml.name() == QLatin1String("rPh"))
-                    part.skipElement();
-                else
-                    ++depth;
-            } else if (token == QXmlStreamReader::EndElement) {
-                --depth;
-            } else if (token == QXmlStreamReader::EndDocument) {
-                throw SheetError(BadWorkbookXmlText.arg(part.xml.errorString()));
-            }
-        }
+        part.within([&](QStringView child) {
+            if (child == QLatin1String("v"))
+                value = part.elementText();
+            else if (child == QLatin1String("t"))
+                inlineText += part.elementText();
+            else if (child == QLatin1String("f") || child == QLatin1String("rPh"))
+                part.skipElement();
+            else
+                return false;
+            return true;
+        });
         QString text;
         if (type == QLatin1String("s")) {
             bool ok = false;
@@ -433,8 +428,8 @@ Sheet readWorksheet(zip_t *zip, const QString &name, const QStringList &strings,
             const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODate);
             text = when.isValid() ? formatShortDateTime(when) : value;
         } else if (!value.isEmpty()) {
-            const NumberKind kind = style >= 0 && std::size_t(style) < styles.size() ? styles[std::size_t(style)]
-                                                                                    : NumberKind::Plain;
+            const NumberKind kind
+                = style >= 0 && std::size_t(style) < styles.size() ? styles[std::size_t(style)] : NumberKind::Plain;
             text = numberText(value, kind, date1904);
         }
         if (row > 0)

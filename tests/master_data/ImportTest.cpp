@@ -53,8 +53,9 @@ TEST_F(ImportTest, TitlesMatchTheTablesRealColumnsAndAnUnmatchedOneIsChosenByHan
     db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 规格 TEXT"));
     db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 条形码 TEXT"));
     importer(MasterKind::Items, "商品编号,名称,单位 :,规格,商品助记码,产地,条形码\n1,可乐,听,330ml,x,杭州,690\n");
-    EXPECT_EQ(mappedTitles(), (QStringList {u8("商品编号>不导入"), u8("名称>商品名称"), u8("单位>计量单位"),
-                                  u8("规格>规格"), u8("商品助记码>不导入"), u8("产地>不导入"), u8("条形码>条形码")}));
+    EXPECT_EQ(mappedTitles(),
+        (QStringList {u8("商品编号>不导入"), u8("名称>商品名称"), u8("单位>计量单位"), u8("规格>规格"),
+            u8("商品助记码>不导入"), u8("产地>不导入"), u8("条形码>条形码")}));
     // The key and the mnemonic columns are the database's and the import's to fill.
     QStringList targets;
     for (const ImportTarget &t : logic->targets())
@@ -97,12 +98,11 @@ TEST_F(ImportTest, EveryRowThatCannotBeStoredIsNamedWithItsColumnAndReason)
     logic.emplace(MasterKind::Items, operatorWithout(1));
     logic->setSheet(sheet::readCsv(csv.toUtf8()));
     EXPECT_EQ(logic->check(), QString());
-    EXPECT_EQ(problemLines(), (QStringList {u8("3 商品名称 必须填写商品名称!"), u8("4 计量单位 必须填写计量单位!"),
-                                  u8("5 商品名称 文字过长:256个字,这一列最多255个字"),
-                                  u8("6 进价 '两元'不是数字"), u8("7 箱数 '1.5'不是整数"),
-                                  u8("8 上市日期 '明天'不是日期"), u8("9 停售 '也许'不是'是'或'否'"),
-                                  u8("10 商品名称 已有同名的商品(编号1),跳过"), u8("11  与第2行重复"),
-                                  u8("13  与第12行重复")}));
+    EXPECT_EQ(problemLines(),
+        (QStringList {u8("3 商品名称 必须填写商品名称!"), u8("4 计量单位 必须填写计量单位!"),
+            u8("5 商品名称 文字过长:256个字,这一列最多255个字"), u8("6 进价 '两元'不是数字"),
+            u8("7 箱数 '1.5'不是整数"), u8("8 上市日期 '明天'不是日期"), u8("9 停售 '也许'不是'是'或'否'"),
+            u8("10 商品名称 已有同名的商品(编号1),跳过"), u8("11  与第2行重复"), u8("13  与第12行重复")}));
     EXPECT_EQ(logic->confirm(), 0);
     EXPECT_EQ(desktop.messageTexts(), QStringList {u8("导入完成!新增2条,更新0条,跳过10条。")});
     EXPECT_EQ(rows(u8("select 商品名称, 进价, 箱数, 上市日期, 停售 from 商品信息 order by 商品编号")),
@@ -143,8 +143,9 @@ TEST_F(ImportTest, DuplicatesOfStoredRecordsAreSkippedOrUpdatedByNameOrBarcode)
 
     importer(MasterKind::Items, csv);
     EXPECT_EQ(logic->confirm(), 0);
-    EXPECT_EQ(problemLines(), (QStringList {u8("2 商品名称 已有同名的商品(编号1),跳过"),
-                                  u8("3 条形码 已有条形码相同的商品(编号2),跳过"), u8("4  名称与编号3相同,条形码却与编号1相同")}));
+    EXPECT_EQ(problemLines(),
+        (QStringList {u8("2 商品名称 已有同名的商品(编号1),跳过"), u8("3 条形码 已有条形码相同的商品(编号2),跳过"),
+            u8("4  名称与编号3相同,条形码却与编号1相同")}));
     EXPECT_EQ(desktop.messageTexts(), QStringList {u8("导入完成!新增1条,更新0条,跳过3条。")});
 
     desktop.clearMessages();
@@ -154,21 +155,23 @@ TEST_F(ImportTest, DuplicatesOfStoredRecordsAreSkippedOrUpdatedByNameOrBarcode)
     EXPECT_EQ(logic->confirm(), 0);
     EXPECT_EQ(desktop.messageTexts(), QStringList {u8("导入完成!新增1条,更新2条,跳过1条。")});
     // An update writes the file's columns and the combined code from the record's name and short name.
-    EXPECT_EQ(rows(u8("select 商品编号, 商品名称, 计量单位, 商品简称, 条形码, 商品助记码 from 商品信息 order by 商品编号")),
+    EXPECT_EQ(
+        rows(u8("select 商品编号, 商品名称, 计量单位, 商品简称, 条形码, 商品助记码 from 商品信息 order by 商品编号")),
         (std::vector<QStringList> {{u8("1"), u8("可乐"), u8("箱"), u8(""), u8(""), u8("可乐||kn|")},
             {u8("2"), u8("七喜"), u8("瓶"), u8("碧"), u8("691"), u8("七喜|碧|qx|b")},
-            {u8("3"), u8("芬达"), u8("瓶"), u8(""), u8(""), u8("")}, {u8("5"), u8("红茶"), u8("包"), u8(""), u8(""),
-                                                                   u8("红茶||hc|")}}));
+            {u8("3"), u8("芬达"), u8("瓶"), u8(""), u8(""), u8("")},
+            {u8("5"), u8("红茶"), u8("包"), u8(""), u8(""), u8("红茶||hc|")}}));
 }
 
 TEST_F(ImportTest, PartnersGetTheEditorsRulesAndTheirMnemonicColumns)
 {
-    importer(MasterKind::Partners,
-        "单位名称,简称,供货商,客户\n东街便利店,,是,否\n西街超市,西街,,\n南门批发,南门,True,1\n");
+    importer(
+        MasterKind::Partners, "单位名称,简称,供货商,客户\n东街便利店,,是,否\n西街超市,西街,,\n南门批发,南门,True,1\n");
     EXPECT_EQ(logic->confirm(), 0);
     EXPECT_EQ(problemLines(), QStringList {u8("3 作为供货商/作为客户 请选择往来单位的性质!")});
-    EXPECT_EQ(rows(u8("select 往来单位名称, 往来单位简称, 作为供货商, 作为客户, 往来单位名称助记码, 往来单位简称助记码, "
-                      "往来单位助记码 from 往来单位信息 order by 往来单位编号")),
+    EXPECT_EQ(
+        rows(u8("select 往来单位名称, 往来单位简称, 作为供货商, 作为客户, 往来单位名称助记码, 往来单位简称助记码, "
+                "往来单位助记码 from 往来单位信息 order by 往来单位编号")),
         (std::vector<QStringList> {{u8("东街便利店"), u8("东街便利店"), u8("True"), u8("False"), u8("东街便利店|djbnd"),
                                        u8("东街便利店|djbnd"), u8("东街便利店|东街便利店|djbnd|djbnd")},
             {u8("南门批发"), u8("南门"), u8("True"), u8("True"), u8("南门批发|nmpf"), u8("南门|nm"),
@@ -210,8 +213,7 @@ TEST_F(ImportTest, AnExportedListComesBackWithTheSameRowsAndCodes)
         logic->setSheet(sheet::readSheet(path));
         desktop.clearMessages();
         EXPECT_EQ(logic->confirm(), 0);
-        EXPECT_EQ(desktop.messageTexts(),
-            QStringList {u8("导入完成!新增%1条,更新0条,跳过0条。").arg(before.size())});
+        EXPECT_EQ(desktop.messageTexts(), QStringList {u8("导入完成!新增%1条,更新0条,跳过0条。").arg(before.size())});
         EXPECT_EQ(rows(all), before) << t.table.toStdString();
     }
 }
@@ -223,7 +225,8 @@ TEST_F(ImportTest, TheTemplateHoldsTheTitleRowAndAnExampleThatImports)
     writeImportTemplate(*logic, path);
     const sheet::Sheet sheet = sheet::readSheet(path);
     ASSERT_EQ(sheet.rows.size(), 2U);
-    EXPECT_EQ(sheet.rows[0].cells, (QStringList {u8("往来单位名称"), u8("往来单位简称"), u8("作为供货商"), u8("作为客户")}));
+    EXPECT_EQ(
+        sheet.rows[0].cells, (QStringList {u8("往来单位名称"), u8("往来单位简称"), u8("作为供货商"), u8("作为客户")}));
     logic->setSheet(sheet);
     EXPECT_EQ(logic->confirm(), 0);
     EXPECT_EQ(rows(u8("select 往来单位名称, 作为客户 from 往来单位信息")),

@@ -73,7 +73,8 @@ QByteArray workbookXml(bool date1904 = false)
 {
     return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
 <workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)")
-        + (date1904 ? R"(<workbookPr date1904="1"/>)" : "") + R"(<sheets><sheet name="商品" sheetId="1" r:id="rId1"/><sheet name="往来单位" sheetId="2" r:id="rId2"/></sheets></workbook>)";
+        + (date1904 ? R"(<workbookPr date1904="1"/>)" : "")
+        + R"(<sheets><sheet name="商品" sheetId="1" r:id="rId1"/><sheet name="往来单位" sheetId="2" r:id="rId2"/></sheets></workbook>)";
 }
 
 const QByteArray SharedStrings = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -117,8 +118,9 @@ TEST(XlsxReader, ReadsEveryKindOfCellAsTheSystemWritesItsTexts)
 <row r="5"><c r="B5"><v>0.30000000000000004</v></c></row>
 <row r="6"><c r="A6" s="1"/></row>)"));
     EXPECT_EQ(xlsxSheetNames(book), expected({"商品", "往来单位"}));
-    EXPECT_EQ(lines(readXlsx(book)), expected({"1: 商品名称||单位", "3: 可口可乐 |12.5|2024-03-05|2024-03-05 12:00:00|True|6901234567890",
-                                         "4: a&b<c|0.333333333333333|公式|18:00:00|False", "5: |0.3"}));
+    EXPECT_EQ(lines(readXlsx(book)),
+        expected({"1: 商品名称||单位", "3: 可口可乐 |12.5|2024-03-05|2024-03-05 12:00:00|True|6901234567890",
+            "4: a&b<c|0.333333333333333|公式|18:00:00|False", "5: |0.3"}));
 }
 
 TEST(XlsxReader, ReadsTheChosenSheetAndTheDatesOf1904)
@@ -138,7 +140,8 @@ TEST(XlsxReader, RefusesHostileAndBrokenWorkbooksWithAMessage)
     small.cells = 100;
     small.cellChars = 10;
     const QByteArray bomb = workbook(sheetXml(QByteArray(1 << 20, ' ')));
-    const QByteArray laughs = workbook(R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]><worksheet><sheetData><row><c t="inlineStr"><is><t>&b;</t></is></c></row></sheetData></worksheet>)");
+    const QByteArray laughs = workbook(
+        R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]><worksheet><sheetData><row><c t="inlineStr"><is><t>&b;</t></is></c></row></sheetData></worksheet>)");
     QByteArray manyRows;
     for (int r = 1; r <= 4; ++r)
         manyRows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>1</v></c></row>";
@@ -244,7 +247,8 @@ TEST(CsvReader, DetectsTheEncodingAndTheSeparator)
 
 TEST(CsvReader, ReadsQuotedFieldsAndNumbersRowsAsTheFileDoes)
 {
-    const QByteArray bytes = u8("名称,备注,价格\n\"可乐, 大瓶\",\"说\"\"好\"\"\n两行\",\"1,5\"\n\n,,\n雪碧,,3").toUtf8();
+    const QByteArray bytes
+        = u8("名称,备注,价格\n\"可乐, 大瓶\",\"说\"\"好\"\"\n两行\",\"1,5\"\n\n,,\n雪碧,,3").toUtf8();
     EXPECT_EQ(lines(readCsv(bytes)), expected({"1: 名称|备注|价格", "2: 可乐, 大瓶|说\"好\"\n两行|1,5", "5: 雪碧||3"}));
     EXPECT_EQ(csvSeparator(u8("\"a;b;c\",d,e;f")), QChar(u','));
 }

@@ -590,8 +590,9 @@ qint64 SqliteConnection::execute(const QString &jetSql, const QVariantList &para
     m_db->requireOpen();
     auto text = m_db->prepared(jetSql);
     const QStringView sql(text->sql);
-    const bool write = startsWithWord(sql, QLatin1StringView("insert")) || startsWithWord(sql, QLatin1StringView("update"))
-        || startsWithWord(sql, QLatin1StringView("delete")) || startsWithWord(sql, QLatin1StringView("replace"));
+    const bool write = startsWithWord(sql, QLatin1StringView("insert"))
+        || startsWithWord(sql, QLatin1StringView("update")) || startsWithWord(sql, QLatin1StringView("delete"))
+        || startsWithWord(sql, QLatin1StringView("replace"));
     Statement fresh;
     sqlite3_stmt *stmt = nullptr;
     if (write && m_lastWrite.get() && m_lastWriteSql == text->sql) {
