@@ -69,6 +69,8 @@ SheetFormat sniffFormat(const QByteArray &head)
         return SheetFormat::Xlsx;
     if (head.startsWith(OleMagic))
         return SheetFormat::OldExcel;
+    if (isXmlSpreadsheet(head))
+        return SheetFormat::XmlSpreadsheet;
     return SheetFormat::Csv;
 }
 
@@ -80,6 +82,8 @@ QStringList sheetNames(const QString &path, const ReadLimits &limits)
         return xlsxSheetNames(bytes, limits);
     case SheetFormat::OldExcel:
         throw SheetError(OldExcelText);
+    case SheetFormat::XmlSpreadsheet:
+        return xmlSpreadsheetNames(bytes, limits);
     case SheetFormat::Csv:
         break;
     }
@@ -94,6 +98,8 @@ Sheet readSheet(const QString &path, int index, const ReadLimits &limits)
         return readXlsx(bytes, index, limits);
     case SheetFormat::OldExcel:
         throw SheetError(OldExcelText);
+    case SheetFormat::XmlSpreadsheet:
+        return readXmlSpreadsheet(bytes, index, limits);
     case SheetFormat::Csv:
         break;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Reading the rows of a spreadsheet a shop brings along: an Excel workbook (.xlsx, from Excel, WPS,
-// LibreOffice or our own export) or a CSV text (UTF-8 with or without BOM, UTF-16 with BOM, or
-// GBK; comma, semicolon or tab). Cells come out as texts by the system's text rules: numbers in
+// LibreOffice or our own export), the XML spreadsheet of our own export, or a CSV text (UTF-8 with or without BOM,
+// UTF-16 with BOM, or GBK; comma, semicolon or tab). Cells come out as texts by the system's text rules: numbers in
 // plain notation, dates as "yyyy-MM-dd" (and " H:mm:ss" when not midnight), booleans "True" and
 // "False". Every read is bounded, so that a hostile file ends in a SheetError and not in a crash
 // or an exhausted memory.
@@ -49,7 +49,7 @@ private:
     QByteArray m_what;
 };
 
-enum class SheetFormat { Xlsx, OldExcel, Csv };
+enum class SheetFormat { Xlsx, OldExcel, XmlSpreadsheet, Csv };
 
 // The format a file's first bytes show.
 SheetFormat sniffFormat(const QByteArray &head);
@@ -64,6 +64,10 @@ Sheet readSheet(const QString &path, int index = 0, const ReadLimits &limits = {
 QStringList xlsxSheetNames(const QByteArray &bytes, const ReadLimits &limits = {});
 Sheet readXlsx(const QByteArray &bytes, int index = 0, const ReadLimits &limits = {});
 Sheet readCsv(const QByteArray &bytes, const ReadLimits &limits = {});
+// The XML Spreadsheet 2003 file the grid's export writes.
+bool isXmlSpreadsheet(const QByteArray &head);
+QStringList xmlSpreadsheetNames(const QByteArray &bytes, const ReadLimits &limits = {});
+Sheet readXmlSpreadsheet(const QByteArray &bytes, int index = 0, const ReadLimits &limits = {});
 
 // The text of CSV bytes in the encoding they show.
 QString decodeCsvText(const QByteArray &bytes);

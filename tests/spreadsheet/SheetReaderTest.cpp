@@ -192,9 +192,32 @@ TEST(XlsxReader, ReadsTheGridsOwnExport)
     for (int c = 0; c < 4; ++c)
         grid.SetTextByCell(first[c], 1, c);
     grid.SetTextByCell(u8("雪碧"), 2, 0);
-    const QString path = dir.filePath(QStringLiteral("export.xlsx"));
-    grid.SaveGridToXlsx(path);
-    EXPECT_EQ(lines(readSheet(path)), expected({"1: 商品名称|单价|日期|备注", "2: 可乐<&>|2.5|2024-03-05", "3: 雪碧"}));
+    // The two forms the export offers.
+    for (const QString &name : {QStringLiteral("export.xlsx"), QStringLiteral("export.xml")}) {
+        const QString path = dir.filePath(name);
+        if (name.endsWith(QStringLiteral(".xml")))
+            grid.SaveGridToXml(path);
+        else
+            grid.SaveGridToXlsx(path);
+        EXPECT_EQ(
+            lines(readSheet(path)), expected({"1: 商品名称|单价|日期|备注", "2: 可乐<&>|2.5|2024-03-05", "3: 雪碧"}))
+            << name.toStdString();
+    }
+}
+
+TEST(XmlSpreadsheetReader, ReadsExcelsIndexesMergesAndTheChosenSheet)
+{
+    const QByteArray xml = R"(<?xml version="1.0"?>
+<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">
+<Worksheet ss:Name="一"><Table><Row><Cell><Data ss:Type="String">x</Data></Cell></Row></Table></Worksheet>
+<Worksheet ss:Name="二"><Table>
+<Row ss:Index="2"><Cell ss:MergeAcross="1"><Data ss:Type="String">合并</Data></Cell><Cell><Data ss:Type="Number">1.50</Data></Cell>
+  <Cell ss:Index="6"><Data ss:Type="DateTime">2024-03-05T08:30:00.000</Data></Cell></Row>
+<Row><Cell><ss:Data ss:Type="Boolean">1</ss:Data></Cell><Cell><Data ss:Type="String"><B>粗</B>体</Data></Cell></Row>
+</Table></Worksheet></Workbook>)";
+    EXPECT_EQ(xmlSpreadsheetNames(xml), expected({"一", "二"}));
+    EXPECT_EQ(lines(readXmlSpreadsheet(xml, 1)), expected({"2: 合并||1.5|||2024-03-05 8:30:00", "3: True|粗体"}));
+    EXPECT_THROW(readXmlSpreadsheet(xml, 2), SheetError);
 }
 
 // A workbook that LibreOffice itself writes, from a CSV text it reads with its own rules: numbers,
