@@ -3,6 +3,7 @@
 #include "MasterEditLogic.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -30,6 +31,9 @@ const QString ReasonCaption = QStringLiteral("原因");
 const QString DuplicatesCaption = QStringLiteral("已有的记录");
 const QString SkipCaption = QStringLiteral("跳过");
 const QString UpdateCaption = QStringLiteral("更新已有的记录");
+const QString UnmappedKindsCaption = QStringLiteral("文件中没有性质的列时作为");
+const QString SupplierCaption = QStringLiteral("供货商");
+const QString CustomerCaption = QStringLiteral("客户");
 
 QTableWidget *table(QWidget *parent, const QString &name)
 {
@@ -117,6 +121,23 @@ FrmImportPreview::FrmImportPreview(MasterKind kind, const ShopContext &shop, con
     duplicatesLayout->addWidget(OptSkip);
     duplicatesLayout->addWidget(OptUpdate);
     bottom->addWidget(duplicatesBox);
+    if (kind == MasterKind::Partners) {
+        auto *kindsBox = new QGroupBox(UnmappedKindsCaption, this);
+        auto *kindsLayout = new QHBoxLayout(kindsBox);
+        ChkSupplier = new QCheckBox(SupplierCaption, kindsBox);
+        ChkSupplier->setObjectName(QStringLiteral("ChkSupplier"));
+        ChkCustomer = new QCheckBox(CustomerCaption, kindsBox);
+        ChkCustomer->setObjectName(QStringLiteral("ChkCustomer"));
+        kindsLayout->addWidget(ChkSupplier);
+        kindsLayout->addWidget(ChkCustomer);
+        bottom->addWidget(kindsBox);
+        for (QCheckBox *box : {ChkSupplier, ChkCustomer}) {
+            connect(box, &QCheckBox::toggled, this, [this] {
+                m_logic.setUnmappedKinds({ChkSupplier->isChecked(), ChkCustomer->isChecked()});
+                refresh();
+            });
+        }
+    }
     LabSummary = new QLabel(this);
     LabSummary->setObjectName(QStringLiteral("LabSummary"));
     LabSummary->setWordWrap(true);

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -46,6 +47,9 @@ public:
     QLabel *LabSummary = nullptr;
     QRadioButton *OptSkip = nullptr;
     QRadioButton *OptUpdate = nullptr;
+    // Partners: the kinds of the rows where the file has no column for them.
+    QCheckBox *ChkSupplier = nullptr;
+    QCheckBox *ChkCustomer = nullptr;
     QPushButton *cmdImport = nullptr;
     QPushButton *cmdCancel = nullptr;
 

@@ -251,7 +251,9 @@ QString MasterImportLogic::check()
         if (!mapped(column))
             return ImportMissingColumnText.arg(column);
     }
-    if (!items && !mapped(Supplier) && !mapped(Customer))
+    const bool supplierMapped = mapped(Supplier);
+    const bool customerMapped = mapped(Customer);
+    if (!items && !supplierMapped && !customerMapped && !m_unmappedKinds.suppliers && !m_unmappedKinds.customers)
         return ImportMissingKindText;
 
     Existing existing;
@@ -294,8 +296,8 @@ QString MasterImportLogic::check()
             if (row.values[unitTarget].isEmpty())
                 refuse(ItemUnit, ItemUnitRequiredText);
         } else {
-            const bool supplier = supplierTarget >= 0 && row.values[supplierTarget] == Yes;
-            const bool customer = customerTarget >= 0 && row.values[customerTarget] == Yes;
+            const bool supplier = supplierMapped ? row.values[supplierTarget] == Yes : m_unmappedKinds.suppliers;
+            const bool customer = customerMapped ? row.values[customerTarget] == Yes : m_unmappedKinds.customers;
             if (!supplier && !customer && !bad)
                 refuse(Supplier + u'/' + Customer, PartnerKindRequiredText);
             if (row.values[nameTarget].isEmpty())
@@ -443,9 +445,16 @@ QStringList MasterImportLogic::storedRow(const ImportRow &row, QStringList &colu
         put(target.column, row.values[t]);
         shortWritten = shortWritten || target.column == shortColumn;
     }
-    if (!items && !shortWritten && row.action == RowAction::Add && m_tableColumns.contains(shortColumn)) {
-        put(shortColumn, finalName(row));
-        shortWritten = true;
+    if (!items && row.action == RowAction::Add) {
+        if (!shortWritten && m_tableColumns.contains(shortColumn))
+            put(shortColumn, finalName(row));
+        // A kind the file has no column for is the one chosen for the whole file.
+        const std::pair<const QString &, bool> kinds[]
+            = {{Supplier, m_unmappedKinds.suppliers}, {Customer, m_unmappedKinds.customers}};
+        for (const auto &[column, on] : kinds) {
+            if (!columns.contains(column) && m_tableColumns.contains(column))
+                put(column, on ? Yes : No);
+        }
     }
     // Each text beside its mnemonic column, as the editors' binding writes it.
     const qsizetype written = columns.size();

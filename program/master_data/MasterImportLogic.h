@@ -62,7 +62,8 @@ inline const QString ImportDoneText = QStringLiteral("导入完成!新增%1条,�
 inline const QString ImportFailedText = QStringLiteral("导入失败,没有保存任何记录!\r\n%1");
 inline const QString ImportNothingText = QStringLiteral("文件中没有可以导入的行!");
 inline const QString ImportMissingColumnText = QStringLiteral("没有对应到'%1'的列,不能导入!");
-inline const QString ImportMissingKindText = QStringLiteral("没有对应到'作为供货商'或'作为客户'的列,不能导入!");
+inline const QString ImportMissingKindText
+    = QStringLiteral("没有对应到'作为供货商'或'作为客户'的列,请选择这些往来单位的性质!");
 inline const QString TemplateSavedText = QStringLiteral("模板已保存到'%1'。");
 inline const QString TemplateFailedText = QStringLiteral("模板保存失败!\r\n%1");
 
@@ -107,6 +108,10 @@ public:
     // target that another file column had sets that one to "不导入".
     int target(int fileColumn) const;
     void setTarget(int fileColumn, int targetIndex);
+
+    // The kinds a new partner gets where the file has no column for a kind: none by default,
+    // and a file without either column is refused until one is chosen.
+    void setUnmappedKinds(const PartnerKinds &kinds) { m_unmappedKinds = kinds; }
 
     DuplicateChoice duplicates() const { return m_duplicates; }
     void setDuplicates(DuplicateChoice choice) { m_duplicates = choice; }
@@ -156,6 +161,7 @@ private:
     QStringList m_titles;
     std::vector<int> m_mapping;
     DuplicateChoice m_duplicates = DuplicateChoice::Skip;
+    PartnerKinds m_unmappedKinds {false, false};
     std::vector<ImportProblem> m_problems;
     std::vector<ImportRow> m_rows;
     // Per updated key: the stored name and short name, for the combined mnemonic.

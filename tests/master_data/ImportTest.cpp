@@ -121,7 +121,8 @@ TEST_F(ImportTest, AFileWithoutARequiredColumnOrRowsIsRefusedWhole)
     const Case cases[] = {
         {MasterKind::Items, "商品名称,规格\n可乐,大\n", "没有对应到'计量单位'的列,不能导入!"},
         {MasterKind::Items, "商品名称,计量单位\n", "文件中没有可以导入的行!"},
-        {MasterKind::Partners, "单位名称,简称\n东街,东\n", "没有对应到'作为供货商'或'作为客户'的列,不能导入!"},
+        {MasterKind::Partners, "单位名称,简称\n东街,东\n",
+            "没有对应到'作为供货商'或'作为客户'的列,请选择这些往来单位的性质!"},
     };
     const QString before = masterData();
     for (const Case &c : cases) {
@@ -176,6 +177,16 @@ TEST_F(ImportTest, PartnersGetTheEditorsRulesAndTheirMnemonicColumns)
                                        u8("东街便利店|djbnd"), u8("东街便利店|东街便利店|djbnd|djbnd")},
             {u8("南门批发"), u8("南门"), u8("True"), u8("True"), u8("南门批发|nmpf"), u8("南门|nm"),
                 u8("南门批发|南门|nmpf|nm")}}));
+}
+
+TEST_F(ImportTest, PartnersOfAFileWithoutKindColumnsTakeTheKindsChosenForIt)
+{
+    importer(MasterKind::Partners, "单位名称,客户\n东街便利店,是\n顺通饮料,\n");
+    logic->setUnmappedKinds({true, false});
+    EXPECT_EQ(logic->confirm(), 0);
+    EXPECT_EQ(rows(u8("select 往来单位名称, 作为供货商, 作为客户 from 往来单位信息 order by 往来单位编号")),
+        (std::vector<QStringList> {
+            {u8("东街便利店"), u8("True"), u8("True")}, {u8("顺通饮料"), u8("True"), u8("False")}}));
 }
 
 TEST_F(ImportTest, AFailureInTheMiddleStoresNothing)
