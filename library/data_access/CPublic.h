@@ -4,11 +4,11 @@
 // library, and offers the small shared checks (numbers, controls), mnemonic codes and amounts in
 // capitals.
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace kovra {
 
@@ -44,8 +44,9 @@ public:
 
 private:
     friend class PinyinCache;
-    // WINPY's places of the characters read while a PinyinCache lives; null otherwise.
-    QHash<char16_t, qint64> *m_pinyinPlaces = nullptr;
+    // The initial of each character read while a PinyinCache lives, by UTF-16 code unit (0: not
+    // read yet); null otherwise.
+    std::vector<char16_t> *m_pinyinLetters = nullptr;
 };
 
 // While it lives, GetPY2 of that object reads each character's place in WINPY once and keeps it:
@@ -60,8 +61,8 @@ public:
 
 private:
     CPublic &m_pub;
-    QHash<char16_t, qint64> *m_previous;
-    QHash<char16_t, qint64> m_places;
+    std::vector<char16_t> *m_previous;
+    std::vector<char16_t> m_letters;
 };
 
 // The library-wide state CPublic sets: null until the program sets it.

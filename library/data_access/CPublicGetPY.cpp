@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 #include <array>
 #include <optional>
@@ -50,8 +49,8 @@ constexpr std::array<PinyinRange, 23> PinyinRanges = {{
 // The initials of each word of the file, by word, and the length of the longest word.
 struct PinyinWords {
     QHash<QString, QString> initials;
-    // The characters that begin a word: at any other character no word is looked for.
-    QSet<char16_t> firsts;
+    // The characters that begin a word, by UTF-16 code unit: at any other no word is looked for.
+    std::vector<bool> firsts = std::vector<bool>(0x10000);
     qsizetype longest = 0;
 };
 
@@ -82,7 +81,7 @@ PinyinWords readPinyinWords(const QString &path)
         if (letters.size() != syllables.size())
             continue;
         words.initials.insert(fields[0], letters);
-        words.firsts.insert(fields[0][0].unicode());
+        words.firsts[fields[0][0].unicode()] = true;
         words.longest = std::max(words.longest, fields[0].size());
     }
     return words;
@@ -148,7 +147,7 @@ QString CPublic::GetPY2(const QString &str)
     QString initials;
     initials.reserve(str.size());
     for (qsizetype i = 0; i < str.size(); ++i) {
-        const qsizetype longest = words.firsts.contains(str[i].unicode()) ? std::min(words.longest, str.size() - i) : 0;
+        const qsizetype longest = words.firsts[str[i].unicode()] ? std::min(words.longest, str.size() - i) : 0;
         qsizetype matched = 0;
         for (qsizetype length = longest; length >= 2 && !matched; --length) {
             const auto word = words.initials.constFind(str.mid(i, length));
@@ -162,9 +161,9 @@ QString CPublic::GetPY2(const QString &str)
             continue;
         }
         const QChar c = str[i];
-        if (m_pinyinPlaces) {
-            if (const auto known = m_pinyinPlaces->constFind(c.unicode()); known != m_pinyinPlaces->constEnd()) {
-                initials += kovra::pinyinLetterForId(*known).value_or(c);
+        if (m_pinyinLetters) {
+            if (const char16_t known = (*m_pinyinLetters)[c.unicode()]) {
+                initials += QChar(known);
                 continue;
             }
         }
@@ -179,25 +178,28 @@ QString CPublic::GetPY2(const QString &str)
             throw kovra::EngineError(kovra::ErrNoCurrentRecord,
                 QStringLiteral("WINPY 中没有字符“%1”(Asc = %2)的拼音顺序").arg(c).arg(kovra::winpyKey(c)));
         }
-        if (m_pinyinPlaces)
-            m_pinyinPlaces->insert(c.unicode(), place);
-        initials += kovra::pinyinLetterForId(place).value_or(c);
+        const QChar letter = kovra::pinyinLetterForId(place).value_or(c);
+        if (m_pinyinLetters)
+            (*m_pinyinLetters)[c.unicode()] = letter.unicode();
+        initials += letter;
     }
     return initials;
 }
 
 PinyinCache::PinyinCache(CPublic &pub)
     : m_pub(pub)
-    , m_previous(pub.m_pinyinPlaces)
+    , m_previous(pub.m_pinyinLetters)
 {
     // A cache already in force goes on serving, so that nested work shares it.
-    if (!m_previous)
-        pub.m_pinyinPlaces = &m_places;
+    if (!m_previous) {
+        m_letters.assign(0x10000, 0);
+        pub.m_pinyinLetters = &m_letters;
+    }
 }
 
 PinyinCache::~PinyinCache()
 {
-    m_pub.m_pinyinPlaces = m_previous;
+    m_pub.m_pinyinLetters = m_previous;
 }
 
 } // namespace kovra
