@@ -226,7 +226,7 @@ TEST_F(StartupTest, AnOlderShopIsUpgradedOnlyOnceTheDaysCopyHoldsIt)
 
         ASSERT_TRUE(Main()) << c.name;
         EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1")) << c.name;
+        EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion)) << c.name;
         EXPECT_EQ(readText(index), QStringLiteral("1")) << c.name;
         ASSERT_TRUE(databaseFileIsSound(backupOf(today()))) << c.name;
         EXPECT_EQ(versionOf(backupOf(today())), QStringLiteral("0")) << c.name;
@@ -257,6 +257,7 @@ TEST_F(StartupTest, WithoutACopyOfTheDayTheShopIsNotUpgraded)
 // a table that is gone.
 TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
 {
+    shop->execute(QStringLiteral("PRAGMA user_version = 1"));
     shop->execute(u("DROP TABLE 单据附加信息表"));
     releaseShop();
     const auto before = storedSchema();
