@@ -350,6 +350,21 @@ QString MasterImportLogic::shownValue(const ImportRow &row, int targetIndexValue
     return value;
 }
 
+std::vector<std::pair<QString, bool>> MasterImportLogic::unmappedKinds() const
+{
+    std::vector<std::pair<QString, bool>> kinds;
+    if (m_kind != MasterKind::Partners)
+        return kinds;
+    const std::pair<QString, bool> all[]
+        = {{Supplier, m_unmappedKinds.suppliers}, {Customer, m_unmappedKinds.customers}};
+    for (const auto &[column, on] : all) {
+        const int t = targetIndex(column);
+        if (t >= 0 && std::find(m_mapping.begin(), m_mapping.end(), t) == m_mapping.end())
+            kinds.emplace_back(column, on);
+    }
+    return kinds;
+}
+
 QStringList MasterImportLogic::previewTitles() const
 {
     QStringList titles {RowNumberCaption, ActionCaption};
@@ -357,6 +372,8 @@ QStringList MasterImportLogic::previewTitles() const
         if (t >= 0)
             titles << m_targets[std::size_t(t)].column;
     }
+    for (const auto &kind : unmappedKinds())
+        titles << kind.first;
     const QString combined = editorTexts(m_kind).combinedColumn;
     if (!combined.isEmpty() && m_tableColumns.contains(combined))
         titles << combined;
@@ -379,6 +396,11 @@ std::vector<QStringList> MasterImportLogic::previewRows(int count) const
             if (t >= 0)
                 cells << shownValue(row, t);
         }
+        // An update leaves the kinds the record has.
+        for (const auto &kind : unmappedKinds())
+            cells << (row.action != RowAction::Add ? QString()
+                    : kind.second                  ? LibStrings().StrTure
+                                                   : LibStrings().StrFalse);
         if (withCombined)
             cells << combinedMnemonicOf(row);
         out.push_back(cells);
@@ -449,12 +471,8 @@ QStringList MasterImportLogic::storedRow(const ImportRow &row, QStringList &colu
         if (!shortWritten && m_tableColumns.contains(shortColumn))
             put(shortColumn, finalName(row));
         // A kind the file has no column for is the one chosen for the whole file.
-        const std::pair<const QString &, bool> kinds[]
-            = {{Supplier, m_unmappedKinds.suppliers}, {Customer, m_unmappedKinds.customers}};
-        for (const auto &[column, on] : kinds) {
-            if (!columns.contains(column) && m_tableColumns.contains(column))
-                put(column, on ? Yes : No);
-        }
+        for (const auto &[column, on] : unmappedKinds())
+            put(column, on ? Yes : No);
     }
     // Each text beside its mnemonic column, as the editors' binding writes it.
     const qsizetype written = columns.size();

@@ -151,6 +151,8 @@ private:
     QStringList storedRow(const ImportRow &row, QStringList &columns) const;
     QString finalName(const ImportRow &row) const;
     QString finalShortName(const ImportRow &row) const;
+    // The partner kinds no file column fills, with the value chosen for them.
+    std::vector<std::pair<QString, bool>> unmappedKinds() const;
 
     MasterKind m_kind;
     const ShopContext &m_shop;

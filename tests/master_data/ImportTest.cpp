@@ -8,6 +8,7 @@
 #include "master_data/MasterImportLogic.h"
 #include "spreadsheet/SheetFile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -303,6 +304,24 @@ TEST_F(ImportScreenTest, ThePreviewShowsTheColumnsTheRowsAndTheBadRowsAndImports
     EXPECT_FALSE(preview->isVisible());
     EXPECT_EQ(gridColumn(u8("商品名称")), (QStringList {u8("雪碧"), u8("可乐")}));
     EXPECT_EQ(gridColumn(u8("商品简称")), (QStringList {u8(""), u8("杭州")}));
+}
+
+TEST_F(ImportScreenTest, APartnerFileWithoutKindsWaitsForTheKindsToBeChosen)
+{
+    open(MasterKind::Partners);
+    importFile(writeFile("供货商.csv", u8("单位名称;电话\n顺通饮料;0571\n").toUtf8()));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->LabSummary->text(), u8("没有对应到'作为供货商'或'作为客户'的列,请选择这些往来单位的性质!"));
+    EXPECT_FALSE(preview->cmdImport->isEnabled());
+    QTest::mouseClick(preview->ChkSupplier, Qt::LeftButton);
+    EXPECT_EQ(preview->LabSummary->text(), u8("可以导入1行:新增1行,更新0行;跳过0行。"));
+    EXPECT_EQ(preview->GrdPreview->horizontalHeaderItem(3)->text(), u8("作为供货商"));
+    EXPECT_EQ(preview->GrdPreview->item(0, 3)->text(), u8("是"));
+    EXPECT_EQ(preview->GrdPreview->item(0, 4)->text(), u8("否"));
+    saveScreenshot(preview->grab().toImage(), "import_preview_partners.png");
+    click(preview->cmdImport);
+    EXPECT_EQ(gridColumn(u8("往来单位名称")), QStringList {u8("顺通饮料")});
+    EXPECT_EQ(gridColumn(u8("作为供货商")), QStringList {u8("是")});
 }
 
 TEST_F(ImportScreenTest, ImportNeedsTheAddPermissionAndAnUnreadableFileIsNamed)
