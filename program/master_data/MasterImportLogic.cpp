@@ -126,6 +126,8 @@ MasterImportLogic::MasterImportLogic(MasterKind kind, const ShopContext &shop)
             m_targets.push_back({name, int(rs->fieldType(i))});
     }
     rs->Close();
+    const QString combined = editor.combinedColumn;
+    m_withCombined = !combined.isEmpty() && m_tableColumns.contains(combined);
 }
 
 int MasterImportLogic::targetIndex(const QString &column) const
@@ -258,7 +260,10 @@ QString MasterImportLogic::check()
 
     Existing existing;
     readExisting(existing);
-    const int nameTarget = targetIndex(m_texts.nameColumn);
+    m_nameTarget = targetIndex(m_texts.nameColumn);
+    m_shortTarget = targetIndex(items ? ItemShort : PartnerShort);
+    m_shortMapped = mapped(items ? ItemShort : PartnerShort);
+    const int nameTarget = m_nameTarget;
     const int unitTarget = targetIndex(ItemUnit);
     const int shortTarget = targetIndex(items ? ItemShort : PartnerShort);
     const int barcodeTarget = items ? targetIndex(BarcodeColumn) : -1;
@@ -424,17 +429,14 @@ ImportCounts MasterImportLogic::plannedCounts() const
 
 QString MasterImportLogic::finalName(const ImportRow &row) const
 {
-    const int t = targetIndex(m_texts.nameColumn);
-    return row.values.value(t);
+    return row.values.value(m_nameTarget);
 }
 
 QString MasterImportLogic::finalShortName(const ImportRow &row) const
 {
     const bool items = m_kind == MasterKind::Items;
-    const int t = targetIndex(items ? ItemShort : PartnerShort);
-    const bool shortMapped = t >= 0 && std::find(m_mapping.begin(), m_mapping.end(), t) != m_mapping.end();
-    if (shortMapped)
-        return row.values.value(t);
+    if (m_shortMapped)
+        return row.values.value(m_shortTarget);
     if (row.action == RowAction::Update)
         return m_existingNames.value(row.key).value(1);
     // A new partner without a short name takes its name, as the editor gives it.
@@ -443,19 +445,31 @@ QString MasterImportLogic::finalShortName(const ImportRow &row) const
 
 QString MasterImportLogic::combinedMnemonicOf(const ImportRow &row) const
 {
-    const QString combined = editorTexts(m_kind).combinedColumn;
-    if (combined.isEmpty() || !m_tableColumns.contains(combined))
+    if (!m_withCombined)
         return QString();
     return combinedMnemonic(*m_shop.pub, finalName(row), finalShortName(row));
 }
 
-QStringList MasterImportLogic::storedRow(const ImportRow &row, QStringList &columns) const
+// How each column a write names gets its text, worked out once for all rows of one action.
+struct MasterImportLogic::WritePlan {
+    enum class From { Target, Name, Fixed, Mnemonic, Combined };
+    struct Column {
+        From from = From::Target;
+        int index = 0; // the target, or the column whose text a mnemonic is made of
+        QString fixed;
+    };
+    QStringList columns;
+    std::vector<int> types;
+    std::vector<Column> sources;
+};
+
+MasterImportLogic::WritePlan MasterImportLogic::writePlan(RowAction action) const
 {
-    columns.clear();
-    QStringList texts;
-    auto put = [&](const QString &column, const QString &text) {
-        columns << column;
-        texts << text;
+    WritePlan plan;
+    auto add = [&](const QString &column, int type, WritePlan::Column source) {
+        plan.columns << column;
+        plan.types.push_back(type);
+        plan.sources.push_back(std::move(source));
     };
     const bool items = m_kind == MasterKind::Items;
     const QString shortColumn = items ? ItemShort : PartnerShort;
@@ -464,30 +478,58 @@ QStringList MasterImportLogic::storedRow(const ImportRow &row, QStringList &colu
         if (t < 0)
             continue;
         const ImportTarget &target = m_targets[std::size_t(t)];
-        put(target.column, row.values[t]);
+        add(target.column, target.type, {WritePlan::From::Target, t, {}});
         shortWritten = shortWritten || target.column == shortColumn;
     }
-    if (!items && row.action == RowAction::Add) {
+    if (!items && action == RowAction::Add) {
         if (!shortWritten && m_tableColumns.contains(shortColumn))
-            put(shortColumn, finalName(row));
+            add(shortColumn, adVarWChar, {WritePlan::From::Name, 0, {}});
         // A kind the file has no column for is the one chosen for the whole file.
         for (const auto &[column, on] : unmappedKinds())
-            put(column, on ? Yes : No);
+            add(column, adBoolean, {WritePlan::From::Fixed, 0, on ? Yes : No});
     }
     // Each text beside its mnemonic column, as the editors' binding writes it.
-    const qsizetype written = columns.size();
+    const qsizetype written = plan.columns.size();
     for (qsizetype i = 0; i < written; ++i) {
-        const QString companion = columns[i] + MnemonicMarker;
-        const int t = targetIndex(columns[i]);
-        const bool text = t >= 0
-            && (m_targets[std::size_t(t)].type == adVarWChar || m_targets[std::size_t(t)].type == adLongVarWChar);
-        if (text && m_tableColumns.contains(companion))
-            put(companion, mnemonicText(*m_shop.pub, texts[i]));
+        const QString companion = plan.columns[i] + MnemonicMarker;
+        const int type = plan.types[std::size_t(i)];
+        if ((type == adVarWChar || type == adLongVarWChar) && m_tableColumns.contains(companion))
+            add(companion, adVarWChar, {WritePlan::From::Mnemonic, int(i), {}});
     }
     const QString combined = editorTexts(m_kind).combinedColumn;
     if (!combined.isEmpty() && m_tableColumns.contains(combined))
-        put(combined, combinedMnemonicOf(row));
-    return texts;
+        add(combined, adVarWChar, {WritePlan::From::Combined, 0, {}});
+    return plan;
+}
+
+QVariantList MasterImportLogic::boundRow(const ImportRow &row, const WritePlan &plan) const
+{
+    QStringList texts;
+    texts.reserve(plan.columns.size());
+    QVariantList values;
+    values.reserve(plan.columns.size() + 1);
+    for (std::size_t i = 0; i < plan.sources.size(); ++i) {
+        const WritePlan::Column &source = plan.sources[i];
+        switch (source.from) {
+        case WritePlan::From::Target:
+            texts << row.values[source.index];
+            break;
+        case WritePlan::From::Name:
+            texts << finalName(row);
+            break;
+        case WritePlan::From::Fixed:
+            texts << source.fixed;
+            break;
+        case WritePlan::From::Mnemonic:
+            texts << mnemonicText(*m_shop.pub, texts[source.index]);
+            break;
+        case WritePlan::From::Combined:
+            texts << combinedMnemonicOf(row);
+            break;
+        }
+        values << boundValue(plan.types[i], texts.back());
+    }
+    return values;
 }
 
 ImportCounts MasterImportLogic::store()
@@ -498,42 +540,33 @@ ImportCounts MasterImportLogic::store()
     if (const QString refusal = check(); !refusal.isEmpty())
         throw std::runtime_error(refusal.toStdString());
     ImportCounts counts;
-    QStringList columns;
+    const WritePlan adds = writePlan(RowAction::Add);
+    const WritePlan updates = writePlan(RowAction::Update);
+    const QString updateSql = sql::importUpdate(m_texts.table, updates.columns, m_texts.keyColumn);
     // New rows go in batches, one statement a batch: a statement prepared per row would cost more
     // than the rows themselves.
-    QStringList batchColumns;
     QVariantList batch;
     int batchRows = 0;
     auto flush = [&] {
         if (batchRows == 0)
             return;
-        db.execute(sql::importInsert(m_texts.table, batchColumns, batchRows), batch);
+        db.execute(sql::importInsert(m_texts.table, adds.columns, batchRows), batch);
         batch.clear();
         batchRows = 0;
     };
     for (const ImportRow &row : m_rows) {
         if (row.action == RowAction::Skip) {
             ++counts.skipped;
-            continue;
-        }
-        const QStringList texts = storedRow(row, columns);
-        QVariantList params;
-        params.reserve(texts.size() + 1);
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            const int t = targetIndex(columns[i]);
-            params << boundValue(t >= 0 ? m_targets[std::size_t(t)].type : adVarWChar, texts[i]);
-        }
-        if (row.action == RowAction::Add) {
-            if (columns != batchColumns || batchRows == ImportBatchRows) {
+        } else if (row.action == RowAction::Add) {
+            if (batchRows == ImportBatchRows)
                 flush();
-                batchColumns = columns;
-            }
-            batch << params;
+            batch << boundRow(row, adds);
             ++batchRows;
             ++counts.added;
         } else {
-            params << qint64(row.key);
-            db.execute(sql::importUpdate(m_texts.table, columns, m_texts.keyColumn), params);
+            QVariantList values = boundRow(row, updates);
+            values << qint64(row.key);
+            db.execute(updateSql, values);
             ++counts.updated;
         }
     }

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <vector>
@@ -148,7 +149,9 @@ private:
     void readExisting(Existing &existing);
     int targetIndex(const QString &column) const;
     QString checkValue(const ImportTarget &target, const QString &text, QString &stored) const;
-    QStringList storedRow(const ImportRow &row, QStringList &columns) const;
+    struct WritePlan;
+    WritePlan writePlan(RowAction action) const;
+    QVariantList boundRow(const ImportRow &row, const WritePlan &plan) const;
     QString finalName(const ImportRow &row) const;
     QString finalShortName(const ImportRow &row) const;
     // The partner kinds no file column fills, with the value chosen for them.
@@ -166,6 +169,11 @@ private:
     PartnerKinds m_unmappedKinds {false, false};
     std::vector<ImportProblem> m_problems;
     std::vector<ImportRow> m_rows;
+    bool m_withCombined = false;
+    // Set by check(): the name's and the short name's targets, and whether a file column fills it.
+    int m_nameTarget = -1;
+    int m_shortTarget = -1;
+    bool m_shortMapped = false;
     // Per updated key: the stored name and short name, for the combined mnemonic.
     QHash<long, QStringList> m_existingNames;
 };
