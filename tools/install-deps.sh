@@ -19,7 +19,7 @@ packages=(
   xvfb xauth
   qt6-base-private-dev
   at-spi2-core dbus-daemon python3-pyatspi
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils lintian x11-utils
 )
 
 missing=()

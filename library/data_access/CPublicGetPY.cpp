@@ -1,4 +1,5 @@
 // CPublic::GetPY2 and the mnemonic text built on it.
+#include "BoundedFile.h"
 #include "CPublic.h"
 #include "Engine.h"
 #include "Mnemonic.h"
@@ -59,10 +60,14 @@ struct PinyinWords {
 PinyinWords readPinyinWords(const QString &path)
 {
     PinyinWords words;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const FileRead read = readBoundedFile(path, bytes);
+    // Without the file, mnemonics take the characters' initials one by one, as they always could.
+    if (read == FileRead::TooLarge && hasPlatform())
+        platform().messageBox(fileTooLargeText(path), MsgButtons::Ok, MsgIcon::Exclamation);
+    if (read != FileRead::Read)
         return words;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     for (const QString &line : lines) {
         const QStringList fields = line.trimmed().split(u'\t');
         if (fields.size() < 2 || fields[0].size() < 2)

@@ -8,6 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kovra::engine {
 
 namespace {
@@ -751,7 +756,22 @@ void createDatabase(const QString &path, const QString &schemaSql)
     if (info.exists())
         throw EngineError(ErrGenericFailure, QStringLiteral("Database already exists: '%1'.").arg(path));
     const QString absolute = info.absoluteFilePath();
-    sqlite3 *raw = openHandle(absolute, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The shop's data is private: the file exists with the owner's mode only from its first byte on
+    // (SQLite would make it with the umask's, usually readable by everyone), and SQLite gives its
+    // journals the mode of the database file. O_EXCL: a file made meanwhile is not taken over.
+    const int fd = ::open(QFile::encodeName(absolute).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EngineError(ErrGenericFailure,
+            QStringLiteral("Cannot create the database file '%1': %2")
+                .arg(absolute, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    sqlite3 *raw = nullptr;
+    try {
+        raw = openHandle(absolute, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (...) {
+        QFile::remove(absolute);
+        throw;
+    }
     auto fail = [&](int rc) {
         EngineError error = errorFromSqlite(raw, rc);
         sqlite3_close_v2(raw);
