@@ -70,7 +70,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/library)
 # What the binaries do not name: the Chinese glyphs and Qt's Chinese button texts; and Qt's print
 # support by name, because the printer list and the print jobs come from its CUPS plugin
-# (libcupsprintersupport.so, loaded at run time, which shlibdeps cannot see).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n, libqt6charts6, libqt6printsupport6")
+# (libcupsprintersupport.so, loaded at run time, which shlibdeps cannot see). The zip library of the
+# workbook import is named as well, so that the package says what an import needs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "fonts-noto-cjk, qt6-translations-l10n, libqt6charts6, libqt6printsupport6, libzip4")
 include(CPack)
 

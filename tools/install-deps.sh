@@ -10,7 +10,7 @@ packages=(
   qt6-translations-l10n
   libsqlite3-dev sqlite3
   libsodium-dev
-  libxlsxwriter-dev
+  libxlsxwriter-dev libzip-dev
   fonts-noto-cjk
   libgtest-dev libgmock-dev
   libbenchmark-dev

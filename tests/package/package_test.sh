@@ -81,7 +81,9 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [ -n "$box" ] || { DISPLAY=$display xwininfo -root -tree >&2; fail "no window titled Kovra进销存 said that the shop was made"; }
-props=$(DISPLAY=$display xprop -id "$box" WM_CLASS _NET_WM_ICON | head -c 2000)
+# -len keeps the icon's pixels out of the reading (a pipe into head could end xprop by SIGPIPE, which
+# pipefail would turn into a silent failure of the whole test).
+props=$(DISPLAY=$display xprop -len 64 -id "$box" WM_CLASS _NET_WM_ICON)
 grep -q "^WM_CLASS(STRING) = \".*\", \"$wmclass\"$" <<<"$props" || fail "the window's class is not $wmclass: $props"
 grep -q '^_NET_WM_ICON(CARDINAL) = ' <<<"$props" || fail "the window carries no icon: $props"
 kill "$pid" 2>/dev/null || true
