@@ -48,10 +48,13 @@ private:
 // Times the baseline alone; the counter "cells" is how many values it copied.
 void runBaseline(benchmark::State &state, RawSqliteQuery &raw);
 
-// Calls measured and baseline one after the other in every iteration, so that both meet the same
-// machine load. Sets the counters "<name>_ms" and "raw_ms" (mean milliseconds) and "ratio" (the
-// median of the per-iteration ratios, the figure to report).
+// Calls measured and baseline one after the other in every iteration, the one first in one
+// iteration second in the next, so that both meet the same machine load and the same caches; tidy,
+// when given, runs untimed after each of them. The first iteration (cold caches, statements not
+// yet prepared) is reported beside the steady ones: "first_<name>_ms", "first_raw_ms" and
+// "first_ratio"; "<name>_ms" and "raw_ms" are the medians of the later iterations and "ratio" the
+// median of their per-iteration ratios, the figure to report.
 void runPaired(benchmark::State &state, const std::string &name, const std::function<void()> &measured,
-    const std::function<void()> &baseline);
+    const std::function<void()> &baseline, const std::function<void()> &tidy = {});
 
 } // namespace kovra::bench
