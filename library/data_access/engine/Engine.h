@@ -97,7 +97,7 @@ public:
     virtual bool isUpdatable() const = 0;
     virtual void AddNew() = 0;
     // Stores the pending new row or edit; after storing a new row its fields read back what the
-    // database assigned (automatic numbers, defaults).
+    // database assigned (automatic numbers, defaults), the first time one of them is read.
     virtual void Update() = 0;
     virtual void CancelUpdate() = 0;
     // Deletes the current row; the cursor stays on it until the next move.
