@@ -51,12 +51,23 @@ void recordVersionOne(Connection &db)
     }
 }
 
+// 1 to 2: indexes that let the number list and the lots' cost source read only what they need.
+// The number list groups a kind's rows by number and flags; the cost source (流水号成本来源查询)
+// looks for a later receipt of the same lot, which became a seek instead of a walk over every
+// row of the lot, twice for each lot listed.
+void indexKindsAndLots(Connection &db)
+{
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS 流水清单_单据属性_单据编号 ON 流水清单 "
+                              "(单据属性, 单据编号, 是否上账, 是否作废)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS 流水清单_单据属性_流水号 ON 流水清单 (单据属性, 流水号)"));
+}
+
 void refuse(const QString &message)
 {
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
 }
 
-void (*const ProgramSteps[])(Connection &) = {recordVersionOne};
+void (*const ProgramSteps[])(Connection &) = {recordVersionOne, indexKindsAndLots};
 static_assert(std::size(ProgramSteps) == CurrentSchemaVersion);
 
 } // namespace

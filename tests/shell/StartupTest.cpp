@@ -226,7 +226,7 @@ TEST_F(StartupTest, AnOlderShopIsUpgradedOnlyOnceTheDaysCopyHoldsIt)
 
         ASSERT_TRUE(Main()) << c.name;
         EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1")) << c.name;
+        EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion)) << c.name;
         EXPECT_EQ(readText(index), QStringLiteral("1")) << c.name;
         ASSERT_TRUE(databaseFileIsSound(backupOf(today()))) << c.name;
         EXPECT_EQ(versionOf(backupOf(today())), QStringLiteral("0")) << c.name;
@@ -260,9 +260,9 @@ TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
     shop->execute(u("DROP TABLE 单据附加信息表"));
     releaseShop();
     const auto before = storedSchema();
-    const shop_file::UpgradeSteps steps {shop_file::upgradeSteps()[0],
-        [](Connection &db) { db.execute(u("CREATE TABLE 新表 (编号 LONG)")); },
-        [](Connection &db) { db.execute(u("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT")); }};
+    shop_file::UpgradeSteps steps = shop_file::upgradeSteps();
+    steps.push_back([](Connection &db) { db.execute(u("CREATE TABLE 新表 (编号 LONG)")); });
+    steps.push_back([](Connection &db) { db.execute(u("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT")); });
     auto live = openShop();
     ASSERT_EQ(shop_file::checkSchemaVersion(*live, true, steps), shop_file::SchemaCheck::Older);
 
@@ -272,7 +272,7 @@ TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
     live.reset();
     EXPECT_EQ(storedSchema(), before);
-    EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1"));
+    EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion));
     EXPECT_TRUE(databaseFileIsSound(backupOf(today())));
 }
 

@@ -27,8 +27,8 @@ TEST_F(NewDatabase, NewDatabaseHoldsTheCodeTablesAndTheManager)
 
 TEST_F(NewDatabase, RecordsItsVersionWhereNoQuerySeesIt)
 {
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
-    EXPECT_EQ(schemaVersion(*db), 1);
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
+    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
     EXPECT_EQ(scalar("select count(*) from sqlite_master where name='数据库版本'"), "0");
 }
 
@@ -108,15 +108,30 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
     EXPECT_EQ(schemaVersion(*db), 1);
 
     upgradeSchema(*db, upgradeSteps());
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
     EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
     EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
+}
+
+// A shop of version 1 as that release made it: without the indexes of the kinds' numbers and of
+// the receipts' lots, which version 2 adds.
+TEST_F(SchemaUpgrade, AVersionOneShopUpgradesToWhatANewShopHas)
+{
+    const auto fresh = schema();
+    db->execute("DROP INDEX 流水清单_单据属性_单据编号");
+    db->execute("DROP INDEX 流水清单_单据属性_流水号");
+    db->execute("PRAGMA user_version = 1");
+    ASSERT_NE(schema(), fresh);
+    upgradeSchema(*db, upgradeSteps());
+    EXPECT_EQ(schema(), fresh);
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
 }
 
 TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 {
     std::vector<int> ran;
     auto step = [&ran](int i) { return [&ran, i](Connection &) { ran.push_back(i); }; };
+    db->execute("PRAGMA user_version = 1");
     upgradeSchema(*db, {step(0), step(1), step(2)});
     EXPECT_EQ(ran, (std::vector<int> {1, 2}));
     EXPECT_EQ(schemaVersion(*db), 3);
@@ -132,18 +147,19 @@ TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
 {
     db->execute("DROP TABLE 单据附加信息表");
     const auto before = schema();
-    const UpgradeSteps steps {upgradeSteps()[0], [](Connection &c) { c.execute("CREATE TABLE 新表 (编号 LONG)"); },
-        [](Connection &c) { c.execute("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT"); }};
+    UpgradeSteps steps = upgradeSteps();
+    steps.push_back([](Connection &c) { c.execute("CREATE TABLE 新表 (编号 LONG)"); });
+    steps.push_back([](Connection &c) { c.execute("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT"); });
     EXPECT_THROW(upgradeSchema(*db, steps), EngineError);
     EXPECT_EQ(schema(), before);
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
 }
 
 TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
 {
-    db->execute("PRAGMA user_version = 2");
+    db->execute("PRAGMA user_version = " + QString::number(CurrentSchemaVersion + 1));
     EXPECT_THROW(upgradeSchema(*db, upgradeSteps()), std::runtime_error);
-    EXPECT_EQ(schemaVersion(*db), 2);
+    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion + 1);
 }
 
 namespace {
