@@ -227,6 +227,7 @@ void FrmDeals::build()
         ApplyDocState();
     };
     m_doc->listReloaded = [this] { ReloadDocSn(); };
+    m_doc->listSpliced = [this](int at, int removed, int inserted) { spliceDocSn(at, removed, inserted); };
     m_doc->stockChanged = [this] { StockSelect->RefreshStock(); };
 
     // The operations read what the operator changed on the screen first.
@@ -352,6 +353,16 @@ void FrmDeals::ReloadDocSn()
     m_listReady = false;
     CmbDocSn->clear();
     CmbDocSn->addItems(m_doc->DocSnList);
+    CmbDocSn->setCurrentIndex(m_doc->DocSnListIndex);
+    m_listReady = true;
+}
+
+void FrmDeals::spliceDocSn(int at, int removed, int inserted)
+{
+    m_listReady = false;
+    for (int i = 0; i < removed; ++i)
+        CmbDocSn->removeItem(at);
+    CmbDocSn->insertItems(at, m_doc->DocSnList.mid(at, inserted));
     CmbDocSn->setCurrentIndex(m_doc->DocSnListIndex);
     m_listReady = true;
 }

@@ -210,6 +210,10 @@ void createDatabase(const QString &path, const QString &schemaSql);
 // date literal, an unterminated literal or text after the end of the statement.
 QString translateJet(const QString &jetSql);
 
+// <0, 0 or >0 as the texts order in a column of the database's NOCASE collation (every cased
+// letter folded), so that a list kept in the order of a query can be kept so by hand.
+int compareNoCase(const QString &a, const QString &b);
+
 // All-or-nothing for multi-statement writes: rolls back on destruction unless committed.
 class Transaction {
 public:
