@@ -11,9 +11,10 @@
 //   BM_Load           LoadDoc of a posted issue, beside the lines, header and remark read by hand
 //
 // The argument is the ledger's size. Every iteration runs both sides, in turn first; the posted
-// rows are removed untimed. "first_*" is the first iteration, the others the medians of the rest.
-// The run works on a copy of the benchmarks' ledger database, since it writes; a size the disk
-// has no room for is skipped with a note. The 10M file takes minutes to make the first time.
+// rows are removed untimed, and the number list is refilled untimed: the hand-written side writes
+// through a connection of its own, which the program takes for another copy of the program. "first_*" is the first
+// iteration, the others the medians of the rest. The run works on a copy of the benchmarks' ledger database, since it
+// writes; a size the disk has no room for is skipped with a note. The 10M file takes minutes to make the first time.
 #include "BenchScreen.h"
 #include "CPublic.h"
 #include "ClsDBFunction.h"
@@ -42,7 +43,6 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -106,14 +106,17 @@ struct Shop {
     int customer = 0;
 };
 
-// One shop a size for the whole process: its copy is made once.
+// One shop at a time: the library's connection, which the query helpers use, is its own.
 Shop &shopOf(long long rows)
 {
-    static std::map<long long, std::unique_ptr<Shop>> shops;
-    auto &s = shops[rows];
-    if (!s)
-        s = std::make_unique<Shop>(kovra::bench::scalingShape(rows));
-    return *s;
+    static std::unique_ptr<Shop> shop;
+    static long long size = 0;
+    if (!shop || size != rows) {
+        shop.reset();
+        shop = std::make_unique<Shop>(kovra::bench::scalingShape(rows));
+        size = rows;
+    }
+    return *shop;
 }
 
 bool skipWhenShort(benchmark::State &state)
@@ -278,6 +281,7 @@ void BM_Post(benchmark::State &state)
         [&] {
             s.removeDoc(posted);
             s.removeDoc(RawSn);
+            d.ReloadDocSn();
         });
     state.counters["numbers"] = double(d.DocSnList.size());
 }

@@ -600,7 +600,7 @@ void DealDocument::updateDocSnList(const QString &docSn)
     } catch (const std::exception &) {
         rows.reset(); // the refill reports the failure
     }
-    if (!rows || !listSpliced) {
+    if (!rows) {
         ReloadDocSn();
         return;
     }
@@ -634,7 +634,10 @@ void DealDocument::updateDocSnList(const QString &docSn)
             if (DocSnListIndex >= 0)
                 break;
         }
-    listSpliced(at, removed, int(entries.size()));
+    if (listSpliced)
+        listSpliced(at, removed, int(entries.size()));
+    else if (listReloaded)
+        listReloaded();
 }
 
 void DealDocument::DoCountAndSum()

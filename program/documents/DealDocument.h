@@ -115,7 +115,7 @@ public:
     std::function<void()> listReloaded;
     // After the list was brought up to date for one number: at index `at`, `removed` entries
     // gave way to DocSnList[at .. at + inserted); DocSnListIndex is the new selection. Without
-    // it, listReloaded is called instead.
+    // it, listReloaded is called then too.
     std::function<void(int at, int removed, int inserted)> listSpliced;
 
     // Whether the operator holds the offset's permission for the shown document: own/others' by
