@@ -182,8 +182,10 @@ void keepCheckedCopy(
         || ::chmod(QFile::encodeName(copy).constData(), liveStat.st_mode & 0777) != 0)
         failSystem(QStringLiteral("cannot give the database's mode to"), copy);
 
+    // The pages and records of the fresh copy: the check of its indexes against its tables takes
+    // many times longer and follows in the background once the program is up (BackupCheck.h).
     step(CompactionStep::CheckCopy);
-    if (!databaseFileIsSound(copy))
+    if (QFileInfo(copy).size() == 0 || !checkDatabaseFile(copy, true).isEmpty())
         throw std::runtime_error("the compacted copy failed its integrity check");
     syncFile(copy);
 

@@ -68,7 +68,7 @@ enum class CompactionStep {
     MayWrite = 0, // this process may write the database and its folder
     OnlyUser = 1, // no other copy of the program has the database open
     WriteCopy = 2, // the engine writes the compacted copy beside the dated backup
-    CheckCopy = 3, // integrity check of the copy
+    CheckCopy = 3, // quick check of the copy (the full one follows in the background)
     KeepBackup = 4, // the copy becomes the day's backup, replacing an older one of the day
     StageLive = 5, // the backup is copied to a synced temporary file beside the database
     CloseLive = 6, // the live connection is closed (refused when others changed the file)

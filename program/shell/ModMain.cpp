@@ -1,5 +1,6 @@
 #include "ModMain.h"
 
+#include "BackupCheck.h"
 #include "DailyCompaction.h"
 #include "ModProjectMain.h"
 #include "ProgramState.h"
@@ -53,6 +54,9 @@ void reportOpeningFailure(quint32 code, const QString &description)
 void compactOncePerDay(ProgramState &state, const QDate &today)
 {
     const CompactionReport report = compactDatabase(*state.connection, state.SQLPath, today, state.useLock.get());
+    if (report.backupKept)
+        state.backupCheck
+            = std::make_unique<BackupCheck>(compactionBackupPath(state.SQLPath, today), showBackupCheckFailure);
     if (report.failedStep)
         qWarning().noquote() << "daily compaction stopped at step" << static_cast<int>(*report.failedStep) << ":"
                              << report.failure;

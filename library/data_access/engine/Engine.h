@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -209,6 +210,12 @@ void createDatabase(const QString &path, const QString &schemaSql);
 // The Jet dialect as SQLite reads it (see JetTranslator.h). Throws ErrSyntax on a malformed
 // date literal, an unterminated literal or text after the end of the statement.
 QString translateJet(const QString &jetSql);
+
+// The database file's own check on a connection of its own, read-only: empty when it says "ok",
+// otherwise what it found, or why it could not run. Quick: the pages and records
+// (PRAGMA quick_check); otherwise also every index against its table (PRAGMA integrity_check),
+// which takes many times longer. Once *stop is set the check ends early with "interrupted".
+QString checkDatabaseFile(const QString &path, bool quick, const std::atomic<bool> *stop = nullptr);
 
 // <0, 0 or >0 as the texts order in a column of the database's NOCASE collation (every cased
 // letter folded), so that a list kept in the order of a query can be kept so by hand.

@@ -736,6 +736,35 @@ std::unique_ptr<Connection> openDatabase(const QString &path, int busyTimeoutMs)
     return std::make_unique<SqliteConnection>(std::move(db));
 }
 
+QString checkDatabaseFile(const QString &path, bool quick, const std::atomic<bool> *stop)
+{
+    sqlite3 *raw = nullptr;
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    int rc = sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    QStringList found;
+    if (rc == SQLITE_OK) {
+        if (stop)
+            sqlite3_progress_handler(
+                raw, 10000, [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool> *>(stop));
+        sqlite3_stmt *stmt = nullptr;
+        rc = sqlite3_prepare_v2(raw, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            if (line != QLatin1StringView("ok"))
+                found << line;
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (rc == SQLITE_INTERRUPT)
+        found << QStringLiteral("interrupted");
+    else if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        found << QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    sqlite3_close_v2(raw);
+    return found.join(QLatin1Char('\n'));
+}
+
 void createDatabase(const QString &path, const QString &schemaSql)
 {
     const QFileInfo info(path);
