@@ -38,11 +38,14 @@ std::size_t RawSqliteQuery::run()
     m_rows = 0;
     sqlite3_stmt *stmt = nullptr;
     check(sqlite3_prepare_v2(m_db, m_sql.constData(), int(m_sql.size()), &stmt, nullptr), m_db, "prepare");
-    const int cols = sqlite3_column_count(stmt);
+    std::vector<int> columns = m_columns;
+    if (columns.empty())
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            columns.push_back(c);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         ++m_rows;
-        for (int c = 0; c < cols; ++c)
+        for (int c : columns)
             m_texts.push_back(QString::fromUtf8(
                 reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
     }
@@ -50,6 +53,17 @@ std::size_t RawSqliteQuery::run()
     sqlite3_finalize(stmt);
     benchmark::DoNotOptimize(m_texts.data());
     return m_texts.size();
+}
+
+void RawSqliteQuery::onlyColumns(const QStringList &names)
+{
+    sqlite3_stmt *stmt = nullptr;
+    check(sqlite3_prepare_v2(m_db, m_sql.constData(), int(m_sql.size()), &stmt, nullptr), m_db, "prepare");
+    m_columns.clear();
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        if (names.contains(QString::fromUtf8(sqlite3_column_name(stmt, c))))
+            m_columns.push_back(c);
+    sqlite3_finalize(stmt);
 }
 
 void runBaseline(benchmark::State &state, RawSqliteQuery &raw)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -34,6 +35,8 @@ public:
 
     // Prepares, steps and copies; returns the number of values copied.
     std::size_t run();
+    // From now on copies only the columns of these names, as a grid that shows only them reads them.
+    void onlyColumns(const QStringList &names);
     // How many rows the last run stepped through.
     std::size_t rows() const { return m_rows; }
     const QByteArray &sql() const { return m_sql; }
@@ -42,6 +45,7 @@ private:
     QByteArray m_sql;
     sqlite3 *m_db = nullptr;
     std::vector<QString> m_texts;
+    std::vector<int> m_columns; // empty: every column
     std::size_t m_rows = 0;
 };
 
