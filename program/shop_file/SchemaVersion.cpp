@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "Platform.h"
 #include "ShopDatabase.h"
+#include "UpgradeSteps.h"
 #include "shell/DailyCompaction.h"
 
 #include <QFileInfo>
@@ -51,7 +52,7 @@ void recordVersionOne(Connection &db)
     }
 }
 
-// 1 to 2: indexes that let the number list and the lots' cost source read only what they need.
+// 2 to 3: indexes that let the number list and the lots' cost source read only what they need.
 // The number list groups a kind's rows by number and flags; the cost source (流水号成本来源查询)
 // looks for a later receipt of the same lot, which became a seek instead of a walk over every
 // row of the lot, twice for each lot listed.
@@ -67,7 +68,7 @@ void refuse(const QString &message)
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
 }
 
-void (*const ProgramSteps[])(Connection &) = {recordVersionOne, indexKindsAndLots};
+void (*const ProgramSteps[])(Connection &) = {recordVersionOne, repairPermissionsAndPriceReference, indexKindsAndLots};
 static_assert(std::size(ProgramSteps) == CurrentSchemaVersion);
 
 } // namespace

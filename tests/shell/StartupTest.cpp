@@ -257,12 +257,13 @@ TEST_F(StartupTest, WithoutACopyOfTheDayTheShopIsNotUpgraded)
 // a table that is gone.
 TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
 {
+    shop->execute(QStringLiteral("PRAGMA user_version = 1"));
     shop->execute(u("DROP TABLE 单据附加信息表"));
     releaseShop();
     const auto before = storedSchema();
-    shop_file::UpgradeSteps steps = shop_file::upgradeSteps();
-    steps.push_back([](Connection &db) { db.execute(u("CREATE TABLE 新表 (编号 LONG)")); });
-    steps.push_back([](Connection &db) { db.execute(u("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT")); });
+    const shop_file::UpgradeSteps steps {shop_file::upgradeSteps()[0],
+        [](Connection &db) { db.execute(u("CREATE TABLE 新表 (编号 LONG)")); },
+        [](Connection &db) { db.execute(u("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT")); }};
     auto live = openShop();
     ASSERT_EQ(shop_file::checkSchemaVersion(*live, true, steps), shop_file::SchemaCheck::Older);
 
@@ -272,7 +273,7 @@ TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
     live.reset();
     EXPECT_EQ(storedSchema(), before);
-    EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion));
+    EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1"));
     EXPECT_TRUE(databaseFileIsSound(backupOf(today())));
 }
 

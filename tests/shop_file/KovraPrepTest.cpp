@@ -204,7 +204,7 @@ TEST_F(KovraPrep, EachViewOnItsOwnConnectionUpToTheFirstFailure)
 
 TEST_F(KovraPrep, ANewerShopIsRefusedAndLeftAsItWas)
 {
-    db->execute("PRAGMA user_version = " + QString::number(shop_file::CurrentSchemaVersion + 1));
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(shop_file::CurrentSchemaVersion + 1));
     db->execute("ALTER TABLE 商品信息 ADD COLUMN 产地 TEXT");
     const QByteArray before = test::fileBytes(path);
 

@@ -113,14 +113,14 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
     EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
 }
 
-// A shop of version 1 as that release made it: without the indexes of the kinds' numbers and of
-// the receipts' lots, which version 2 adds.
-TEST_F(SchemaUpgrade, AVersionOneShopUpgradesToWhatANewShopHas)
+// A shop of version 2 as that release made it: without the indexes of the kinds' numbers and of
+// the receipts' lots, which version 3 adds.
+TEST_F(SchemaUpgrade, AVersionTwoShopUpgradesToWhatANewShopHas)
 {
     const auto fresh = schema();
     db->execute("DROP INDEX 流水清单_单据属性_单据编号");
     db->execute("DROP INDEX 流水清单_单据属性_流水号");
-    db->execute("PRAGMA user_version = 1");
+    db->execute("PRAGMA user_version = 2");
     ASSERT_NE(schema(), fresh);
     upgradeSchema(*db, upgradeSteps());
     EXPECT_EQ(schema(), fresh);
@@ -129,9 +129,9 @@ TEST_F(SchemaUpgrade, AVersionOneShopUpgradesToWhatANewShopHas)
 
 TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 {
+    db->execute("PRAGMA user_version = 1");
     std::vector<int> ran;
     auto step = [&ran](int i) { return [&ran, i](Connection &) { ran.push_back(i); }; };
-    db->execute("PRAGMA user_version = 1");
     upgradeSchema(*db, {step(0), step(1), step(2)});
     EXPECT_EQ(ran, (std::vector<int> {1, 2}));
     EXPECT_EQ(schemaVersion(*db), 3);
@@ -145,19 +145,19 @@ TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 
 TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
 {
+    db->execute("PRAGMA user_version = 1");
     db->execute("DROP TABLE 单据附加信息表");
     const auto before = schema();
-    UpgradeSteps steps = upgradeSteps();
-    steps.push_back([](Connection &c) { c.execute("CREATE TABLE 新表 (编号 LONG)"); });
-    steps.push_back([](Connection &c) { c.execute("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT"); });
+    const UpgradeSteps steps {upgradeSteps()[0], [](Connection &c) { c.execute("CREATE TABLE 新表 (编号 LONG)"); },
+        [](Connection &c) { c.execute("ALTER TABLE 单据附加信息表 ADD COLUMN 新列 TEXT"); }};
     EXPECT_THROW(upgradeSchema(*db, steps), EngineError);
     EXPECT_EQ(schema(), before);
-    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
+    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
 }
 
 TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
 {
-    db->execute("PRAGMA user_version = " + QString::number(CurrentSchemaVersion + 1));
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(CurrentSchemaVersion + 1));
     EXPECT_THROW(upgradeSchema(*db, upgradeSteps()), std::runtime_error);
     EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion + 1);
 }
