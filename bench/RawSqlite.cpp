@@ -66,6 +66,22 @@ void RawSqliteQuery::onlyColumns(const QStringList &names)
     sqlite3_finalize(stmt);
 }
 
+void scalingSizes(benchmark::internal::Benchmark *b)
+{
+    for (long long rows : {10000LL, 100000LL, 1000000LL, 10000000LL})
+        b->Arg(rows);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+bool skipWhenDiskShort(benchmark::State &state, int copies)
+{
+    const QString note = diskShortNote(scalingShape(state.range(0)), copies);
+    if (note.isEmpty())
+        return false;
+    state.SkipWithError(note.toStdString().c_str());
+    return true;
+}
+
 void runBaseline(benchmark::State &state, RawSqliteQuery &raw)
 {
     std::size_t cells = 0;

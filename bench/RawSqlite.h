@@ -16,7 +16,10 @@ struct sqlite3;
 
 namespace benchmark {
 class State;
+namespace internal {
+class Benchmark;
 }
+} // namespace benchmark
 
 namespace kovra::bench {
 
@@ -48,6 +51,14 @@ private:
     std::vector<int> m_columns; // empty: every column
     std::size_t m_rows = 0;
 };
+
+// The sizes of the scaling runs (10k, 100k, 1M and 10M ledger rows) as the benchmark's argument,
+// in milliseconds of real time: Apply(scalingSizes)->Iterations(n).
+void scalingSizes(benchmark::internal::Benchmark *b);
+
+// Skips the run with a note when the disk has no room for the scaling shape of state.range(0)
+// ledger rows and `copies` copies of it; true when skipped.
+bool skipWhenDiskShort(benchmark::State &state, int copies);
 
 // Times the baseline alone; the counter "cells" is how many values it copied.
 void runBaseline(benchmark::State &state, RawSqliteQuery &raw);

@@ -43,7 +43,9 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -117,15 +119,6 @@ Shop &shopOf(long long rows)
         size = rows;
     }
     return *shop;
-}
-
-bool skipWhenShort(benchmark::State &state)
-{
-    const QString note = kovra::bench::diskShortNote(kovra::bench::scalingShape(state.range(0)), 1);
-    if (note.isEmpty())
-        return false;
-    state.SkipWithError(note.toStdString().c_str());
-    return true;
 }
 
 // The issue as the screen holds it before "上账".
@@ -256,58 +249,19 @@ private:
     QString m_text;
 };
 
-void BM_Post(benchmark::State &state)
+// The program's posting (set up untimed by `prepare`, then `post`) beside the hand-written one.
+void postBesideRaw(benchmark::State &state, const std::string &name, Shop &s, kovra::DealDocument &d,
+    const std::function<void()> &prepare, const std::function<void()> &post)
 {
-    if (skipWhenShort(state))
-        return;
-    Shop &s = shopOf(state.range(0));
-    kovra::KovraCellModel model;
-    kovra::DealDocument d(kovra::DocSales, s.shop, model);
-    d.setUpLines();
-    d.ReloadDocSn();
     Raw raw(s);
     QString posted;
     kovra::bench::runPaired(
-        state, "program",
+        state, name,
         [&] {
             state.PauseTiming();
-            fill(s, d, model);
+            prepare();
             state.ResumeTiming();
-            if (d.SaveDoc(true) != 0)
-                std::abort();
-            posted = d.DocSn;
-        },
-        [&] { raw.post(); },
-        [&] {
-            s.removeDoc(posted);
-            s.removeDoc(RawSn);
-            d.ReloadDocSn();
-        });
-    state.counters["numbers"] = double(d.DocSnList.size());
-}
-
-void BM_PostOnScreen(benchmark::State &state)
-{
-    if (skipWhenShort(state))
-        return;
-    Shop &s = shopOf(state.range(0));
-    kovra::FrmDeals screen(kovra::DocSales, s.shop);
-    screen.resize(1280, 800);
-    screen.show();
-    screen.CmdAddGoods->click();
-    kovra::DealDocument &d = *screen.document();
-    screen.StockSelect->FilterMC1->TimDelay()->stop();
-    screen.StockSelect->RefreshStock();
-    Raw raw(s);
-    QString posted;
-    kovra::bench::runPaired(
-        state, "screen",
-        [&] {
-            state.PauseTiming();
-            fill(s, d, screen.MC->model());
-            screen.UnitSelect->setSelectedUnitSn(s.customer);
-            state.ResumeTiming();
-            screen.CmdOperate[2]->click();
+            post();
             if (d.m_DocState != kovra::DocPosted)
                 std::abort();
             posted = d.DocSn;
@@ -318,13 +272,52 @@ void BM_PostOnScreen(benchmark::State &state)
             s.removeDoc(RawSn);
             d.ReloadDocSn();
         });
+}
+
+void BM_Post(benchmark::State &state)
+{
+    if (kovra::bench::skipWhenDiskShort(state, 1))
+        return;
+    Shop &s = shopOf(state.range(0));
+    kovra::KovraCellModel model;
+    kovra::DealDocument d(kovra::DocSales, s.shop, model);
+    d.setUpLines();
+    d.ReloadDocSn();
+    postBesideRaw(
+        state, "program", s, d, [&] { fill(s, d, model); },
+        [&] {
+            if (d.SaveDoc(true) != 0)
+                std::abort();
+        });
+    state.counters["numbers"] = double(d.DocSnList.size());
+}
+
+void BM_PostOnScreen(benchmark::State &state)
+{
+    if (kovra::bench::skipWhenDiskShort(state, 1))
+        return;
+    Shop &s = shopOf(state.range(0));
+    kovra::FrmDeals screen(kovra::DocSales, s.shop);
+    screen.resize(1280, 800);
+    screen.show();
+    screen.CmdAddGoods->click();
+    kovra::DealDocument &d = *screen.document();
+    screen.StockSelect->FilterMC1->TimDelay()->stop();
+    screen.StockSelect->RefreshStock();
+    postBesideRaw(
+        state, "screen", s, d,
+        [&] {
+            fill(s, d, screen.MC->model());
+            screen.UnitSelect->setSelectedUnitSn(s.customer);
+        },
+        [&] { screen.CmdOperate[2]->click(); });
     state.counters["numbers"] = double(screen.CmbDocSn->count());
     state.counters["panel_rows"] = double(screen.StockSelect->FilterMC1->MC()->GetRows());
 }
 
 void BM_Load(benchmark::State &state)
 {
-    if (skipWhenShort(state))
+    if (kovra::bench::skipWhenDiskShort(state, 1))
         return;
     Shop &s = shopOf(state.range(0));
     kovra::KovraCellModel model;
@@ -345,16 +338,9 @@ void BM_Load(benchmark::State &state)
     s.removeDoc(sn);
 }
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    for (long long rows : {10000LL, 100000LL, 1000000LL, 10000000LL})
-        b->Arg(rows);
-    b->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
-}
-
-BENCHMARK(BM_Post)->Apply(sizes);
-BENCHMARK(BM_PostOnScreen)->Apply(sizes);
-BENCHMARK(BM_Load)->Apply(sizes);
+BENCHMARK(BM_Post)->Apply(kovra::bench::scalingSizes)->Iterations(9);
+BENCHMARK(BM_PostOnScreen)->Apply(kovra::bench::scalingSizes)->Iterations(9);
+BENCHMARK(BM_Load)->Apply(kovra::bench::scalingSizes)->Iterations(9);
 
 } // namespace
 

@@ -31,12 +31,9 @@ void recordCompaction(const QString &path, const QString &day)
 
 void BM_FirstStartOfDay(benchmark::State &state)
 {
-    const kovra::bench::LedgerShape &shape = kovra::bench::scalingShape(state.range(0));
-    if (const QString note = kovra::bench::diskShortNote(shape, 3); !note.isEmpty()) {
-        state.SkipWithError(note.toStdString().c_str());
+    if (kovra::bench::skipWhenDiskShort(state, 3))
         return;
-    }
-    const QString source = kovra::bench::ledgerDatabase(shape);
+    const QString source = kovra::bench::ledgerDatabase(kovra::bench::scalingShape(state.range(0)));
     QTemporaryDir dir(kovra::bench::dataFolder() + QStringLiteral("/start-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("kovraDB.mdb"));
     if (!QFile::copy(source, path))
@@ -59,14 +56,7 @@ void BM_FirstStartOfDay(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FirstStartOfDay)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Arg(10000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
+BENCHMARK(BM_FirstStartOfDay)->Apply(kovra::bench::scalingSizes)->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -35,15 +35,6 @@ const char *const CheckByHand
     = "SELECT 单据临时检查表.流水号, sum(单据临时检查表.数量), (SELECT sum(数量) FROM 流水清单 WHERE "
       "流水清单.流水号=单据临时检查表.流水号 AND 是否上账=-1) AS 库存 FROM 单据临时检查表 GROUP BY 1";
 
-bool skipWhenShort(benchmark::State &state)
-{
-    const QString note = kovra::bench::diskShortNote(kovra::bench::scalingShape(state.range(0)), 0);
-    if (note.isEmpty())
-        return false;
-    state.SkipWithError(note.toStdString().c_str());
-    return true;
-}
-
 QString database(benchmark::State &state)
 {
     return kovra::bench::ledgerDatabase(kovra::bench::scalingShape(state.range(0)));
@@ -58,7 +49,7 @@ std::size_t readAll(kovra::Connection &db, const QString &sql)
 
 void BM_CostViewVsPanel(benchmark::State &state)
 {
-    if (skipWhenShort(state))
+    if (kovra::bench::skipWhenDiskShort(state, 0))
         return;
     auto db = kovra::openDatabase(database(state));
     std::size_t cost = 0, panel = 0;
@@ -71,7 +62,7 @@ void BM_CostViewVsPanel(benchmark::State &state)
 
 void BM_CostViewVsRaw(benchmark::State &state)
 {
-    if (skipWhenShort(state))
+    if (kovra::bench::skipWhenDiskShort(state, 0))
         return;
     const QString path = database(state);
     auto db = kovra::openDatabase(path);
@@ -83,7 +74,7 @@ void BM_CostViewVsRaw(benchmark::State &state)
 
 void BM_PostingCheckVsRaw(benchmark::State &state)
 {
-    if (skipWhenShort(state))
+    if (kovra::bench::skipWhenDiskShort(state, 0))
         return;
     const QString path = database(state);
     const int lots = kovra::bench::scalingShape(state.range(0)).lots;
@@ -99,16 +90,9 @@ void BM_PostingCheckVsRaw(benchmark::State &state)
     db->execute(QStringLiteral("DELETE FROM 单据临时检查表"));
 }
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    for (long long rows : {10000LL, 100000LL, 1000000LL, 10000000LL})
-        b->Arg(rows);
-    b->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-}
-
-BENCHMARK(BM_CostViewVsPanel)->Apply(sizes);
-BENCHMARK(BM_CostViewVsRaw)->Apply(sizes);
-BENCHMARK(BM_PostingCheckVsRaw)->Apply(sizes);
+BENCHMARK(BM_CostViewVsPanel)->Apply(kovra::bench::scalingSizes)->Iterations(5);
+BENCHMARK(BM_CostViewVsRaw)->Apply(kovra::bench::scalingSizes)->Iterations(5);
+BENCHMARK(BM_PostingCheckVsRaw)->Apply(kovra::bench::scalingSizes)->Iterations(5);
 
 } // namespace
 

@@ -684,7 +684,7 @@ bool onNetworkFileSystem(const QString &path)
 // file system.
 void sizeCaches(Database &db, const QString &path, qint64 fileSize)
 {
-    constexpr qint64 MiB = 1024 * 1024;
+    constexpr qint64 MiB = qint64(1024) * 1024;
     const qint64 cacheKiB = std::clamp(fileSize / 4, 8 * MiB, 128 * MiB) / 1024;
     db.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB).toUtf8().constData());
     if (!onNetworkFileSystem(path)) {
