@@ -1,7 +1,8 @@
-// The start of the program up to the login window on a shop of 10k to 10M ledger rows: the first
-// start of a day (the compaction, its dated copy and the copy's quick check; the full check then
-// runs in the background) beside a later start of the same day, which only opens the shop. The
-// two alternate; "ratio" is what the first start of a day costs over a later one.
+// The start of the program up to the login window on a shop of 10k to 10M ledger rows, as KovraDB
+// starts (the day's compaction behind the login window): the first start of a day beside a later
+// start of the same day, alternating; "ratio" is what the first start of a day costs over a later
+// one until the window is up. "behind_ms" is the compaction that follows under the window (the
+// dated copy and its quick check; the full check then runs on a thread of its own).
 #include "BenchScreen.h"
 #include "Engine.h"
 #include "LedgerGenerator.h"
@@ -12,13 +13,17 @@
 #include "shell/ProgramState.h"
 #include "users/FrmLogin.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -45,11 +50,26 @@ void BM_FirstStartOfDay(benchmark::State &state)
     // Each side writes the day of the last compaction it starts from; both pay the same for it.
     auto start = [&](const QString &lastCompaction) {
         recordCompaction(path, lastCompaction);
+        kovra::program().compactionBehindLogin = true;
         if (!kovra::Main() || !kovra::program().loginScreen || !kovra::program().loginScreen->isVisible())
             std::abort();
     };
+    std::vector<double> behind;
     kovra::bench::runPaired(
-        state, "first", [&] { start(yesterday); }, [&] { start(today); }, [] { kovra::resetProgram(); });
+        state, "first", [&] { start(yesterday); }, [&] { start(today); },
+        [&] {
+            // After a first start the compaction waits for the event loop; it is timed on its own.
+            const auto t0 = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents();
+            if (kovra::program().backupCheck)
+                behind.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            kovra::resetProgram();
+        });
+    if (!behind.empty()) {
+        std::sort(behind.begin(), behind.end());
+        state.counters["behind_ms"] = behind[behind.size() / 2];
+    }
     if (!desktop.messages.empty())
         state.SkipWithError(desktop.messageTexts().join(QLatin1Char('|')).toStdString().c_str());
 }

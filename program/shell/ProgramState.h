@@ -42,6 +42,10 @@ struct ProgramState {
     std::unique_ptr<CPublic> pub;
     std::unique_ptr<ClsDBFunction> db;
 
+    // Whether the day's compaction runs once the login window is up (the program) or before it
+    // (tests that look at its result as Main returns).
+    bool compactionBehindLogin = false;
+
     QString SQLPath;
     QString ConnectionText;
 
