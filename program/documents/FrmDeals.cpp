@@ -231,7 +231,14 @@ void FrmDeals::build()
     };
     m_doc->listReloaded = [this] { ReloadDocSn(); };
     m_doc->listSpliced = [this](int at, int removed, int inserted) { spliceDocSn(at, removed, inserted); };
-    m_doc->stockChanged = [this] { StockSelect->RefreshStock(); };
+    // The document on the screen is the one whose posting moved the stock: its lots.
+    m_doc->stockChanged = [this] {
+        QList<qint32> lots;
+        const int col = MC->GetColNumByCap(LotTitle);
+        for (int r = 1; col >= 0 && r <= MC->GetRows(); ++r)
+            lots << MC->GetTextByCell(r, col).toInt();
+        StockSelect->RefreshStockOf(lots);
+    };
 
     // The operations read what the operator changed on the screen first.
     auto op = [this](auto &&f) {

@@ -1,5 +1,7 @@
 #include "StockSelectLogic.h"
 
+#include <QStringList>
+
 #include "StockSelectSql.h"
 
 #include "ClsDBFunction.h"
@@ -56,6 +58,16 @@ QString stockRefreshSelect(const StockQuery &q)
     default:
         return q.handedIn + StockOrder;
     }
+}
+
+QString stockLotsSelect(const StockQuery &q, const QList<qint32> &lots)
+{
+    QStringList serials;
+    for (qint32 lot : lots)
+        serials << QString::number(lot);
+    StockQuery some = q;
+    some.quickFilter += StockLotsStart + serials.join(QLatin1Char(',')) + StockLotsEnd;
+    return stockRefreshSelect(some);
 }
 
 std::optional<NotZeroState> notZeroStateForMode(int mode)

@@ -4,6 +4,7 @@
 #include "partners/UnitSelectLogic.h"
 
 #include "CLSPublicEvents.h"
+#include "ClsDBFunction.h"
 #include "ClsKovraCellExt.h"
 #include "FilterMC.h"
 #include "InputCodes.h"
@@ -11,6 +12,7 @@
 #include "UTextbox.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QTimer>
 
 namespace kovra {
@@ -154,6 +156,56 @@ void UCStockSelect::RefreshStock()
     FilterMC1->RefreshMC();
 }
 
+void UCStockSelect::RefreshStockOf(const QList<qint32> &lots)
+{
+    KovraCell *mc = FilterMC1->MC();
+    const int lotCol = mc->GetColNumByCap(LotSerialTitle);
+    const int stockCol = mc->GetColNumByCap(StockTitle);
+    if (!m_started || lots.isEmpty() || lotCol < 0 || stockCol < 0 || (m_mode != ModePurchase && m_mode != ModeSales)) {
+        RefreshStock();
+        return;
+    }
+    // The touched lots' rows in the list: each must stand there once.
+    QHash<QString, int> rowOf;
+    for (qint32 lot : lots)
+        rowOf.insert(QString::number(lot), 0);
+    for (int r = 1; r <= mc->GetRows(); ++r) {
+        const auto it = rowOf.find(mc->GetTextByCell(r, lotCol));
+        if (it == rowOf.end())
+            continue;
+        if (it.value() != 0) {
+            RefreshStock();
+            return;
+        }
+        it.value() = r;
+    }
+    ClsDBFunction::TextTable table;
+    long ii = -1, jj = -1;
+    const QString sql = stockLotsSelect(currentQuery(QString()), lots);
+    if (m_db.GetDBByOpenstr3(sql, table, ii, jj) != 0) {
+        RefreshStock();
+        return;
+    }
+    // Every lot listed before is listed now, once, and no other: only the stock changed. The rows
+    // have the grid's columns, which came from the same view.
+    if (int(table.size()) != int(rowOf.size())) {
+        RefreshStock();
+        return;
+    }
+    std::vector<std::pair<int, QString>> changes;
+    for (const QStringList &row : table) {
+        const auto it = rowOf.constFind(row.value(lotCol));
+        if (it == rowOf.constEnd() || it.value() == 0) {
+            RefreshStock();
+            return;
+        }
+        changes.emplace_back(it.value(), row.value(stockCol));
+    }
+    for (const auto &[r, stock] : changes)
+        mc->SetTextByCell(stock, r, stockCol);
+    mc->ReDrawGrid();
+}
+
 void UCStockSelect::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -199,18 +251,23 @@ void UCStockSelect::fitToGrid()
     m_placing = false;
 }
 
-void UCStockSelect::onRefresh(QString &Openstr)
+StockQuery UCStockSelect::currentQuery(const QString &handedIn) const
 {
-    if (!m_started)
-        return;
     StockQuery q;
     q.mode = m_mode;
     q.partner = m_partner;
     q.onlyCurUnit = ChkOnlyCurUnit->isChecked();
     q.notZero = ChkNotZero->isChecked();
     q.quickFilter = ClsKovraCellExt().MakeOpenstr(*FilterMC1, FilterMC1->MC()->GetCols());
-    q.handedIn = Openstr;
-    Openstr = stockRefreshSelect(q);
+    q.handedIn = handedIn;
+    return q;
+}
+
+void UCStockSelect::onRefresh(QString &Openstr)
+{
+    if (!m_started)
+        return;
+    Openstr = stockRefreshSelect(currentQuery(Openstr));
 }
 
 void UCStockSelect::onGridEvent(const QString &EventName, short Button, int Row)
