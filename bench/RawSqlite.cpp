@@ -103,10 +103,15 @@ double median(std::vector<double> v)
 } // namespace
 
 void runPaired(benchmark::State &state, const std::string &name, const std::function<void()> &measured,
-    const std::function<void()> &baseline, const std::function<void()> &tidy)
+    const std::function<void()> &baseline, const std::function<void()> &tidy, const std::function<void()> &prepare)
 {
     std::vector<double> program, raw, ratios;
     auto timed = [&](const std::function<void()> &f) {
+        if (prepare && &f == &measured) {
+            state.PauseTiming();
+            prepare();
+            state.ResumeTiming();
+        }
         const auto t0 = std::chrono::steady_clock::now();
         f();
         const auto t1 = std::chrono::steady_clock::now();

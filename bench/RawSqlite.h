@@ -69,7 +69,9 @@ void runBaseline(benchmark::State &state, RawSqliteQuery &raw);
 // yet prepared) is reported beside the steady ones: "first_<name>_ms", "first_raw_ms" and
 // "first_ratio"; "<name>_ms" and "raw_ms" are the medians of the later iterations and "ratio" the
 // median of their per-iteration ratios, the figure to report.
+// `prepare`, when given, runs untimed before each run of measured.
 void runPaired(benchmark::State &state, const std::string &name, const std::function<void()> &measured,
-    const std::function<void()> &baseline, const std::function<void()> &tidy = {});
+    const std::function<void()> &baseline, const std::function<void()> &tidy = {},
+    const std::function<void()> &prepare = {});
 
 } // namespace kovra::bench

@@ -258,9 +258,6 @@ void postBesideRaw(benchmark::State &state, const std::string &name, Shop &s, ko
     kovra::bench::runPaired(
         state, name,
         [&] {
-            state.PauseTiming();
-            prepare();
-            state.ResumeTiming();
             post();
             if (d.m_DocState != kovra::DocPosted)
                 std::abort();
@@ -271,7 +268,8 @@ void postBesideRaw(benchmark::State &state, const std::string &name, Shop &s, ko
             s.removeDoc(posted);
             s.removeDoc(RawSn);
             d.ReloadDocSn();
-        });
+        },
+        prepare);
 }
 
 void BM_Post(benchmark::State &state)
@@ -308,7 +306,9 @@ void BM_PostOnScreen(benchmark::State &state)
         state, "screen", s, d,
         [&] {
             fill(s, d, screen.MC->model());
+            // As picking the customer in the partner box does: the panel lists what he may take.
             screen.UnitSelect->setSelectedUnitSn(s.customer);
+            screen.StockSelect->setSelectedUnitSn(s.customer);
         },
         [&] { screen.CmdOperate[2]->click(); });
     state.counters["numbers"] = double(screen.CmbDocSn->count());

@@ -231,8 +231,13 @@ void FrmDeals::build()
     };
     m_doc->listReloaded = [this] { ReloadDocSn(); };
     m_doc->listSpliced = [this](int at, int removed, int inserted) { spliceDocSn(at, removed, inserted); };
-    // The document on the screen is the one whose posting moved the stock: its lots.
+    // The document on the screen is the one whose posting moved the stock: its lots. An unposting
+    // may take the partner's last business with an item away: the whole list then.
     m_doc->stockChanged = [this] {
+        if (m_doc->m_DocState != DocPosted) {
+            StockSelect->RefreshStock();
+            return;
+        }
         QList<qint32> lots;
         const int col = MC->GetColNumByCap(LotTitle);
         for (int r = 1; col >= 0 && r <= MC->GetRows(); ++r)

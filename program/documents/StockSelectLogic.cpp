@@ -60,14 +60,12 @@ QString stockRefreshSelect(const StockQuery &q)
     }
 }
 
-QString stockLotsSelect(const StockQuery &q, const QList<qint32> &lots)
+QString stockOfLotsSelect(const QList<qint32> &lots)
 {
     QStringList serials;
     for (qint32 lot : lots)
         serials << QString::number(lot);
-    StockQuery some = q;
-    some.quickFilter += StockLotsStart + serials.join(QLatin1Char(',')) + StockLotsEnd;
-    return stockRefreshSelect(some);
+    return StockLotsStart + serials.join(QLatin1Char(',')) + StockLotsEnd;
 }
 
 std::optional<NotZeroState> notZeroStateForMode(int mode)

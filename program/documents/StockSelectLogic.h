@@ -43,8 +43,8 @@ struct StockQuery {
     QString handedIn; // what the grid handed in (kept by any other mode)
 };
 QString stockRefreshSelect(const StockQuery &q);
-// The refresh text of the stock list (modes 1 and 3) for the rows of `lots` only.
-QString stockLotsSelect(const StockQuery &q, const QList<qint32> &lots);
+// The stock of `lots` (serial, stock), a row for each of their rows in the stock list.
+QString stockOfLotsSelect(const QList<qint32> &lots);
 
 // The stock filter box after the mode was set: whether it shows and, when the mode says so,
 // whether it is ticked. Nothing for a mode that leaves it as it is.

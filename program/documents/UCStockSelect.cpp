@@ -6,6 +6,7 @@
 #include "CLSPublicEvents.h"
 #include "ClsDBFunction.h"
 #include "ClsKovraCellExt.h"
+#include "Currency.h"
 #include "FilterMC.h"
 #include "InputCodes.h"
 #include "Platform.h"
@@ -161,11 +162,14 @@ void UCStockSelect::RefreshStockOf(const QList<qint32> &lots)
     KovraCell *mc = FilterMC1->MC();
     const int lotCol = mc->GetColNumByCap(LotSerialTitle);
     const int stockCol = mc->GetColNumByCap(StockTitle);
+    // The stock lists only: a posting whose lots all stand in the list adds no row to it (with the
+    // partner's items ticked, the lots' items are the partner's already) and changes only their stock.
     if (!m_started || lots.isEmpty() || lotCol < 0 || stockCol < 0 || (m_mode != ModePurchase && m_mode != ModeSales)) {
         RefreshStock();
         return;
     }
-    // The touched lots' rows in the list: each must stand there once.
+    // Each lot stands in the list once and has one stock row; its stock is put in place unless the
+    // row must go.
     QHash<QString, int> rowOf;
     for (qint32 lot : lots)
         rowOf.insert(QString::number(lot), 0);
@@ -181,25 +185,20 @@ void UCStockSelect::RefreshStockOf(const QList<qint32> &lots)
     }
     ClsDBFunction::TextTable table;
     long ii = -1, jj = -1;
-    const QString sql = stockLotsSelect(currentQuery(QString()), lots);
-    if (m_db.GetDBByOpenstr3(sql, table, ii, jj) != 0) {
-        RefreshStock();
-        return;
-    }
-    // Every lot listed before is listed now, once, and no other: only the stock changed. The rows
-    // have the grid's columns, which came from the same view.
-    if (int(table.size()) != int(rowOf.size())) {
+    if (m_db.GetDBByOpenstr3(stockOfLotsSelect(lots), table, ii, jj) != 0 || int(table.size()) != int(rowOf.size())) {
         RefreshStock();
         return;
     }
     std::vector<std::pair<int, QString>> changes;
     for (const QStringList &row : table) {
-        const auto it = rowOf.constFind(row.value(lotCol));
-        if (it == rowOf.constEnd() || it.value() == 0) {
+        const auto it = rowOf.constFind(row.value(0));
+        const QString stock = row.value(1);
+        const bool goes = ChkNotZero->isChecked() && Currency::parse(stock).value_or(Currency()) == Currency();
+        if (it == rowOf.constEnd() || it.value() == 0 || goes) {
             RefreshStock();
             return;
         }
-        changes.emplace_back(it.value(), row.value(stockCol));
+        changes.emplace_back(it.value(), stock);
     }
     for (const auto &[r, stock] : changes)
         mc->SetTextByCell(stock, r, stockCol);

@@ -38,9 +38,10 @@ public:
     // The first call loads the list and puts the focus into the 商品名称 box; later calls do nothing.
     void StartToWork();
     void RefreshStock();
-    // After a posting that moved the stock of `lots`: their rows are read again and their stock
-    // put in place, so that the cost does not grow with the list; where a row would appear or go,
-    // or the list is not the stock list, the whole list is refreshed.
+    // After a posting (not an unposting, which may take an item from the partner's list) that
+    // moved the stock of `lots`: their stock is read again and put in place, so that the cost does
+    // not grow with the list; where a row would appear or go, or the list is not a stock list, the
+    // whole list is refreshed.
     void RefreshStockOf(const QList<qint32> &lots);
     bool started() const { return m_started; }
 
