@@ -250,13 +250,15 @@ void keepCheckedCopy(Connection &connection, const QString &live, const QString 
         failSystem(QStringLiteral("cannot read the permissions of"), live);
     giveMode(copy, options.mode.value_or(liveStat.st_mode & 0777));
 
+    // The pages and records of the fresh copy: the check of its indexes against its tables takes
+    // many times longer and follows in the background once the program is up (BackupCheck.h).
     step(CompactionStep::CheckCopy);
     std::function<void()> checking;
     if (options.progress) {
         checking = [&] { options.progress(0, 0); };
         checking();
     }
-    if (!databaseFileIsSound(copy, checking))
+    if (!databaseFileIsSound(copy, checking, options.quickCheck))
         throw std::runtime_error("the compacted copy failed its integrity check");
     syncFile(copy);
 
@@ -461,13 +463,16 @@ std::optional<bool> compactionDue(const QString &lastCompaction, const QDate &to
     return days > 1 || (days == 1 && last->time().msecsSinceStartOfDay() == 0);
 }
 
-bool databaseFileIsSound(const QString &path, const std::function<void()> &tick)
+bool databaseFileIsSound(const QString &path, const std::function<void()> &tick, bool quick)
 {
+    if (QFileInfo(path).size() == 0)
+        return false;
     try {
         auto copy = openDatabase(path);
         if (tick)
             copy->setProgressTick(tick, ProgressTickInterval);
-        auto rs = copy->openRecordset(QStringLiteral("PRAGMA integrity_check"));
+        auto rs = copy->openRecordset(
+            quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"));
         bool sound = !rs->EOF();
         for (; !rs->EOF(); rs->MoveNext())
             sound = sound && rs->value(0).toString() == QStringLiteral("ok");
@@ -525,7 +530,9 @@ CompactionReport compactDatabase(Connection &connection, const QString &database
         removeIfExists(staged);
         const qint64 versionBefore = dataVersion(connection);
 
-        keepCheckedCopy(connection, live, backup, step);
+        CheckedCopyOptions quick;
+        quick.quickCheck = true;
+        keepCheckedCopy(connection, live, backup, step, quick);
         report.backupKept = true;
 
         step(CompactionStep::StageLive);

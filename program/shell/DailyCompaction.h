@@ -72,7 +72,7 @@ enum class CompactionStep {
     MayWrite = 0, // this process may write the database and its folder
     OnlyUser = 1, // no other copy of the program has the database open
     WriteCopy = 2, // the engine writes the compacted copy beside the dated backup
-    CheckCopy = 3, // integrity check of the copy
+    CheckCopy = 3, // quick check of the copy (the full one follows in the background)
     KeepBackup = 4, // the copy becomes the day's backup, replacing an older one of the day
     StageLive = 5, // the backup is copied to a synced temporary file beside the database
     CloseLive = 6, // the live connection is closed (refused when others changed the file)
@@ -116,6 +116,9 @@ struct CheckedCopyOptions {
     CopyProgress progress;
     // Told of each step (WriteCopy to KeepBackup) as it begins, so that a failure can be named.
     std::function<void(CompactionStep)> step;
+    // The pages and records only (PRAGMA quick_check): the day's compaction, whose full check
+    // follows in the background (BackupCheck.h). A backup the owner asked for is checked in full.
+    bool quickCheck = false;
 };
 
 // A database file and the files SQLite may keep beside it (journal, write-ahead log, shared memory).
@@ -131,9 +134,10 @@ QStringList databaseFiles(const QString &path);
 void writeCheckedCopy(
     Connection &connection, const QString &databasePath, const QString &backup, const CheckedCopyOptions &options = {});
 
-// "ok" from PRAGMA integrity_check on the file; false for any problem or failure. `tick`, when
+// "ok" from PRAGMA integrity_check (quick_check when `quick`) on the file; false for an empty file
+// and for any problem or failure. `tick`, when
 // given, is called every so often while the check runs.
-bool databaseFileIsSound(const QString &path, const std::function<void()> &tick = {});
+bool databaseFileIsSound(const QString &path, const std::function<void()> &tick = {}, bool quick = false);
 
 // The dated copies beside the database, newest first: the daily ones (the name followed by
 // MM-dd-yyyy) and those kept before a restore (beforeRestorePath).

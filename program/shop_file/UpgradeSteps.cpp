@@ -21,6 +21,11 @@ const QString BackupPermissionCountSql = QStringLiteral("select count(*) from �
 const QString AddBackupPermissionSql = QStringLiteral("INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, "
                                                       "权限顺序) VALUES (84, '备份与恢复', False, 83, 3)");
 
+const QString KindNumberIndexSql = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS 流水清单_单据属性_单据编号 ON 流水清单 (单据属性, 单据编号, 是否上账, 是否作废)");
+const QString KindLotIndexSql
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS 流水清单_单据属性_流水号 ON 流水清单 (单据属性, 流水号)");
+
 // The statement of saved_queries.sql that creates the query.
 QString shippedCreateStatement(const QString &name)
 {
@@ -61,6 +66,12 @@ void addBackupPermission(Connection &db)
     rs->Close();
     if (!present)
         db.execute(AddBackupPermissionSql);
+}
+
+void indexKindsAndLots(Connection &db)
+{
+    db.execute(KindNumberIndexSql);
+    db.execute(KindLotIndexSql);
 }
 
 } // namespace kovra::shop_file

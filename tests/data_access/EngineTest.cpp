@@ -540,6 +540,38 @@ TEST(EngineRecordset, AddNewStoresARowAndReadsBackTheAssignedNumber)
     EXPECT_EQ(check->text(1), QStringLiteral("螺丝"));
 }
 
+// Rows of one recordset that write different columns, read back (defaults, numbers) and edited
+// after the insert: the statement kept for the first row's columns must not serve the others.
+TEST(EngineRecordset, InsertedRowsOfDifferentColumnsReadBackAndEdit)
+{
+    TestDatabase db;
+    auto rs
+        = db->openRecordset(QStringLiteral("select 编号, 流水号, 单据编号, 数量, 是否上账 from 流水清单 where 1=2"));
+    rs->AddNew();
+    rs->setValue(1, 7);
+    rs->setValue(2, QStringLiteral("D1"));
+    rs->Update();
+    rs->AddNew();
+    rs->setValue(2, QStringLiteral("D2"));
+    rs->setValue(3, QStringLiteral("2.5"));
+    rs->Update();
+    EXPECT_EQ(rs->text(0), QStringLiteral("2"));
+    EXPECT_EQ(rs->text(1), QString());
+    EXPECT_EQ(rs->text(4), QStringLiteral("False")); // the column's default
+    rs->setValue(3, QStringLiteral("4"));
+    rs->Update();
+    rs->MoveFirst();
+    EXPECT_EQ(rs->text(0), QStringLiteral("1"));
+    EXPECT_EQ(rs->text(3), QStringLiteral("0"));
+    rs->setValue(3, QStringLiteral("1.5"));
+    rs->Update();
+    rs->Close();
+    const TextResult rows = db->readTexts(QStringLiteral("select 单据编号, 流水号, 数量 from 流水清单 order by 编号"));
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.rows[0], (QStringList {QStringLiteral("D1"), QStringLiteral("7"), QStringLiteral("1.5")}));
+    EXPECT_EQ(rows.rows[1], (QStringList {QStringLiteral("D2"), QString(), QStringLiteral("4")}));
+}
+
 TEST(EngineRecordset, EditsEveryRowAndStoresWhenMovingOn)
 {
     TestDatabase db;

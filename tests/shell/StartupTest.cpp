@@ -1,6 +1,7 @@
 #include "ProgramTestSupport.h"
 #include "ScratchMount.h"
 
+#include "shell/BackupCheck.h"
 #include "shell/DailyCompaction.h"
 #include "shell/ModMain.h"
 #include "shell/ModProjectMain.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,31 @@ TEST_F(StartupTest, AMissedBackupIsToldAfterTheLoginAndTriedAgain)
             QStringLiteral("2024-03-15"));
         resetProgram();
     }
+}
+
+// As the program starts: the login window first, then the day's compaction under it, then the
+// full check of the day's copy beside the program. An older shop is compacted before its upgrade.
+TEST_F(StartupTest, TheFirstStartOfADayShowsTheLoginBeforeItCompacts)
+{
+    program().compactionBehindLogin = true;
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(program().loginScreen && program().loginScreen->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(backupOf(today())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program().backupCheck != nullptr; }, 10000));
+    EXPECT_TRUE(databaseFileIsSound(backupOf(today())));
+    EXPECT_EQ(readText(u("select 上次压缩日期 from 压缩记录")), QStringLiteral("2024-03-15"));
+    EXPECT_TRUE(program().connection->isOpen());
+    program().backupCheck->wait();
+    QTest::qWait(20);
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
+
+    resetProgram();
+    desktop.fixedNow = desktop.fixedNow.addDays(1);
+    openShop()->execute(QStringLiteral("PRAGMA user_version = 1"));
+    program().compactionBehindLogin = true;
+    ASSERT_TRUE(startProgram());
+    EXPECT_TRUE(QFileInfo::exists(backupOf(today())));
+    EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion));
 }
 
 TEST_F(StartupTest, UnreadableCompactionDateSkipsTheCompaction)

@@ -114,6 +114,20 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
     EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
 }
 
+// A shop of version 3 as that release made it: without the indexes of the kinds' numbers and of
+// the receipts' lots, which version 4 adds.
+TEST_F(SchemaUpgrade, AVersionThreeShopUpgradesToWhatANewShopHas)
+{
+    const auto fresh = schema();
+    db->execute("DROP INDEX 流水清单_单据属性_单据编号");
+    db->execute("DROP INDEX 流水清单_单据属性_流水号");
+    db->execute("PRAGMA user_version = 3");
+    ASSERT_NE(schema(), fresh);
+    upgradeSchema(*db, upgradeSteps());
+    EXPECT_EQ(schema(), fresh);
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
+}
+
 TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 {
     db->execute("PRAGMA user_version = 1");

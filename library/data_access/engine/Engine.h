@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -99,7 +100,7 @@ public:
     virtual bool isUpdatable() const = 0;
     virtual void AddNew() = 0;
     // Stores the pending new row or edit; after storing a new row its fields read back what the
-    // database assigned (automatic numbers, defaults).
+    // database assigned (automatic numbers, defaults), the first time one of them is read.
     virtual void Update() = 0;
     virtual void CancelUpdate() = 0;
     // Deletes the current row; the cursor stays on it until the next move.
@@ -225,6 +226,16 @@ void createDatabase(const QString &path, const QString &schemaSql);
 // The Jet dialect as SQLite reads it (see JetTranslator.h). Throws ErrSyntax on a malformed
 // date literal, an unterminated literal or text after the end of the statement.
 QString translateJet(const QString &jetSql);
+
+// The database file's own check on a connection of its own, read-only: empty when it says "ok",
+// otherwise what it found, or why it could not run. Quick: the pages and records
+// (PRAGMA quick_check); otherwise also every index against its table (PRAGMA integrity_check),
+// which takes many times longer. Once *stop is set the check ends early with "interrupted".
+QString checkDatabaseFile(const QString &path, bool quick, const std::atomic<bool> *stop = nullptr);
+
+// <0, 0 or >0 as the texts order in a column of the database's NOCASE collation (every cased
+// letter folded), so that a list kept in the order of a query can be kept so by hand.
+int compareNoCase(const QString &a, const QString &b);
 
 // All-or-nothing for multi-statement writes: rolls back on destruction unless committed.
 class Transaction {

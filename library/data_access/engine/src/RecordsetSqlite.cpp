@@ -30,6 +30,7 @@ public:
         , m_cols(int(m_data.names.size()))
     {
         m_deleted.assign(size_t(m_data.rows), false);
+        m_stale.assign(size_t(m_data.rows), false);
         m_live = m_data.rows;
         m_pos = 0;
     }
@@ -102,6 +103,7 @@ public:
         const QVariant storedValue = toStorage(m_data.types[size_t(c)], v);
         if (m_mode == Mode::None) {
             requireCurrent();
+            freshen(m_pos);
             m_edit.assign(
                 m_data.cells.begin() + ptrdiff_t(m_pos) * m_cols, m_data.cells.begin() + ptrdiff_t(m_pos + 1) * m_cols);
             m_changed.assign(size_t(m_cols), false);
@@ -165,6 +167,8 @@ public:
         m_data.cells.clear();
         m_data.cells.shrink_to_fit();
         m_edit.clear();
+        m_insert = Statement();
+        m_readBack = Statement();
     }
     bool isOpen() const override { return m_open; }
 
@@ -204,7 +208,21 @@ private:
         if (m_mode != Mode::None)
             return m_edit[size_t(c)];
         requireCurrent();
+        freshen(m_pos);
         return m_data.cells[size_t(m_pos) * size_t(m_cols) + size_t(c)];
+    }
+    // A row this recordset inserted reads back what the database assigned (automatic numbers,
+    // defaults) when it is first looked at: a save that only writes rows never reads them.
+    void freshen(long pos) const
+    {
+        if (!m_stale[size_t(pos)])
+            return;
+        auto *self = const_cast<SqliteRecordset *>(this);
+        self->m_stale[size_t(pos)] = false;
+        const auto begin = self->m_data.cells.begin() + ptrdiff_t(pos) * m_cols;
+        std::vector<QVariant> row(begin, begin + m_cols);
+        self->refreshRow(m_data.rowids[size_t(pos)], row);
+        std::copy(row.begin(), row.end(), begin);
     }
     void skipDeleted()
     {
@@ -220,8 +238,8 @@ private:
     // The row as the table holds it now, for the fields that are its columns.
     void refreshRow(qint64 rowid, std::vector<QVariant> &row)
     {
-        QStringList columns;
         std::vector<int> fields;
+        QStringList columns;
         for (int c = 0; c < m_cols; ++c)
             if (!m_data.originColumns[c].isEmpty()) {
                 columns << quoteIdentifier(m_data.originColumns[c]);
@@ -229,46 +247,59 @@ private:
             }
         if (columns.isEmpty())
             return;
-        Statement stmt = m_db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+        if (!m_readBack.get())
+            m_readBack = m_db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
                                            .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(m_data.table)));
-        sqlite3_bind_int64(stmt.get(), 1, rowid);
-        int rc = sqlite3_step(stmt.get());
+        sqlite3_stmt *stmt = m_readBack.get();
+        sqlite3_reset(stmt);
+        sqlite3_bind_int64(stmt, 1, rowid);
+        int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
             for (size_t k = 0; k < fields.size(); ++k)
-                row[size_t(fields[k])] = readColumn(stmt.get(), int(k));
+                row[size_t(fields[k])] = readColumn(stmt, int(k));
         } else if (rc != SQLITE_DONE) {
+            sqlite3_reset(stmt);
             m_db->fail(rc);
         }
+        sqlite3_reset(stmt);
     }
 
     void insertRow()
     {
         m_db->requireOpen();
-        QStringList columns, marks;
         std::vector<int> fields;
         for (int c = 0; c < m_cols; ++c)
-            if (m_changed[size_t(c)]) {
+            if (m_changed[size_t(c)])
+                fields.push_back(c);
+        // The rows of one save write the same columns: their INSERT is prepared once.
+        if (!m_insert.get() || m_insertColumns != m_changed) {
+            QStringList columns, marks;
+            for (int c : fields) {
                 columns << quoteIdentifier(m_data.originColumns[c]);
                 marks << QStringLiteral("?%1").arg(columns.size());
-                fields.push_back(c);
             }
-        const QString sql = columns.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_data.table))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoteIdentifier(m_data.table), columns.join(QStringLiteral(", ")),
-                      marks.join(QStringLiteral(", ")));
-        Statement stmt = m_db->prepare(sql);
+            const QString sql = columns.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_data.table))
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteIdentifier(m_data.table), columns.join(QStringLiteral(", ")),
+                          marks.join(QStringLiteral(", ")));
+            m_insert = m_db->prepare(sql);
+            m_insertColumns = m_changed;
+        }
+        sqlite3_stmt *stmt = m_insert.get();
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
         for (size_t k = 0; k < fields.size(); ++k)
-            bindStored(stmt.get(), int(k) + 1, m_edit[size_t(fields[k])]);
-        int rc = sqlite3_step(stmt.get());
+            bindStored(stmt, int(k) + 1, m_edit[size_t(fields[k])]);
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
         if (rc != SQLITE_DONE)
             m_db->fail(rc);
         const qint64 rowid = sqlite3_last_insert_rowid(m_db->handle());
-        std::vector<QVariant> row = m_edit;
-        refreshRow(rowid, row);
-        m_data.cells.insert(m_data.cells.end(), row.begin(), row.end());
+        m_data.cells.insert(m_data.cells.end(), m_edit.begin(), m_edit.end());
         m_data.rowids.push_back(rowid);
         m_deleted.push_back(false);
+        m_stale.push_back(true);
         m_pos = m_data.rows;
         ++m_data.rows;
         ++m_live;
@@ -291,6 +322,7 @@ private:
         }
         const qint64 rowid = m_data.rowids[size_t(m_pos)];
         const size_t base = size_t(m_pos) * size_t(m_cols);
+        freshen(m_pos);
         const bool ownTransaction = m_db->transactionDepth == 0;
         if (ownTransaction)
             m_db->exec("BEGIN IMMEDIATE");
@@ -343,6 +375,10 @@ private:
     RecordsetData m_data;
     int m_cols;
     std::vector<bool> m_deleted;
+    std::vector<bool> m_stale; // inserted here, not yet read back
+    Statement m_insert;
+    std::vector<bool> m_insertColumns; // the columns m_insert writes
+    Statement m_readBack;
     long m_live = 0;
     long m_pos = 0;
     bool m_open = true;

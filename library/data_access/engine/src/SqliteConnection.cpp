@@ -2,11 +2,14 @@
 
 #include "EngineValues.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 #include <cerrno>
 #include <chrono>
@@ -742,6 +745,34 @@ sqlite3 *openHandle(const QString &absolutePath, int flags)
     return db;
 }
 
+// Whether the file lies on a file system of another machine, where a mapped page that cannot be
+// read kills the process instead of failing the statement.
+bool onNetworkFileSystem(const QString &path)
+{
+    struct statfs fs { };
+    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return true;
+    constexpr unsigned long NfsMagic = 0x6969, SmbMagic = 0x517B, CifsMagic = 0xFF534D42, Smb2Magic = 0xFE534D42;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    return type == NfsMagic || type == SmbMagic || type == CifsMagic || type == Smb2Magic;
+}
+
+// SQLite's default page cache is 2 MB: a 1M-row ledger (about 200 MB) then re-reads the same
+// index pages from the kernel for every lot of a view. The cache takes a quarter of the file,
+// between 8 and 128 MB; the file is also read through a memory map (up to 4 GB, room to grow
+// included), which serves the rest from the kernel's cache without copying, except on a network
+// file system.
+void sizeCaches(Database &db, const QString &path, qint64 fileSize)
+{
+    constexpr qint64 MiB = qint64(1024) * 1024;
+    const qint64 cacheKiB = std::clamp(fileSize / 4, 8 * MiB, 128 * MiB) / 1024;
+    db.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB).toUtf8().constData());
+    if (!onNetworkFileSystem(path)) {
+        const qint64 map = std::min(fileSize + 256 * MiB, 4096 * MiB);
+        db.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(map).toUtf8().constData());
+    }
+}
+
 } // namespace
 
 } // namespace kovra::engine
@@ -780,8 +811,38 @@ std::unique_ptr<Connection> openDatabase(const QString &path, int busyTimeoutMs)
     // One file at rest.
     db->exec("PRAGMA journal_mode=DELETE");
     db->exec("PRAGMA synchronous=FULL");
+    sizeCaches(*db, absolute, info.size());
     registerFunctions(db->handle());
     return std::make_unique<SqliteConnection>(std::move(db));
+}
+
+QString checkDatabaseFile(const QString &path, bool quick, const std::atomic<bool> *stop)
+{
+    sqlite3 *raw = nullptr;
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    int rc = sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    QStringList found;
+    if (rc == SQLITE_OK) {
+        if (stop)
+            sqlite3_progress_handler(
+                raw, 10000, [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool> *>(stop));
+        sqlite3_stmt *stmt = nullptr;
+        rc = sqlite3_prepare_v2(raw, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            if (line != QLatin1StringView("ok"))
+                found << line;
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (rc == SQLITE_INTERRUPT)
+        found << QStringLiteral("interrupted");
+    else if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        found << QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    sqlite3_close_v2(raw);
+    return found.join(QLatin1Char('\n'));
 }
 
 void createDatabase(const QString &path, const QString &schemaSql)
