@@ -69,6 +69,9 @@ public:
     // The folder the program runs from, without a trailing separator.
     virtual QString programFolder() = 0;
 
+    // The short warning sound of a refused key or scan.
+    virtual void beep() = 0;
+
 protected:
     std::optional<int> m_languageOverride;
 };

@@ -240,6 +240,11 @@ std::optional<QString> QtPlatform::inputBox(const QString &prompt, const QString
     return text;
 }
 
+void QtPlatform::beep()
+{
+    QApplication::beep();
+}
+
 QString QtPlatform::programFolder()
 {
     QString dir = QApplication::applicationDirPath();

@@ -26,6 +26,7 @@ public:
     std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override;
+    void beep() override;
 
     // Qt's translations of its own texts (standard buttons, dialogs, edit menus) for the language;
     // false when there are none for it or they are not installed.

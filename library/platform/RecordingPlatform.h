@@ -31,6 +31,7 @@ public:
     std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override { return folder; }
+    void beep() override { ++beeps; }
 
     // The texts of all recorded messages, in order.
     QStringList messageTexts() const;
@@ -57,6 +58,7 @@ public:
     std::deque<std::optional<QString>> inputAnswers; // when empty: cancelled
 
     QString folder;
+    int beeps = 0;
 };
 
 // Installs a RecordingPlatform for the lifetime of the object and restores the previous one.

@@ -9,6 +9,7 @@
 #include "users/UCUser.h"
 
 #include "ClsKovraCellExt.h"
+#include "InputCodes.h"
 #include "KovraCell.h"
 #include "Platform.h"
 
@@ -24,6 +25,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -217,6 +219,8 @@ void FrmDeals::build()
     auto *remark = new QGroupBox(QStringLiteral("此单备注"), bottom);
     place(remark, QStringLiteral("Frame1"), 12930, 570, 5790, 990);
     TxtDocPS = new QPlainTextEdit(remark);
+    // Tab goes on to the next control; Enter still starts a new line of the remark.
+    TxtDocPS->setTabChangesFocus(true);
     place(TxtDocPS, QStringLiteral("TxtDocPS"), 120, 240, 5550, 690);
 
     MC->SetIndicateBeginningAndEnding(true);
@@ -259,6 +263,13 @@ void FrmDeals::build()
         },
         Qt::DirectConnection);
     connect(UnitSelect, &UCUnitSelect::Selected, this, [this] { onPartnerSelected(); });
+    connect(
+        MC, &KovraCell::InputBoxKeyDown, this,
+        [this](int &Row, int &Col, short &KeyCode, short &) {
+            if (KeyCode == input::KeyReturn)
+                onQuantityEntered(Row, Col);
+        },
+        Qt::DirectConnection);
     connect(StockSelect, &UCStockSelect::Selected, this,
         [this](qint32 item, qint32 lot, int row, KovraCell *source) { onStockPicked(item, lot, row, source); });
     connect(
@@ -435,6 +446,13 @@ void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
     }
     if (refuseChange())
         return;
+    // The same lot picked again (a second scan) is one more piece on its line.
+    if (const int same = lineOfPick(MC->model(), m_DocStyle, item, source->model(), row); same > 0) {
+        MC->SetTextByCell2(quantityAfterRepeatedPick(MC->GetTextByCell2(same, QuantityTitle)), same, QuantityTitle);
+        DoCountAndSum();
+        editQuantity(same);
+        return;
+    }
     const int line = MC->GetRows() + 1;
     MC->AddRow(line - 1);
     MC->CopyRowFromSourceMcByColTit(*source, row, line);
@@ -445,6 +463,23 @@ void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
     MC->SetGridColorStyle1(0, MC->GetCols());
     MC->ReDrawGrid();
     MC->ShowLastRow();
+    editQuantity(line);
+}
+
+void FrmDeals::editQuantity(int line)
+{
+    // The quantity is what the operator types next; Enter then takes him back to the panel.
+    m_pickedLine = line;
+    MC->EditCell(line, MC->GetColNumByCap(QuantityTitle));
+}
+
+void FrmDeals::onQuantityEntered(int row, int col)
+{
+    if (row != m_pickedLine || col != MC->GetColNumByCap(QuantityTitle) || !StockSelect->isVisible())
+        return;
+    m_pickedLine = 0;
+    // After the grid has moved on from the key.
+    QTimer::singleShot(0, StockSelect, [this] { StockSelect->focusFilterBox(); });
 }
 
 void FrmDeals::onPartnerSelected()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 
 namespace kovra {
 
@@ -37,10 +38,15 @@ public:
     void StartToWork();
     void RefreshStock();
     bool started() const { return m_started; }
+    // The filter box the last pick was made from (the 商品名称 box before any); it takes the focus
+    // back when the picked line's quantity is entered.
+    void focusFilterBox();
 
     QCheckBox *const ChkNotZero;
     QCheckBox *const ChkOnlyCurUnit;
     FilterMC *const FilterMC1;
+    // Why the list shows nothing, or why Enter picked nothing; hidden otherwise.
+    QLabel *const LabStockHint;
 
 signals:
     // A row was picked: its 商品编号 and 流水号 (an empty cell reads 0), the row and the grid.
@@ -53,7 +59,10 @@ protected:
 private:
     void onRefresh(QString &Openstr);
     void onGridEvent(const QString &EventName, short Button, int Row);
-    void onFilterBoxEvent(const QString &EventName, short KeyAscii, short KeyCode);
+    void onFilterBoxEvent(const QString &EventName, int Index, short KeyAscii, short KeyCode);
+    void enterIn(int index);
+    void showHint(const QString &text);
+    void afterRefresh();
     void pick(int row);
     void delayRefresh();
     void scheduleFit();
@@ -66,6 +75,7 @@ private:
     bool m_started = false;
     bool m_placing = false;
     bool m_fitPending = false;
+    int m_pickBox = -1;
 };
 
 } // namespace kovra

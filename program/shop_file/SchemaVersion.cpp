@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "Platform.h"
 #include "ShopDatabase.h"
+#include "ViewSetup.h"
 #include "shell/DailyCompaction.h"
 
 #include <QFileInfo>
@@ -51,12 +52,30 @@ void recordVersionOne(Connection &db)
     }
 }
 
+// 1 to 2: an item carries the code its barcode says (条形码), one item to a code; the views list it
+// beside the item's other columns. A new shop has the column from its tables' script and takes the
+// index here.
+void addItemBarcode(Connection &db)
+{
+    // An owner may have added the column as one of his own already; its codes are kept.
+    auto columns = db.openRecordset(QStringLiteral("select * from 商品信息 where 1=2"));
+    const bool present = columns->fieldIndex(QStringLiteral("条形码")) >= 0;
+    columns->Close();
+    if (!present)
+        db.execute(QStringLiteral("ALTER TABLE 商品信息 ADD COLUMN 条形码 TEXT COLLATE NOCASE"));
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 商品信息_条形码 ON 商品信息 (条形码) WHERE 条形码 IS "
+                              "NOT NULL AND 条形码 <> ''"));
+    // A file without the views has none to refit; KovraPrep makes them.
+    if (viewExists(db, viewNames().front()))
+        rebuildViews(db);
+}
+
 void refuse(const QString &message)
 {
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
 }
 
-void (*const ProgramSteps[])(Connection &) = {recordVersionOne};
+void (*const ProgramSteps[])(Connection &) = {recordVersionOne, addItemBarcode};
 static_assert(std::size(ProgramSteps) == CurrentSchemaVersion);
 
 } // namespace

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 namespace kovra {
 class Connection;
 }
@@ -35,5 +38,8 @@ void rebuildViews(Connection &db);
 // indexes and the schema version, with user 1 "管理员" and an empty password. Refuses an existing
 // file (std::runtime_error); on any failure the half-made file is removed and the error rethrown.
 void createShopDatabase(const QString &path);
+
+// The same with the upgrade steps of an earlier release: a shop as that release made it.
+void createShopDatabase(const QString &path, const std::vector<std::function<void(Connection &)>> &steps);
 
 } // namespace kovra::shop_file

@@ -150,7 +150,7 @@ TEST_F(StockSelect, ASalesIssueOpensTickedListsOnlyLotsWithStockAndFocusesTheNam
     EXPECT_EQ(mc().GetSelectedSingleRow(), 1);
     const QStringList items = gridColumn(mc(), QStringLiteral("商品编号"));
     EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](auto &a, auto &b) { return a.toInt() < b.toInt(); }));
-    EXPECT_EQ(mc().GetCols() - mc().GetHideCols(), 5); // 流水号 .. 库存数量; 商品助记码 searches only
+    EXPECT_EQ(mc().GetCols() - mc().GetHideCols(), 6); // 流水号 .. 库存数量; 商品助记码 searches only
     EXPECT_TRUE(desktop.messages.empty());
 }
 

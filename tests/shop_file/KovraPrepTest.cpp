@@ -4,6 +4,7 @@
 #include "ShopFixture.h"
 #include "shell/DailyCompaction.h"
 #include "shop_file/KovraPrepRun.h"
+#include "shop_file/SchemaVersion.h"
 #include "shop_file/ViewSetup.h"
 
 #include <QDir>
@@ -42,25 +43,32 @@ const ColumnCase ColumnCases[] = {
         {"DROP VIEW 指定往来单位商品库存查询", "DROP VIEW 库存数量_商品信息", "DROP VIEW 库存数量_商品信息_成本信息",
             "DROP VIEW 交易单据查询", "DROP VIEW 可退出项目查询", "DROP VIEW 可退回项目查询", "DROP VIEW 流水查询",
             "DROP VIEW 流水查询_价格", "DROP VIEW 流水查询_价格_成本", "ALTER TABLE 商品信息 DROP COLUMN 商品简称",
-            "ALTER TABLE 商品信息 DROP COLUMN 商品助记码"},
+            "ALTER TABLE 商品信息 DROP COLUMN 商品助记码", "DROP INDEX 商品信息_条形码",
+            "ALTER TABLE 商品信息 DROP COLUMN 条形码"},
         {"流水号", "商品编号", "商品名称", "计量单位", "库存数量"},
         {"流水号", "商品编号", "商品名称", "计量单位", "数量", "单价", "金额", "单据编号"}},
     {"MnemonicItemColumn",
         {"ALTER TABLE 商品信息 ADD COLUMN 规格 TEXT", "ALTER TABLE 商品信息 ADD COLUMN 规格助记码 TEXT"},
-        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "规格", "库存数量", "商品助记码", "规格助记码"},
-        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "规格", "数量", "单价", "金额", "单据编号"}},
+        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "条形码", "规格", "库存数量", "商品助记码",
+            "规格助记码"},
+        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "条形码", "规格", "数量", "单价", "金额",
+            "单据编号"}},
     {"ItemColumnNameWithABlank", {"ALTER TABLE 商品信息 ADD COLUMN [规格 型号] TEXT"},
-        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "规格 型号", "库存数量", "商品助记码"},
-        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "规格 型号", "数量", "单价", "金额", "单据编号"}},
+        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "条形码", "规格 型号", "库存数量", "商品助记码"},
+        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "条形码", "规格 型号", "数量", "单价", "金额",
+            "单据编号"}},
     {"ColumnNamesThatAreKeywords",
         {"ALTER TABLE 商品信息 ADD COLUMN [Order] TEXT", "ALTER TABLE 流水清单 ADD COLUMN [Group] TEXT"},
-        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "Order", "Group", "库存数量", "商品助记码"},
-        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "Order", "Group", "数量", "单价", "金额",
+        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "条形码", "Order", "Group", "库存数量",
+            "商品助记码"},
+        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "条形码", "Order", "Group", "数量", "单价", "金额",
             "单据编号"}},
     {"LedgerColumnsOrdinaryAndMnemonic",
         {"ALTER TABLE 流水清单 ADD COLUMN 批号助记码 TEXT", "ALTER TABLE 流水清单 ADD COLUMN 批号 TEXT"},
-        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "批号", "库存数量", "商品助记码", "批号助记码"},
-        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "批号", "数量", "单价", "金额", "单据编号"}},
+        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "条形码", "批号", "库存数量", "商品助记码",
+            "批号助记码"},
+        {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "条形码", "批号", "数量", "单价", "金额",
+            "单据编号"}},
 };
 
 void PrintTo(const ColumnCase &c, std::ostream *os)
@@ -203,7 +211,7 @@ TEST_F(KovraPrep, EachViewOnItsOwnConnectionUpToTheFirstFailure)
 
 TEST_F(KovraPrep, ANewerShopIsRefusedAndLeftAsItWas)
 {
-    db->execute("PRAGMA user_version = 2");
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(shop_file::CurrentSchemaVersion + 1));
     db->execute("ALTER TABLE 商品信息 ADD COLUMN 产地 TEXT");
     const QByteArray before = test::fileBytes(path);
 
@@ -222,7 +230,7 @@ TEST_F(KovraPrep, AnOlderShopIsUpgradedBehindACopyOfTheDay)
 
     EXPECT_EQ(run(), PrepOutcome::ViewsReplaced);
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("\n").toStdString();
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(shop_file::CurrentSchemaVersion));
     EXPECT_TRUE(columns("库存数量_商品信息").contains("产地"));
     const QString copy = compactionBackupPath(path, desktop.today());
     ASSERT_TRUE(databaseFileIsSound(copy));

@@ -27,8 +27,8 @@ TEST_F(NewDatabase, NewDatabaseHoldsTheCodeTablesAndTheManager)
 
 TEST_F(NewDatabase, RecordsItsVersionWhereNoQuerySeesIt)
 {
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
-    EXPECT_EQ(schemaVersion(*db), 1);
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
+    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
     EXPECT_EQ(scalar("select count(*) from sqlite_master where name='数据库版本'"), "0");
 }
 
@@ -107,7 +107,7 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
     db->execute("DROP INDEX 流水清单_流水号");
     EXPECT_EQ(schemaVersion(*db), 1);
 
-    upgradeSchema(*db, upgradeSteps());
+    upgradeSchema(*db, {upgradeSteps()[0]});
     EXPECT_EQ(scalar("PRAGMA user_version"), "1");
     EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
     EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
@@ -115,6 +115,7 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
 
 TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 {
+    db->execute("PRAGMA user_version = 1");
     std::vector<int> ran;
     auto step = [&ran](int i) { return [&ran, i](Connection &) { ran.push_back(i); }; };
     upgradeSchema(*db, {step(0), step(1), step(2)});
@@ -130,6 +131,7 @@ TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 
 TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
 {
+    db->execute("PRAGMA user_version = 1");
     db->execute("DROP TABLE 单据附加信息表");
     const auto before = schema();
     const UpgradeSteps steps {upgradeSteps()[0], [](Connection &c) { c.execute("CREATE TABLE 新表 (编号 LONG)"); },
@@ -141,9 +143,63 @@ TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
 
 TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
 {
-    db->execute("PRAGMA user_version = 2");
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(CurrentSchemaVersion + 1));
     EXPECT_THROW(upgradeSchema(*db, upgradeSteps()), std::runtime_error);
-    EXPECT_EQ(schemaVersion(*db), 2);
+    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion + 1);
+}
+
+// A shop of the release before barcodes: every table, index and view ends as a new shop's.
+TEST_F(SchemaUpgrade, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
+{
+    const QString oldPath = m_dir.filePath("old.mdb");
+    createShopDatabase(oldPath, {upgradeSteps()[0]});
+    std::unique_ptr<Connection> old = openDatabase(oldPath);
+    // That release's tables had no barcode column.
+    for (const QStringList &view : rows("select name from sqlite_master where type='view'"))
+        old->execute("DROP VIEW " + view[0]);
+    old->execute("ALTER TABLE 商品信息 DROP COLUMN 条形码");
+    createSavedQueries(*old);
+    rebuildViews(*old);
+    old->execute("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('旧商品', '个')");
+    ASSERT_EQ(schemaVersion(*old), 1);
+    ASSERT_EQ(old->openRecordset("select * from 商品信息 where 1=2")->fieldIndex("条形码"), -1);
+
+    upgradeSchema(*old, upgradeSteps());
+    // A table's stored text keeps the layout it was made with; its columns are what counts.
+    auto all = [](Connection &c) {
+        std::vector<QStringList> out;
+        auto rs
+            = c.openRecordset("select type, name, sql from sqlite_master where name not like 'sqlite_%' order by name");
+        for (; !rs->EOF(); rs->MoveNext()) {
+            QStringList entry {rs->text(0), rs->text(1)};
+            if (rs->text(0) != "table") {
+                entry << rs->text(2);
+            } else {
+                auto cols = c.openRecordset("PRAGMA table_info(" + rs->text(1) + ")");
+                for (; !cols->EOF(); cols->MoveNext())
+                    entry << cols->text(1) + " " + cols->text(2) + " " + cols->text(3) + " " + cols->text(4);
+            }
+            out.push_back(entry);
+        }
+        return out;
+    };
+    EXPECT_EQ(all(*old), all(*db));
+    EXPECT_EQ(schemaVersion(*old), CurrentSchemaVersion);
+    auto rs = old->openRecordset("select 商品名称, 条形码 from 库存数量_商品信息");
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->text(0), "旧商品");
+    EXPECT_TRUE(rs->text(1).isEmpty());
+}
+
+TEST_F(SchemaUpgrade, ABarcodeNamesOneItemButManyMayHaveNone)
+{
+    const QString add = "INSERT INTO 商品信息 (商品名称, 条形码) VALUES (?, ?)";
+    db->execute(add, {"甲", ""});
+    db->execute(add, {"乙", ""});
+    db->execute(add, {"丙", QVariant()});
+    db->execute(add, {"丁", "6901234567892"});
+    EXPECT_THROW(db->execute(add, {"戊", "6901234567892"}), EngineError);
+    EXPECT_EQ(scalar("select 商品名称 from 商品信息 where 条形码=?", {"6901234567892"}), "丁");
 }
 
 namespace {
