@@ -295,6 +295,19 @@ void FilterMC::loadRows(const QString &Openstr, const StepRunner &step)
     step(RefreshStepCountAndSum, [this] { emit DoCountAndSum(); });
 }
 
+bool FilterMC::SearchCombinedMnemonic(const QString &nameColumn, const QString &combinedColumn)
+{
+    UTextbox *box = FastFilter(UMC->GetColNumByCap(nameColumn));
+    if (!box || !m_setUpFields.contains(combinedColumn))
+        return false;
+    // A companion of the name's own already searches its initials.
+    if (ClsFilterMC().GetInfoFromFastFilterTag(fastFilterTag(box)).RLtoN == QLatin1String("yes"))
+        return true;
+    setFastFilterTag(
+        box, QStringLiteral("[field]=") + combinedColumn + QStringLiteral(" [Type]=str [blur]=yes [RLtoN]=yes"));
+    return true;
+}
+
 void FilterMC::ClearFastFilter()
 {
     CLSPublicEvents().PClearFastFilter(*this, *UMC);

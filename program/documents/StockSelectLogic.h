@@ -28,6 +28,8 @@ inline const QString ItemNameTitle = QStringLiteral("商品名称");
 inline const QString ItemNumberTitle = QStringLiteral("商品编号");
 inline const QString LotSerialTitle = QStringLiteral("流水号");
 inline const QString BarcodeTitle = QStringLiteral("条形码");
+// The item's name, short name and their initials in one mnemonic field.
+inline const QString ItemCombinedMnemonic = QStringLiteral("商品助记码");
 
 // The title query of a mode; any other mode keeps `handedIn`.
 QString stockTitleSelect(int mode, const QString &handedIn);

@@ -79,8 +79,11 @@ UCStockSelect::UCStockSelect(ClsDBFunction &db, QWidget *parent)
         },
         Qt::DirectConnection);
     connect(FilterMC1, &FilterMC::SetFastFilter, this, [this] {
-        if (m_started)
-            ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), stockWidthsKey(m_mode));
+        if (!m_started)
+            return;
+        ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), stockWidthsKey(m_mode));
+        // Pinyin initials find an item where a sale is keyed, as in the item list.
+        FilterMC1->SearchCombinedMnemonic(ItemNameTitle, ItemCombinedMnemonic);
     });
     connect(
         FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this, &UCStockSelect::onRefresh, Qt::DirectConnection);

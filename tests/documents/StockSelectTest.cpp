@@ -489,12 +489,25 @@ TEST_F(StockSelect, ThePartnerFilterThatLeavesNoRowSaysHowToSeeEveryItem)
     ASSERT_TRUE(panel->ChkOnlyCurUnit->isChecked());
     EXPECT_EQ(mc().GetRows(), 0);
     EXPECT_TRUE(panel->LabStockHint->isVisible());
-    EXPECT_EQ(panel->LabStockHint->text(),
-        QStringLiteral("没有与新供发生过经营的品种,取消勾选上面的选项可列出全部商品"));
+    EXPECT_EQ(
+        panel->LabStockHint->text(), QStringLiteral("没有与新供发生过经营的品种,取消勾选上面的选项可列出全部商品"));
     EXPECT_GE(panel->LabStockHint->x(), panel->ChkOnlyCurUnit->x() + panel->ChkOnlyCurUnit->width());
 
     QTest::mouseClick(panel->ChkOnlyCurUnit, Qt::LeftButton);
     waitForLoads(2);
     EXPECT_GT(mc().GetRows(), 0);
     EXPECT_FALSE(panel->LabStockHint->isVisible());
+}
+
+TEST_F(StockSelect, PinyinInitialsInTheNameBoxFindAnItemByItsNames)
+{
+    start(ModeSales);
+    UTextbox *name = box(QStringLiteral("商品名称"));
+    typeText(name->TB, QStringLiteral("kkkl"));
+    waitForLoads(2);
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("商品名称")), QStringList({"可口可乐", "可口可乐"}));
+    name->TB->selectAll();
+    typeText(name->TB, QStringLiteral("xyf"));
+    waitForLoads(3);
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("商品名称")), QStringList({"立白洗衣粉"}));
 }
