@@ -425,7 +425,10 @@ TEST_F(DealsScreen, PictureOfAPostedSalesIssueWithItsStamp)
 {
     open(DocSales);
     pickPartner(QStringLiteral("东"));
-    const QString lots[] = {lotWith(20), lotWith(10)};
+    // Two lots of the panel's list, each on a line of its own.
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() >= 2; }, 5000));
+    const QStringList lots = gridColumn(stockGrid(), QStringLiteral("流水号")).mid(0, 2);
     for (int i = 0; i < 2; ++i) {
         pickLot(lots[i]);
         typeCell(i + 1, QStringLiteral("数量"), QString::number(3 + i * 2));

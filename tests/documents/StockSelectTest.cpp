@@ -91,7 +91,7 @@ protected:
     {
         // An item never bought, and lot 4 (凉茶, 60 bought) sold out by a posted sale.
         db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) VALUES "
-                                   "('新到货品', '件', '新货', 'xdhp')"));
+                                   "('新到货品', '件', '新货', '新到货品|新货|xdhp|xh')"));
         db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, "
                                    "单据属性, 商品编号, 数量, 单价, "
                                    "作为单价参考, 制单人) VALUES (4, -1, 0, '销售20240314001', #2024-03-14 09:00:00#, "
