@@ -202,9 +202,12 @@ UTextbox *FilterMC::addFastFilter(int Index)
 {
     while (int(UFastFilter.size()) <= Index) {
         UTextbox *first = UFastFilter.front();
+        UTextbox *previous = UFastFilter.back();
         UTextbox *box = makeBox(int(UFastFilter.size()));
         box->setGeometry(first->geometry());
         box->setFont(first->font());
+        // Made after the screen's other controls, a box still follows its left neighbour on Tab.
+        QWidget::setTabOrder(previous, box);
     }
     nameFastFilters();
     return UFastFilter[std::size_t(Index)];

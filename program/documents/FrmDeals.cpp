@@ -505,6 +505,9 @@ void FrmDeals::toggleStock()
     LabTips[6]->setVisible(show);
     PicSplit->setVisible(!PicSplit->isVisible());
     layOut();
+    // Shown to take lines: the keys go to its filter.
+    if (show && StockSelect->started())
+        StockSelect->focusFilterBox();
 }
 
 void FrmDeals::activate()

@@ -266,11 +266,12 @@ void UCStockSelect::enterIn(int index)
     int row = rowForEnter(mc->model(), text, mc->GetSelectedSingleRow());
     if (row == 0 && !text.isEmpty() && mc->GetRows() == 0) {
         // A code scanned into another column's box (the name box has the focus at first) is found
-        // by the box of the column that carries it.
+        // by the box of the column that carries it, alone: it names one item whatever the other
+        // boxes held for the item before.
         const QString column = codeColumnOf(m_db, text);
         const int col = column.isEmpty() ? -1 : mc->GetColNumByCap(column);
         if (UTextbox *codeBox = FilterMC1->FastFilter(col); codeBox && col != index) {
-            box->setText(QString());
+            FilterMC1->ClearFastFilter();
             codeBox->setText(text);
             FilterMC1->TimDelay()->stop();
             FilterMC1->RefreshMC();

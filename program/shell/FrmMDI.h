@@ -85,8 +85,16 @@ public:
     // The child window of a screen opened from the menu, or null when it is not open.
     QMdiSubWindow *childWindow(const QString &caption) const;
 
+    // The caption as the menu shows it, with its access key in the Chinese style: 进销管理(&J).
+    static QString menuText(const QString &caption);
+    // Opens the menu bar for the keyboard, at its first entry that can be used (F10).
+    void activateMenuBar();
+    // Closes the active child window as its close button does, asking what a close asks.
+    void closeActiveChild();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry {
