@@ -160,7 +160,7 @@ TEST_F(SchemaUpgrade, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
     old->execute("ALTER TABLE 商品信息 DROP COLUMN 条形码");
     createSavedQueries(*old);
     rebuildViews(*old);
-    old->execute("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('旧商品', '个')");
+    old->execute("INSERT INTO 商品信息 (商品名称, 计量单位, 商品助记码) VALUES ('旧商品', '个', '旧商品||jsp|')");
     ASSERT_EQ(schemaVersion(*old), 1);
     ASSERT_EQ(old->openRecordset("select * from 商品信息 where 1=2")->fieldIndex("条形码"), -1);
 
@@ -185,10 +185,11 @@ TEST_F(SchemaUpgrade, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
     };
     EXPECT_EQ(all(*old), all(*db));
     EXPECT_EQ(schemaVersion(*old), CurrentSchemaVersion);
-    auto rs = old->openRecordset("select 商品名称, 条形码 from 库存数量_商品信息");
+    auto rs = old->openRecordset("select 商品名称, 条形码, 商品助记码 from 库存数量_商品信息");
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->text(0), "旧商品");
     EXPECT_TRUE(rs->text(1).isEmpty());
+    EXPECT_EQ(rs->text(2), "旧商品||jsp|");
 }
 
 TEST_F(SchemaUpgrade, ABarcodeNamesOneItemButManyMayHaveNone)
