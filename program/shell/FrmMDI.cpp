@@ -94,12 +94,11 @@ FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
     applyPermissions(m_shop.user);
     updateEntryVisibility();
 
-    // The keys of a desktop program: F10 opens the menus, Ctrl+F4 closes the child in front; the
-    // document keys F1-F4 reach the menu from every control (a drop-down list takes F4 otherwise).
+    // The keys of a desktop program: F10 opens the menus (a child window closes on Ctrl+F4 by
+    // itself); the document keys F1-F4 reach the menu from every control (a drop-down list takes F4
+    // otherwise).
     auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, &FrmMDI::activateMenuBar);
-    auto *closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
-    connect(closeKey, &QShortcut::activated, this, &FrmMDI::closeActiveChild);
     for (QAction *action : m_tradeMenu->actions())
         action->setShortcutContext(Qt::ApplicationShortcut);
     qApp->installEventFilter(this);
@@ -145,12 +144,6 @@ void FrmMDI::activateMenuBar()
             return;
         }
     }
-}
-
-void FrmMDI::closeActiveChild()
-{
-    if (QMdiSubWindow *child = m_workspace->activeSubWindow())
-        child->close();
 }
 
 bool FrmMDI::eventFilter(QObject *watched, QEvent *event)

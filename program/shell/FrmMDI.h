@@ -89,8 +89,6 @@ public:
     static QString menuText(const QString &caption);
     // Opens the menu bar for the keyboard, at its first entry that can be used (F10).
     void activateMenuBar();
-    // Closes the active child window as its close button does, asking what a close asks.
-    void closeActiveChild();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
