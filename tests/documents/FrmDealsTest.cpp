@@ -35,7 +35,8 @@ namespace {
 
 class DealsScreen : public DemoShopControls {
 protected:
-    void open(int kind)
+    // The shop of operator 1, who holds every permission.
+    void fillShop()
     {
         shop.db = &query;
         shop.pub = &pub;
@@ -43,6 +44,19 @@ protected:
         shop.user.OperatorNo = 1;
         shop.user.OperatorName = QStringLiteral("m");
         shop.user.Powers.fill(true);
+    }
+    // The shipped print templates in the program folder `folder`.
+    void useShippedTemplates(const QTemporaryDir &folder)
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("PrintTemplate")));
+        for (const QString &name : QDir(sourcePath(QStringLiteral("data/PrintTemplate"))).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(sourcePath(QStringLiteral("data/PrintTemplate/") + name),
+                folder.filePath(QStringLiteral("PrintTemplate/")) + name));
+        desktop.folder = folder.path();
+    }
+    void open(int kind)
+    {
+        fillShop();
         screen = new FrmDeals(kind, shop, &host);
         screen->setGeometry(0, 0, 1280, 720);
         host.resize(1280, 720);
@@ -196,11 +210,7 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
 TEST_F(DealsScreen, PrintOpensThePreviewOfTheShownDocumentOnItsKindsTemplate)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("PrintTemplate"))));
-    for (const QString &name : QDir(sourcePath(QStringLiteral("data/PrintTemplate"))).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(sourcePath(QStringLiteral("data/PrintTemplate/") + name),
-            folder.filePath(QStringLiteral("PrintTemplate/")) + name));
-    desktop.folder = folder.path();
+    useShippedTemplates(folder);
     shop.CompanyName = QStringLiteral("幸福小铺");
 
     open(DocSales);
@@ -496,17 +506,8 @@ bool tabTo(QWidget *target)
 TEST_F(DealsScreen, AWholeSaleIsKeyedWithoutTheMouse)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("PrintTemplate")));
-    for (const QString &name : QDir(sourcePath(QStringLiteral("data/PrintTemplate"))).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(sourcePath(QStringLiteral("data/PrintTemplate/") + name),
-            folder.filePath(QStringLiteral("PrintTemplate/")) + name));
-    desktop.folder = folder.path();
-    shop.db = &query;
-    shop.pub = &pub;
-    shop.settingsFile = &settings;
-    shop.user.OperatorNo = 1;
-    shop.user.OperatorName = QStringLiteral("m");
-    shop.user.Powers.fill(true);
+    useShippedTemplates(folder);
+    fillShop();
     FrmMDI window(shop);
     auto sales = std::make_unique<FrmDeals>(DocSales, shop);
     screen = sales.get();
@@ -573,6 +574,7 @@ TEST_F(DealsScreen, AWholeSaleIsKeyedWithoutTheMouse)
     EXPECT_EQ(gridColumn(mc(), QStringLiteral("商品编号")), QStringList({items[0], items[1], items[2]}));
     EXPECT_EQ(gridColumn(mc(), QStringLiteral("数量")), QStringList({"2", "5", "2"}));
     EXPECT_EQ(desktop.beeps, 0);
+    savePicture(&window, QStringLiteral("sales-issue-keyed.png"));
 
     // Tab leaves the remark for the buttons; Enter presses them.
     ASSERT_TRUE(tabTo(screen->TxtDocPS));
