@@ -60,8 +60,12 @@ endfunction()
 # UndefinedBehaviorSanitizer; undefined behaviour stops the program as an address error does, so
 # that a report cannot scroll past in a passing test.
 option(KOVRA_SANITIZE "Build with -fsanitize=address,undefined" OFF)
+# -O1 -g1, after the build type's flags, is the level the sanitizers are documented at and keeps the
+# file and line of every frame of a report; it compiles in half the time of -O2 -g, which counts on
+# a two-core machine running the whole test command.
 if(KOVRA_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+    -O1 -g1)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 

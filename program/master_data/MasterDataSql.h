@@ -58,6 +58,8 @@ inline const QString UserWhereNone = QStringLiteral(" where 1=2");
 inline const QString UserWhereAll = QStringLiteral(" where 1=1 ");
 inline const QString UserOrderBy = QStringLiteral(" ORDER BY 用户编号 ");
 inline const QString UserDeleteHead = QStringLiteral("Select * From 用户信息表 Where 用户编号 = ");
+inline const QString UserPowersDeleteHead = QStringLiteral("Select * From 用户权限设置表 Where 用户编号 = ");
+inline const QString UserPowersKeyHead = QStringLiteral("select 用户编号 from 用户权限设置表 where 用户编号=");
 inline const QString UserLoadHead = QStringLiteral("SELECT * from 用户信息表 Where 用户编号=");
 inline const QString UserAdd = QStringLiteral(
     "select 用户编号,用户姓名,性别,出身日期,身份证号码,入职日期,职位,移动电话,家庭电话,用户名助记码,职位助记码 from "
@@ -129,6 +131,8 @@ inline std::vector<SqlTextEntry> masterDataSqlTexts()
             .text = userHead + UserWhereAll,
             .completion = QStringLiteral(" and ([用户姓名] like '%王%')") + UserOrderBy},
         {.name = "UserDelete", .text = UserDeleteHead, .completion = user, .writes = true},
+        {.name = "UserPowersDelete", .text = UserPowersDeleteHead, .completion = user, .writes = true},
+        {.name = "UserPowersKey", .text = UserPowersKeyHead, .completion = user},
         {.name = "UserLoad", .text = UserLoadHead, .completion = user},
         {.name = "UserAdd", .text = UserAdd, .writes = true},
         {.name = "UserEdit", .text = UserEditHead, .completion = user, .writes = true},

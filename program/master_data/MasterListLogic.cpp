@@ -136,11 +136,21 @@ int MasterListLogic::deleteSelected(KovraCellModel &grid) const
         + grid.GetTextByCell2(row, t.nameColumn);
     if (platform().messageBox(question, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return -1;
-    m_shop.db->DelDBByOpenstr(t.deleteHead + keyText);
-    // A deletion the database refused keeps its row in the list.
-    QString left;
-    if (m_shop.db->GetDBByOpenstr(t.keyHead + keyText, left) >= 0)
-        return -1;
+    {
+        // A user goes with his permission rows, all or nothing: a user added later gets the freed
+        // number and must not find the old rights (login included) waiting for him.
+        Transaction transaction(m_shop.connection());
+        m_shop.db->DelDBByOpenstr(t.deleteHead + keyText);
+        if (m_kind == MasterKind::Users)
+            m_shop.db->DelDBByOpenstr(sql::UserPowersDeleteHead + keyText);
+        // A deletion the database refused (the helper has said so) keeps its row in the list.
+        QString left;
+        if (m_shop.db->GetDBByOpenstr(t.keyHead + keyText, left) >= 0)
+            return -1;
+        if (m_kind == MasterKind::Users && m_shop.db->GetDBByOpenstr(sql::UserPowersKeyHead + keyText, left) >= 0)
+            return -1;
+        transaction.commit();
+    }
     grid.DelRow(row);
     grid.SetGridColorStyle1(0, grid.GetCols() - 1);
     grid.ReDrawGrid();

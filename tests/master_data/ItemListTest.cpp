@@ -276,6 +276,31 @@ TEST_F(ItemListTest, ButtonsWithoutARecordToWorkOn)
     EXPECT_FALSE(editor);
 }
 
+TEST_F(ItemListTest, WithOneRowEachButtonWorksOnItWithoutASelection)
+{
+    addItem("螺丝钉", "盒");
+    open(MasterKind::Items);
+    ASSERT_EQ(gridRows(), 1);
+    const struct {
+        QPushButton *FrmMasterList::*button;
+        int formProperty;
+    } cases[] = {{&FrmMasterList::CmdEdit, 1}, {&FrmMasterList::CmdCopy, 2}};
+    for (const auto &c : cases) {
+        grid().SetSelectedSingleRow(0);
+        click((*list).*c.button);
+        ASSERT_TRUE(editor) << c.formProperty;
+        EXPECT_EQ(editor->FormProperty, c.formProperty);
+        EXPECT_EQ(field(u8("商品名称"))->Text(), u8("螺丝钉"));
+        editor->close();
+        delete editor.data();
+    }
+    grid().SetSelectedSingleRow(0);
+    desktop.clearMessages();
+    desktop.answers = {MsgAnswer::No};
+    click(list->CmdDel);
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u8("确定删除下列商品吗?\r\n商品编号:1\r\n商品名称:螺丝钉")});
+}
+
 TEST_F(ItemListTest, ColumnWidthsAreKeptUnderTheListsKey)
 {
     addItem("螺丝钉", "盒");

@@ -107,8 +107,8 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
     db->execute("DROP INDEX 流水清单_流水号");
     EXPECT_EQ(schemaVersion(*db), 1);
 
-    upgradeSchema(*db, {upgradeSteps()[0]});
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    upgradeSchema(*db, upgradeSteps());
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
     EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
     EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
 }
@@ -152,7 +152,8 @@ TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
 TEST_F(SchemaUpgrade, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
 {
     const QString oldPath = m_dir.filePath("old.mdb");
-    createShopDatabase(oldPath, {upgradeSteps()[0]});
+    // The steps of that release: all but the last.
+    createShopDatabase(oldPath, UpgradeSteps(upgradeSteps().begin(), upgradeSteps().end() - 1));
     std::unique_ptr<Connection> old = openDatabase(oldPath);
     // That release's tables had no barcode column.
     for (const QStringList &view : rows("select name from sqlite_master where type='view'"))
@@ -161,7 +162,7 @@ TEST_F(SchemaUpgrade, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
     createSavedQueries(*old);
     rebuildViews(*old);
     old->execute("INSERT INTO 商品信息 (商品名称, 计量单位, 商品助记码) VALUES ('旧商品', '个', '旧商品||jsp|')");
-    ASSERT_EQ(schemaVersion(*old), 1);
+    ASSERT_EQ(schemaVersion(*old), CurrentSchemaVersion - 1);
     ASSERT_EQ(old->openRecordset("select * from 商品信息 where 1=2")->fieldIndex("条形码"), -1);
 
     upgradeSchema(*old, upgradeSteps());
