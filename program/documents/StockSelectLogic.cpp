@@ -146,7 +146,7 @@ QString notFoundText(const QString &code)
 
 QString onlyCurUnitEmptyText(const QString &shortName)
 {
-    return QStringLiteral("没有与") + shortName + QStringLiteral("发生过经营的品种,取消勾选上面的选项可列出全部商品");
+    return QStringLiteral("没有与") + shortName + QStringLiteral("发生过经营的品种,取消左边的勾选可列出全部商品");
 }
 
 } // namespace kovra

@@ -10,6 +10,7 @@
 #include "KovraCellModel.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 
@@ -489,9 +490,12 @@ TEST_F(StockSelect, ThePartnerFilterThatLeavesNoRowSaysHowToSeeEveryItem)
     ASSERT_TRUE(panel->ChkOnlyCurUnit->isChecked());
     EXPECT_EQ(mc().GetRows(), 0);
     EXPECT_TRUE(panel->LabStockHint->isVisible());
-    EXPECT_EQ(
-        panel->LabStockHint->text(), QStringLiteral("没有与新供发生过经营的品种,取消勾选上面的选项可列出全部商品"));
+    EXPECT_EQ(panel->LabStockHint->text(), QStringLiteral("没有与新供发生过经营的品种,取消左边的勾选可列出全部商品"));
     EXPECT_GE(panel->LabStockHint->x(), panel->ChkOnlyCurUnit->x() + panel->ChkOnlyCurUnit->width());
+    EXPECT_LE(panel->LabStockHint->x() + panel->LabStockHint->width(), panel->width());
+    if (const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(panel->grab().save(QDir(folder).filePath(QStringLiteral("stock-panel-new-supplier.png"))));
+    }
 
     QTest::mouseClick(panel->ChkOnlyCurUnit, Qt::LeftButton);
     waitForLoads(2);
