@@ -4,6 +4,7 @@
 #include "partners/UCUnitSelect.h"
 #include "printing/DealPrint.h"
 #include "printing/FrmPrintPreview.h"
+#include "printing/PrintSettings.h"
 #include "printing/PrintTemplate.h"
 #include "shell/ShopContext.h"
 #include "users/UCUser.h"
@@ -249,7 +250,7 @@ void FrmDeals::build()
     connect(CmdOperate[3], &QPushButton::clicked, this, op([this] { m_doc->unpostFromButton(); }));
     connect(CmdOperate[4], &QPushButton::clicked, this, [this] {
         emit printRequested(m_doc->DocSn);
-        showPrintPreview(templatePathForKind(platform().programFolder(), m_DocStyle),
+        showPrintPreview(templatePathForDocument(platform().programFolder(), m_DocStyle, m_shop.settingsFile),
             printDocumentOf(*m_doc, MC->model(), m_shop), *m_shop.pub, m_shop.DefPrinterName, platform().today(), this,
             previewWidthsKey(m_DocStyle));
     });

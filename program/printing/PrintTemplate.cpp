@@ -248,6 +248,7 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
         tmpl.PageHeight = requiredSize(key("PaperSize", "PageHeight"), MinPaperTwips, MaxPaperTwips);
         step = StepOrientation;
         tmpl.Orientation = requiredWhole(key("PaperSize", "Orientation"));
+        tmpl.Roll = requiredBoolean(key("PaperSize", "Roll", QStringLiteral("0")));
 
         step = StepSeal;
         tmpl.PrintSeal = requiredBoolean(key("Seal", "PrintSeal", QStringLiteral("0")));
@@ -273,6 +274,8 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
             ifValid(requiredWhole(key("McInfo", "RowHeight", QStringLiteral("19"))), tmpl.RowHeight, 1, MaxPaperPixels);
             tmpl.DrawStyle = requiredWhole(key("McInfo", "DrawStyle"));
             ifValid(requiredWhole(key("McInfo", "DrawWidth")), tmpl.DrawWidth, 1, 8192);
+            for (const QString &title : key("McInfo", "Columns").split(u',', Qt::SkipEmptyParts))
+                tmpl.GridColumns << title.trimmed();
         }
 
         step = StepSql;
