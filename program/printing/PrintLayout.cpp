@@ -233,7 +233,7 @@ PrintTemplate rolledOut(const PrintTemplate &tmpl, int lineCount)
     return rolled;
 }
 
-PrintDocument withColumns(const PrintDocument &doc, const QStringList &titles)
+PrintDocument withColumns(const PrintDocument &doc, const QStringList &titles, const std::vector<int> &widths)
 {
     if (titles.isEmpty())
         return doc;
@@ -253,6 +253,10 @@ PrintDocument withColumns(const PrintDocument &doc, const QStringList &titles)
         for (std::size_t r = 0; r < doc.lines.size(); ++r)
             shown.lines[r] << doc.lines[r].value(c);
     }
+    if (widths.size() == std::size_t(titles.size()) && shown.titles.size() == titles.size()) {
+        shown.widths = widths;
+        shown.widthsInPixels = false;
+    }
     // Widths given for some columns only are no widths at all.
     if (shown.widths.size() != std::size_t(shown.titles.size()))
         shown.widths.clear();
@@ -263,7 +267,7 @@ PrintLayout layoutDocument(
     const PrintTemplate &rollTmpl, const PrintDocument &doc, CPublic &pub, QDate today, QSize sealSize)
 {
     const PrintTemplate tmpl = rolledOut(rollTmpl, int(doc.lines.size()));
-    const PrintDocument gridDoc = withColumns(doc, tmpl.GridColumns);
+    const PrintDocument gridDoc = withColumns(doc, tmpl.GridColumns, tmpl.GridColumnWidths);
     PrintLayout layout;
     layout.pageWidth = tmpl.pageWidthPixels();
     layout.pageHeight = tmpl.pageHeightPixels();

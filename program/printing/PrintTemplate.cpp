@@ -276,6 +276,8 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
             ifValid(requiredWhole(key("McInfo", "DrawWidth")), tmpl.DrawWidth, 1, 8192);
             for (const QString &title : key("McInfo", "Columns").split(u',', Qt::SkipEmptyParts))
                 tmpl.GridColumns << title.trimmed();
+            for (const QString &width : key("McInfo", "ColumnWidths").split(u',', Qt::SkipEmptyParts))
+                tmpl.GridColumnWidths.push_back(std::max(0, requiredWhole(width)));
         }
 
         step = StepSql;

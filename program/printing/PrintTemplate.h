@@ -86,6 +86,9 @@ struct PrintTemplate {
     // The document columns the grid prints, by title and in this order ([McInfo] Columns, titles
     // joined by ","); empty: every column.
     QStringList GridColumns;
+    // Their relative widths ([McInfo] ColumnWidths, whole numbers joined by ","), one for each of
+    // GridColumns; otherwise the document's own widths.
+    std::vector<int> GridColumnWidths;
 
     QString Sql;
 
