@@ -156,18 +156,38 @@ void printAll(FrmPrintPreview &preview, const QString &folder, std::size_t count
     }
 }
 
-TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
-{
-    const Poppler poppler;
-    if (!poppler.installed())
-        GTEST_SKIP() << "poppler-utils are not installed";
-    const QString folder = outputFolder();
-    if (const QString why = whyNoQueue(folder); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+// The real queue and poppler's tools, or the test is skipped; the recording platform lists the
+// system's printers, as the desktop lists them to the program.
+class CupsPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!poppler.installed())
+            GTEST_SKIP() << "poppler-utils are not installed";
+        if (const QString why = whyNoQueue(folder); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        desktop.printers = QPrinterInfo::availablePrinterNames();
+    }
 
+    const Poppler poppler;
+    const QString folder = outputFolder();
     ScopedRecordingPlatform desktop;
-    // The system's printers, as the desktop lists them to the program.
-    desktop.printers = QPrinterInfo::availablePrinterNames();
+};
+
+// With KOVRA_SCREENSHOT_DIR set, a printed page's picture is kept there under `name`.
+void keepPicture(const QString &picture, const QString &name)
+{
+    const QString screenshots = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
+    if (screenshots.isEmpty())
+        return;
+    QDir().mkpath(screenshots);
+    const QString target = QDir(screenshots).filePath(name);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(picture, target));
+}
+
+TEST_F(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
+{
     QTemporaryDir shop;
     cIniFile settings;
     settings.INIFile = shop.filePath(QStringLiteral("Setting.ini"));
@@ -233,29 +253,15 @@ TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
         EXPECT_LE(std::abs(red.right() - expected.right()), slack) << red.right() << " " << expected.right();
         EXPECT_LE(std::abs(red.bottom() - expected.bottom()), slack) << red.bottom() << " " << expected.bottom();
 
-        const QString screenshots = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
-        if (p == 0 && !screenshots.isEmpty()) {
-            QDir().mkpath(screenshots);
-            const QString target = QDir(screenshots).filePath(QStringLiteral("printed-sales-issue.png"));
-            QFile::remove(target);
-            EXPECT_TRUE(QFile::copy(picture, target));
-        }
+        if (p == 0)
+            keepPicture(picture, QStringLiteral("printed-sales-issue.png"));
     }
 }
 
 // A sale of three items printed as the counter's receipt: one job, on paper 80 mm wide and as long
 // as the receipt, every line of it in the PDF's text and its QR code readable.
-TEST(CupsPrintTest, TheReceiptComesOutOnAnEightyMillimetreRoll)
+TEST_F(CupsPrintTest, TheReceiptComesOutOnAnEightyMillimetreRoll)
 {
-    const Poppler poppler;
-    if (!poppler.installed())
-        GTEST_SKIP() << "poppler-utils are not installed";
-    const QString folder = outputFolder();
-    if (const QString why = whyNoQueue(folder); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-
-    ScopedRecordingPlatform desktop;
-    desktop.printers = QPrinterInfo::availablePrinterNames();
     PrintTemplate tmpl;
     ASSERT_TRUE(LoadFromInI(sourcePath(QStringLiteral("data/PrintTemplate/销售小票.ini")), QString(), tmpl));
     PrintDocument doc;
@@ -308,13 +314,7 @@ TEST(CupsPrintTest, TheReceiptComesOutOnAnEightyMillimetreRoll)
     const auto decoded = zbarDecodeFile(picture);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, toCp936(QStringLiteral("销售2024-03-15-0002 20.50")));
-    const QString screenshots = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
-    if (!screenshots.isEmpty()) {
-        QDir().mkpath(screenshots);
-        const QString target = QDir(screenshots).filePath(QStringLiteral("printed-receipt.png"));
-        QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(picture, target));
-    }
+    keepPicture(picture, QStringLiteral("printed-receipt.png"));
 }
 
 } // namespace
