@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -250,9 +251,12 @@ void FrmDeals::build()
     connect(CmdOperate[3], &QPushButton::clicked, this, op([this] { m_doc->unpostFromButton(); }));
     connect(CmdOperate[4], &QPushButton::clicked, this, [this] {
         emit printRequested(m_doc->DocSn);
-        showPrintPreview(templatePathForDocument(platform().programFolder(), m_DocStyle, m_shop.settingsFile),
-            printDocumentOf(*m_doc, MC->model(), m_shop), *m_shop.pub, m_shop.DefPrinterName, platform().today(), this,
-            previewWidthsKey(m_DocStyle));
+        const QString form = templatePathForDocument(platform().programFolder(), m_DocStyle, m_shop.settingsFile);
+        // The receipt's few columns keep widths of their own.
+        const QString widthsKey = previewWidthsKey(m_DocStyle)
+            + (QFileInfo(form).fileName() == ReceiptTemplateFile ? QStringLiteral("-小票") : QString());
+        showPrintPreview(form, printDocumentOf(*m_doc, MC->model(), m_shop), *m_shop.pub, m_shop.DefPrinterName,
+            platform().today(), this, widthsKey);
     });
     connect(CmdOperate[5], &QPushButton::clicked, this, op([this] { m_doc->voidFromButton(); }));
     connect(CmdAddGoods, &QPushButton::clicked, this, [this] { toggleStock(); });

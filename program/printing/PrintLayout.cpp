@@ -253,7 +253,8 @@ PrintDocument withColumns(const PrintDocument &doc, const QStringList &titles, c
         for (std::size_t r = 0; r < doc.lines.size(); ++r)
             shown.lines[r] << doc.lines[r].value(c);
     }
-    if (widths.size() == std::size_t(titles.size()) && shown.titles.size() == titles.size()) {
+    // The widths of a grid on the screen (the preview's) are printed as they are shown.
+    if (!doc.widthsInPixels && widths.size() == std::size_t(titles.size()) && shown.titles.size() == titles.size()) {
         shown.widths = widths;
         shown.widthsInPixels = false;
     }

@@ -21,6 +21,7 @@
 
 #include "TestSupport.h"
 #include "printing/FrmPrintPreview.h"
+#include "printing/PrintSettings.h"
 
 using namespace kovra;
 using namespace kovra::test;
@@ -673,17 +674,25 @@ TEST_F(DealsScreen, AWholeSaleIsKeyedWithoutTheMouse)
         column(QStringLiteral("select 0-数量 from 流水清单 where 单据编号='") + sn + QStringLiteral("' order by 编号")),
         QStringList({"2", "5", "2"}));
 
+    // The counter prints the sale as its receipt, chosen in 参数设置.
+    chooseReceipt(&settings, true);
     QStringList printed;
+    int pageWidth = 0;
     QTimer::singleShot(0, screen, [&] {
         auto *preview = qobject_cast<FrmPrintPreview *>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
+        pageWidth = preview->logic().layout().pageWidth;
+        savePicture(preview, QStringLiteral("receipt-preview.png"));
         for (const PrintOp &op : preview->logic().layout().pages.at(0).ops)
             printed << op.text;
         QTest::keyClick(preview, Qt::Key_Escape);
     });
     ASSERT_TRUE(tabTo(button("打印")));
     QTest::keyClick(keyed(), Qt::Key_Return);
-    EXPECT_TRUE(printed.contains(sn)) << printed.join(u'|').toStdString();
+    EXPECT_EQ(pageWidth, 4535 / 15); // 80 mm
+    for (const QString &text : {sn, gridColumn(mc(), QStringLiteral("商品名称")).join(u'|')})
+        for (const QString &part : text.split(u'|'))
+            EXPECT_TRUE(printed.contains(part)) << part.toStdString() << " in " << printed.join(u'|').toStdString();
     // The window manager gives the main window back its activation.
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
