@@ -703,3 +703,35 @@ TEST_F(DealsScreen, AWholeSaleIsKeyedWithoutTheMouse)
     window.setDocumentScreen(menu::SalesIssue, nullptr);
     screen = nullptr;
 }
+
+namespace {
+
+// Tab follows the screen from top to bottom: the partner, the panel's button, the panel's filter
+// boxes left to right (made when the panel starts, after everything else), the lines, the buttons,
+// the remark.
+TEST_F(DealsScreen, TheTabOrderFollowsTheScreenWithThePanelsBoxesWhereThePanelStands)
+{
+    open(DocSales);
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() > 0; }, 5000));
+    FilterMC *filter = screen->StockSelect->FilterMC1;
+    QList<QWidget *> chain;
+    QWidget *w = screen->UnitSelect->UTextbox1->TB;
+    for (int i = 0; i < 500 && !chain.contains(w); ++i) {
+        chain << w;
+        w = w->nextInFocusChain();
+    }
+    const auto at = [&](QWidget *widget) {
+        const qsizetype i = chain.indexOf(widget);
+        EXPECT_GE(i, 0) << widget->objectName().toStdString();
+        return i;
+    };
+    QList<qsizetype> order {at(screen->CmdAddGoods)};
+    for (int b = 0; b < filter->fastFilterCount(); ++b)
+        order << at(filter->FastFilter(b)->TB);
+    order << at(mc().TxtInputBox->TB) << at(screen->CmbDocSn) << at(screen->CmdOperate[0]) << at(screen->CmdOperate[5])
+          << at(screen->TxtDocPS);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << QDebug::toString(order).toStdString();
+}
+
+} // namespace

@@ -356,10 +356,19 @@ TEST_F(MainWindowTest, TheMenusAndChildWindowsAnswerTheKeyboard)
         EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << keys.join(u',').toStdString();
     }
 
-    QTest::keyClick(window.get(), Qt::Key_F10);
-    EXPECT_EQ(window->menuBar()->activeAction(), top.first());
-    QTest::keyClick(window->menuBar(), Qt::Key_Escape);
-    QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    for (const bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "Alt" : "F10");
+        if (alt) {
+            QTest::keyPress(window.get(), Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(window.get(), Qt::Key_Alt);
+        } else {
+            QTest::keyClick(window.get(), Qt::Key_F10);
+        }
+        EXPECT_EQ(window->menuBar()->activeAction(), top.first());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(window->menuBar()->activeAction(), nullptr);
+    }
 
     QTest::keyClick(window.get(), Qt::Key_F3);
     ASSERT_TRUE(window->childWindow(menu::SalesIssue));
