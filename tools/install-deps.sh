@@ -10,7 +10,7 @@ packages=(
   qt6-translations-l10n
   libsqlite3-dev sqlite3
   libsodium-dev
-  libxlsxwriter-dev
+  libxlsxwriter-dev libzip-dev
   fonts-noto-cjk
   libgtest-dev libgmock-dev
   libbenchmark-dev
@@ -19,7 +19,7 @@ packages=(
   xvfb xauth
   qt6-base-private-dev
   at-spi2-core dbus-daemon python3-pyatspi
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils lintian x11-utils
 )
 
 missing=()

@@ -1482,7 +1482,10 @@ void KovraCell::myMenu_PopSubMenuClick(int Index)
     case 6:
         // The menu is the caller here, so it shows why the file could not be written.
         try {
-            m_model.SaveGridToFileWithDialog(window()->windowTitle());
+            QString written;
+            m_model.SaveGridToFileWithDialog(window()->windowTitle(), &written);
+            if (!written.isEmpty())
+                platform().messageBox(LibStrings().StrFileWritten + written, MsgButtons::Ok, MsgIcon::Information);
         } catch (const std::exception &e) {
             platform().messageBox(describeError(e), MsgButtons::Ok, MsgIcon::Exclamation);
         }

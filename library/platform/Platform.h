@@ -71,6 +71,9 @@ public:
 
     // The short warning sound of a refused key or scan.
     virtual void beep() = 0;
+    // Opens a file of ours (the user's guide) with the desktop's program for it; false when none
+    // could be started.
+    virtual bool openDocument(const QString &path) = 0;
 
 protected:
     std::optional<int> m_languageOverride;

@@ -32,6 +32,11 @@ public:
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override { return folder; }
     void beep() override { ++beeps; }
+    bool openDocument(const QString &path) override
+    {
+        openedDocuments << path;
+        return openSucceeds;
+    }
 
     // The texts of all recorded messages, in order.
     QStringList messageTexts() const;
@@ -59,6 +64,9 @@ public:
 
     QString folder;
     int beeps = 0;
+
+    QStringList openedDocuments;
+    bool openSucceeds = true;
 };
 
 // Installs a RecordingPlatform for the lifetime of the object and restores the previous one.

@@ -76,6 +76,11 @@ inline const QString UserDocuments = QStringLiteral("select distinct 单据编�
 // "select <every column of the user table but 密码> from 用户信息表": the list's head.
 QString userListHead(const QStringList &tableColumns);
 
+// The import's writes, over columns read from the table: "insert into [T] ([a],[b]) values (?,?)"
+// (with `rows` rows of values) and "update [T] set [a]=?,[b]=? where [key]=?".
+QString importInsert(const QString &table, const QStringList &columns, int rows = 1);
+QString importUpdate(const QString &table, const QStringList &columns, const QString &keyColumn);
+
 // Every text above as the lists and editors complete it, on the demo shop: item 3, partner 7
 // (东街便利店), user 2, and a quick-filter addition as the filter grid makes one.
 inline std::vector<SqlTextEntry> masterDataSqlTexts()
@@ -139,6 +144,17 @@ inline std::vector<SqlTextEntry> masterDataSqlTexts()
         {.name = "UserLastKey", .text = UserLastKey},
         {.name = "UserKey", .text = UserKeyHead, .completion = user},
         {.name = "UserDocuments", .text = UserDocuments, .params = {2}},
+
+        {.name = "ImportItemInsert",
+            .text
+            = importInsert(QStringLiteral("商品信息"), {QStringLiteral("商品名称"), QStringLiteral("计量单位")}, 2),
+            .params = {QStringLiteral("雪碧"), QStringLiteral("瓶"), QStringLiteral("芬达"), QStringLiteral("瓶")},
+            .writes = true},
+        {.name = "ImportPartnerUpdate",
+            .text = importUpdate(QStringLiteral("往来单位信息"),
+                {QStringLiteral("往来单位简称"), QStringLiteral("作为客户")}, QStringLiteral("往来单位编号")),
+            .params = {QStringLiteral("东街"), -1, 7},
+            .writes = true},
     };
 }
 

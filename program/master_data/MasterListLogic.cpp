@@ -267,3 +267,41 @@ QString userListHead(const QStringList &tableColumns)
 }
 
 } // namespace kovra::sql
+
+namespace kovra::sql {
+
+namespace {
+
+QString bracketed(const QString &column)
+{
+    return QStringLiteral("[") + column + QStringLiteral("]");
+}
+
+} // namespace
+
+QString importInsert(const QString &table, const QStringList &columns, int rows)
+{
+    QStringList names;
+    QStringList marks;
+    for (const QString &column : columns) {
+        names << bracketed(column);
+        marks << QStringLiteral("?");
+    }
+    const QString row = QStringLiteral("(") + marks.join(u',') + QStringLiteral(")");
+    QStringList values;
+    for (int r = 0; r < rows; ++r)
+        values << row;
+    return QStringLiteral("insert into ") + bracketed(table) + QStringLiteral(" (") + names.join(u',')
+        + QStringLiteral(") values ") + values.join(u',');
+}
+
+QString importUpdate(const QString &table, const QStringList &columns, const QString &keyColumn)
+{
+    QStringList sets;
+    for (const QString &column : columns)
+        sets << bracketed(column) + QStringLiteral("=?");
+    return QStringLiteral("update ") + bracketed(table) + QStringLiteral(" set ") + sets.join(u',')
+        + QStringLiteral(" where ") + bracketed(keyColumn) + QStringLiteral("=?");
+}
+
+} // namespace kovra::sql

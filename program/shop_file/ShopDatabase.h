@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kovra {
@@ -41,5 +42,13 @@ void createShopDatabase(const QString &path);
 
 // The same with the upgrade steps of an earlier release: a shop as that release made it.
 void createShopDatabase(const QString &path, const std::vector<std::function<void(Connection &)>> &steps);
+// How many of a shop's main tables a database file holds.
+inline const QString ShopTablesQuery = QStringLiteral(
+    "select count(*) from sqlite_master where type='table' and name in ('用户信息表', '商品信息', '流水清单')");
+
+// Opens the shop file at `path` as the start-ups do: a file that opens but holds none of a shop's
+// main tables (an empty file, another program's database) fails as an unreadable file does, with
+// ErrGenericFailure.
+std::unique_ptr<Connection> openShopFile(const QString &path);
 
 } // namespace kovra::shop_file

@@ -3,8 +3,11 @@
 #include "MasterDataFixture.h"
 
 #include "CLSPublicEvents.h"
+#include "LibStrings.h"
+#include "QtPlatform.h"
 #include "shop_file/ShopDatabase.h"
 
+#include <QCheckBox>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,23 @@ TEST_F(ItemListTest, AnItemAddedInTheEditorIsFoundAtOnceByItsPinyinInitials)
     type(nameBox, QStringLiteral("pg"));
     list->FilterMC1->RefreshMC();
     EXPECT_EQ(gridColumn(u8("商品名称")), QStringList {u8("苹果")});
+}
+
+// The program's texts and the library's stay one whole simplified screen on an English desktop,
+// a language-less one and a zh_TW one.
+TEST_F(ItemListTest, EveryLocaleShowsOneWholeSimplifiedScreen)
+{
+    addItem("螺丝钉", "盒");
+    for (const char *locale : {"en_US", "C", "zh_TW"}) {
+        desktop.languageId = languageIdForLocale(QLocale(QString::fromLatin1(locale)));
+        reloadLibStrings();
+        open(MasterKind::Items);
+        EXPECT_EQ(list->FilterMC1->LabMCCount->text(), u8("当前显示: 条目数=1")) << locale;
+        EXPECT_EQ(list->CmdAddNew->text(), u8("新增")) << locale;
+        EXPECT_EQ(list->FilterMC1->UChkBlur->text(), u8("启用模糊查询")) << locale;
+    }
+    desktop.languageId = LangSimplifiedChinese;
+    reloadLibStrings();
 }
 
 TEST_F(ItemListTest, AnOwnerAddedColumnIsEditedSavedWithItsCompanionAndListed)
