@@ -8,6 +8,7 @@ packages=(
   clang-format-14 clang-tidy-14
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-charts-dev
   qt6-translations-l10n
+  libqt6sql6-sqlite
   libsqlite3-dev sqlite3
   libsodium-dev
   libxlsxwriter-dev libzip-dev

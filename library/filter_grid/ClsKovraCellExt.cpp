@@ -515,12 +515,14 @@ void ClsKovraCellExt::LoadMCColsWidth(KovraCell &MC, const QString &KeyName)
             widths.push_back(w);
         }
         if (ok) {
+            MC.SetWidthsAwaitRows(false);
             MC.SetColsWidth(widths);
             return;
         }
     } catch (const std::exception &) {
         // Unusable stored widths fall back to the automatic ones below.
     }
+    MC.SetWidthsAwaitRows(true);
     try {
         MC.SetColsWidthAsAppropriate(false, true);
     } catch (const std::exception &) {

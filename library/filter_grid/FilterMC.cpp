@@ -280,8 +280,15 @@ void FilterMC::LoadFromDBBySqlCom(const QString &Openstr)
 // after it colour and count that grid.
 void FilterMC::loadRows(const QString &Openstr, const StepRunner &step)
 {
-    step(RefreshStepLoad,
-        [&] { ClsKovraCellExt().LoadDBRecordsetToMC(this, *UMC, Openstr, CellTexts, CellTextsPtr, true); });
+    const BusyCursor busy;
+    step(RefreshStepLoad, [&] {
+        ClsKovraCellExt().LoadDBRecordsetToMC(this, *UMC, Openstr, CellTexts, CellTextsPtr, true);
+        // Widths fitted to the title alone would cut the figures of the first rows.
+        if (UMC->GetWidthsAwaitRows() && UMC->GetRows() > 0) {
+            UMC->SetWidthsAwaitRows(false);
+            UMC->SetColsWidthToFirstScreen(true, true);
+        }
+    });
     step(RefreshStepBeforeColour, [this] {
         bool asStyle1 = true;
         // Without a handler nothing can have changed the banding the loading has applied.

@@ -17,8 +17,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +108,13 @@ protected:
 // start up to, not including, their end; fills and text rectangles are given by their first and
 // last pixel. The title row and the body are two images (the body's moves when rows scroll), so
 // every primitive goes to the one it falls in.
+FittedCellText fitCellText(const QFontMetrics &metrics, const QString &text, int width, int flags)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return {text, flags};
+    return {metrics.elidedText(text, Qt::ElideRight, width), (flags & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft};
+}
+
 class KovraCell::Painter {
 public:
     explicit Painter(KovraCell &grid)
@@ -167,7 +176,9 @@ public:
             return;
         QPainter &p = top < m_rh ? m_title : m_body;
         p.setPen(colorFromCode(code));
-        p.drawText(QRect(QPoint(left, top), QPoint(right, bottom)), flags, t);
+        const QRect box(QPoint(left, top), QPoint(right, bottom));
+        const FittedCellText fitted = fitCellText(p.fontMetrics(), t, box.width(), flags);
+        p.drawText(box, fitted.flags, fitted.text);
     }
 
 private:
@@ -816,6 +827,15 @@ int KovraCell::measureText(const QString &text) const
     return QFontMetrics(drawingFont(m_model)).horizontalAdvance(text);
 }
 
+int KovraCell::measureWidest(const std::vector<const QString *> &texts) const
+{
+    const QFontMetrics metrics(drawingFont(m_model));
+    int widest = 0;
+    for (const QString *t : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(*t));
+    return widest;
+}
+
 int KovraCell::MyTextWidth(const QString &Text) const
 {
     return QFontMetrics(LabTextWidthTest->font()).size(Qt::TextSingleLine, Text).width();
@@ -1460,6 +1480,11 @@ void KovraCell::showMenu(const QPoint &globalPos)
 
 void KovraCell::myMenu_PopSubMenuClick(int Index)
 {
+    // Sorting, copying and measuring go through every row; the export shows its cursor itself,
+    // after the file dialog.
+    std::optional<BusyCursor> busy;
+    if (Index >= 0 && Index <= 5)
+        busy.emplace();
     switch (Index) {
     case 0:
         m_model.SortByCol(m_menuCol, false, false);

@@ -16,6 +16,7 @@
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QFontMetrics;
 class QPainter;
 class QScrollBar;
 
@@ -26,6 +27,14 @@ class DTPicker;
 class clsHookWindowMsg;
 
 class FrmPopMenu;
+
+// A text wider than its cell keeps its start and shows an ellipsis where it is cut: cut on the
+// left, a right-aligned figure loses its sign and leading digits and reads as another number.
+struct FittedCellText {
+    QString text;
+    int flags;
+};
+FittedCellText fitCellText(const QFontMetrics &metrics, const QString &text, int width, int flags);
 
 class KovraCell : public QWidget, private KovraCellHost {
     Q_OBJECT
@@ -312,6 +321,14 @@ public:
         m_model.SetColsWidthAsAppropriate(CallReDrawGrid, FillGirdWidth);
     }
     void SetColsWidthAsAverage(bool CallReDrawGrid = false) { m_model.SetColsWidthAsAverage(CallReDrawGrid); }
+    void SetColsWidthToFirstScreen(bool CallReDrawGrid = false, bool FillGirdWidth = false)
+    {
+        m_model.SetColsWidthToFirstScreen(CallReDrawGrid, FillGirdWidth);
+    }
+    // A list opened without stored widths fits its title at once and its first screenful when
+    // the rows arrive, so that no figure opens cut.
+    void SetWidthsAwaitRows(bool Await) { m_widthsAwaitRows = Await; }
+    bool GetWidthsAwaitRows() const { return m_widthsAwaitRows; }
     // Measured in the label LabTextWidthTest (Tahoma 9.75), whatever the grid's own font.
     int MyTextWidth(const QString &Text) const;
     int MyTextHeight(const QString &Text) const;
@@ -400,6 +417,7 @@ private:
     void setEditorBackColor(std::int32_t color) override;
     void setEditorForeColor(std::int32_t color) override;
     int measureText(const QString &text) const override;
+    int measureWidest(const std::vector<const QString *> &texts) const override;
 
     // Drawing into the retained image
     class Painter;
@@ -444,6 +462,7 @@ private:
     bool m_shownOnce = false;
     bool m_inResize = false;
     bool m_settingBars = false;
+    bool m_widthsAwaitRows = false;
 
     short m_buttonDown = 0;
     short m_lastReleaseButton = 0;

@@ -15,6 +15,20 @@ Platform &platform()
     return *g_platform;
 }
 
+namespace {
+
+class SilentProgress : public Progress {
+public:
+    bool advance(long long) override { return true; }
+};
+
+} // namespace
+
+std::unique_ptr<Progress> Platform::startProgress(const QString &, long long)
+{
+    return std::make_unique<SilentProgress>();
+}
+
 void setPlatform(Platform *p)
 {
     g_platform = p;

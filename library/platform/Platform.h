@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -39,6 +40,14 @@ struct OpenFileRequest {
     // Pairs of (description, pattern), as in SaveFileRequest.
     std::vector<std::pair<QString, QString>> filters;
     QString initialFolder;
+};
+
+// The progress of a long operation that the operator may cancel.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // done steps of the total; false once the operator asked to cancel.
+    virtual bool advance(long long done) = 0;
 };
 
 class Platform {
@@ -85,8 +94,17 @@ public:
     // could be started.
     virtual bool openDocument(const QString &path) = 0;
 
+    // The busy cursor, nested: shown from the first begin to the last end.
+    virtual void beginBusy() { ++m_busyDepth; }
+    virtual void endBusy() { m_busyDepth = m_busyDepth > 0 ? m_busyDepth - 1 : 0; }
+    bool busy() const { return m_busyDepth > 0; }
+    // A progress display with a cancel button, shown for as long as the returned object lives
+    // (a desktop shows it only once the operation has lasted a moment).
+    virtual std::unique_ptr<Progress> startProgress(const QString &label, long long total);
+
 protected:
     std::optional<int> m_languageOverride;
+    int m_busyDepth = 0;
 };
 
 // The language a value of Setting.ini's [Main] Language chooses: 2052 or 1028; nothing for any
@@ -97,6 +115,28 @@ std::optional<int> languageIdFromSetting(const QString &value);
 Platform &platform();
 void setPlatform(Platform *p);
 bool hasPlatform();
+
+// Shows the busy cursor for its lifetime, for an operation of the window's thread that may take
+// long enough to be read as a hang; the cursor comes back however the operation ends.
+class BusyCursor {
+public:
+    BusyCursor()
+        : m_platform(hasPlatform() ? &platform() : nullptr)
+    {
+        if (m_platform)
+            m_platform->beginBusy();
+    }
+    ~BusyCursor()
+    {
+        if (m_platform)
+            m_platform->endBusy();
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    Platform *m_platform;
+};
 
 // The error convention of the program and the library: warning icon, title "Application Error",
 // the description, a line break, "in " + where + " ", "at line " + step.

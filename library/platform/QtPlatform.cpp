@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTranslator>
 #include <QUrl>
@@ -154,7 +155,69 @@ MsgAnswer QtPlatform::messageBox(const QString &text, MsgButtons buttons, MsgIco
         if (QAbstractButton *button = box.button(standard))
             button->setText(messageButtonText(answerOf(standard), language));
     }
-    return answerOf(box.exec());
+    // A message shown in the middle of a long operation waits for the operator, not for the work.
+    const bool overBusy = busy();
+    if (overBusy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const MsgAnswer answer = answerOf(box.exec());
+    if (overBusy)
+        QGuiApplication::restoreOverrideCursor();
+    return answer;
+}
+
+namespace {
+
+// Shown after 300 ms, so that a short export does not flash a window.
+constexpr int ProgressDelayMs = 300;
+// Steps of the dialog's bar: updating it for every row would cost more than the rows.
+constexpr int ProgressSteps = 200;
+
+class DialogProgress : public Progress {
+public:
+    DialogProgress(const QString &label, long long total)
+        : m_total(std::max(1LL, total))
+        , m_dialog(label, QStringLiteral("取消"), 0, ProgressSteps, QApplication::activeWindow())
+    {
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(ProgressDelayMs);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+    }
+    bool advance(long long done) override
+    {
+        const int step = int(std::min<long long>(ProgressSteps, done * ProgressSteps / m_total));
+        if (step != m_dialog.value())
+            m_dialog.setValue(step); // a modal dialog handles its events here, the cancel button too
+        else
+            QCoreApplication::processEvents();
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    long long m_total;
+    QProgressDialog m_dialog;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> QtPlatform::startProgress(const QString &label, long long total)
+{
+    return std::make_unique<DialogProgress>(label, total);
+}
+
+void QtPlatform::beginBusy()
+{
+    if (!busy() && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Platform::beginBusy();
+}
+
+void QtPlatform::endBusy()
+{
+    Platform::endBusy();
+    if (!busy() && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void QtPlatform::setClipboardText(const QString &text)

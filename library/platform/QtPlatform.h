@@ -29,6 +29,9 @@ public:
     QString programFolder() override;
     void beep() override;
     bool openDocument(const QString &path) override;
+    void beginBusy() override;
+    std::unique_ptr<Progress> startProgress(const QString &label, long long total) override;
+    void endBusy() override;
 
     // The title of message boxes and input boxes that name none: the program's, "Kovra进销存"
     // for the shop program, not its executable's name.

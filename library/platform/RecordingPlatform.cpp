@@ -100,3 +100,35 @@ ScopedRecordingPlatform::~ScopedRecordingPlatform()
 }
 
 } // namespace kovra
+
+namespace kovra {
+
+namespace {
+
+class RecordedProgress : public Progress {
+public:
+    explicit RecordedProgress(RecordingPlatform &owner)
+        : m_owner(owner)
+    {
+    }
+    bool advance(long long done) override
+    {
+        m_owner.progressDone = done;
+        return !m_owner.cancelProgressAt || done < *m_owner.cancelProgressAt;
+    }
+
+private:
+    RecordingPlatform &m_owner;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> RecordingPlatform::startProgress(const QString &label, long long total)
+{
+    progressLabels << label;
+    progressTotal = total;
+    progressDone = 0;
+    return std::make_unique<RecordedProgress>(*this);
+}
+
+} // namespace kovra

@@ -71,6 +71,13 @@ public:
 
     QStringList openedDocuments;
     bool openSucceeds = true;
+
+    std::unique_ptr<Progress> startProgress(const QString &label, long long total) override;
+    QStringList progressLabels;
+    // The operator cancels once this many steps are done; never when unset.
+    std::optional<long long> cancelProgressAt;
+    long long progressTotal = 0;
+    long long progressDone = 0;
 };
 
 // Installs a RecordingPlatform for the lifetime of the object and restores the previous one.

@@ -1,6 +1,7 @@
 #include "FrmImportPreview.h"
 
 #include "MasterEditLogic.h"
+#include "Platform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,16 +60,6 @@ void fill(QTableWidget *t, const QStringList &titles, const std::vector<QStringL
 }
 
 } // namespace
-
-BusyCursor::BusyCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
 
 FrmImportPreview::FrmImportPreview(MasterKind kind, const ShopContext &shop, const QString &path, QWidget *parent)
     : QDialog(parent)
@@ -255,9 +246,9 @@ void FrmImportPreview::cmdImport_Click()
 {
     const int stored = m_logic.confirm([](bool busy) {
         if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            platform().beginBusy();
         else
-            QApplication::restoreOverrideCursor();
+            platform().endBusy();
     });
     if (stored == 0)
         accept();

@@ -17,15 +17,6 @@ class QTableWidget;
 
 namespace kovra {
 
-// The wait cursor while a file is read or stored; put back also when the work throws.
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 class FrmImportPreview : public QDialog {
     Q_OBJECT
 public:

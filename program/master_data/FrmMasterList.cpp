@@ -198,7 +198,7 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
             if (!m_fitWidths || grid->GetRows() == 0)
                 return;
             m_fitWidths = false;
-            grid->SetColsWidthAsAppropriate(true);
+            grid->SetColsWidthToFirstScreen(true);
             ClsFilterMC().MoveFastFilter(*FilterMC1, -1);
         },
         Qt::DirectConnection);

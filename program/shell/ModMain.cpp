@@ -130,11 +130,10 @@ void compactBehindTheLogin(ProgramState &state, const QDate &today)
     QObject *context = state.loginScreen ? static_cast<QObject *>(state.loginScreen.data()) : qApp;
     QTimer::singleShot(0, context, [today] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const BusyCursor busy;
         ProgramState &current = program();
         compactOncePerDay(current, today);
         pruneBackups(current);
-        QApplication::restoreOverrideCursor();
     });
 }
 

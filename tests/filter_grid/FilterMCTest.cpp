@@ -455,6 +455,48 @@ TEST_F(FilterGridTest, LoadGoesOnAfterAFailingSetUpQuery)
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 5; }, 10000));
 }
 
+// Opened without stored widths, the list fits its title at once and its first rows when they come,
+// so that a negative figure or a date does not open with its start cut away.
+TEST_F(FilterGridTest, FirstOpeningWithoutStoredWidthsFitsTheFirstRows)
+{
+    FilterMC fmc;
+    fmc.resize(700, 300);
+    fmc.show();
+    const QString columns = QStringLiteral("select 单据编号, 数量, 日期 from 流水清单 ");
+    QObject::connect(
+        &fmc, &FilterMC::GetMCTitleAndTpye, &fmc,
+        [&](QString &Openstr, int &) { Openstr = columns + QStringLiteral("where 1=2"); }, Qt::DirectConnection);
+    QObject::connect(
+        &fmc, &FilterMC::SetFastFilter, &fmc,
+        [&] { ClsKovraCellExt().LoadMCColsWidth(*fmc.MC(), QStringLiteral("没有存过的列宽")); }, Qt::DirectConnection);
+    QObject::connect(
+        &fmc, qOverload<QString &>(&FilterMC::RefreshMC), &fmc,
+        [&](QString &Openstr) { Openstr = columns + QStringLiteral("order by 流水号"); }, Qt::DirectConnection);
+    fmc.Load(false);
+    KovraCell &grid = *fmc.MC();
+    const int titleOnly = grid.GetColWidth(2);
+    fmc.RefreshMC();
+    ASSERT_EQ(grid.GetRows(), 6);
+    std::vector<int> fitted;
+    for (int c = 0; c <= 2; ++c)
+        fitted.push_back(grid.GetColWidth(c));
+    EXPECT_GT(fitted[2], titleOnly) << "the dates are wider than their title";
+    grid.SetColsWidthAsAppropriate(false, true);
+    for (int c = 0; c <= 2; ++c)
+        EXPECT_EQ(fitted[std::size_t(c)], grid.GetColWidth(c)) << c;
+
+    // The refresh shows the busy cursor while it reads and colours, and takes it away after.
+    bool busyWhileCounting = false;
+    QObject::connect(&fmc, &FilterMC::DoCountAndSum, &fmc, [&] { busyWhileCounting = platform().busy(); });
+    // The operator's own widths stay once the rows are there.
+    grid.SetColWidth(2, 40);
+    fmc.RefreshMC();
+    EXPECT_EQ(grid.GetColWidth(2), 40);
+    EXPECT_TRUE(busyWhileCounting);
+    EXPECT_FALSE(platform().busy());
+    EXPECT_TRUE(recording.messages.empty());
+}
+
 } // namespace
 
 // Keys that act on the list come after the refresh the box's text is waiting for; typing and

@@ -414,6 +414,42 @@ TEST_F(AutomaticWidthTest, TightWidthsRaiseOneResizeColsWidthWithTheChangedColum
     EXPECT_EQ(host.events.back().ColsWidthResize, (QVector<bool> {true, false, true}));
 }
 
+// A list opened without stored widths measures what its window shows; the context menu's commands
+// go on measuring every row.
+TEST_F(AutomaticWidthTest, FirstScreenWidthsMeasureTheTitleAndTheRowsShownOnly)
+{
+    struct Case {
+        int viewHeight;
+        int wideRow; // where the 300-pixel text lies
+        int expected;
+    };
+    grid.setViewSize(620, 1600);
+    const int tall = grid.CurShowRows();
+    ASSERT_GT(tall, 60);
+    // A smaller window, or one not laid out yet, is measured as one of 60 rows: it may be
+    // enlarged before the operator reads it.
+    const Case cases[]
+        = {{1600, tall, 305}, {1600, tall + 1, 45}, {230, 60, 305}, {230, 61, 45}, {0, 60, 305}, {0, 61, 45}};
+    for (const Case &c : cases) {
+        grid.setViewSize(620, c.viewHeight);
+        grid.RedimCells(120, 0);
+        grid.SetTextByCell(QStringLiteral("w40"), 0, 0);
+        grid.SetTextByCell(QStringLiteral("w30"), 1, 0);
+        grid.SetTextByCell(QStringLiteral("w300"), c.wideRow, 0);
+        grid.SetColsWidthToFirstScreen();
+        EXPECT_EQ(grid.GetColWidth(0), c.expected) << c.viewHeight << " " << c.wideRow;
+        grid.SetColsWidthAsAppropriate();
+        EXPECT_EQ(grid.GetColWidth(0), 305) << "every row";
+        grid.SetTextByCell(QString(), c.wideRow, 0);
+    }
+    grid.setViewSize(620, 230);
+    grid.RedimCells(3, 0);
+    grid.SetTextByCell(QStringLiteral("w1"), 0, 0);
+    grid.SetTextByCell(QStringLiteral("w30"), 3, 0);
+    grid.SetColsWidthToFirstScreen();
+    EXPECT_EQ(grid.GetColWidth(0), 35) << "fewer rows than the window holds";
+}
+
 TEST_F(AutomaticWidthTest, AverageWidthsShareTheWindow)
 {
     columns({"w1", "w1", "w1"});
@@ -436,6 +472,23 @@ TEST_F(AutomaticWidthTest, HiddenColumnsRefuseWidthChanges)
         (QStringList {QStringLiteral("Col 4 is Hidden,Can't Resize"), QStringLiteral("Col 4 is Hidden,Can't Resize")}));
     grid.SetColsWidthAsAppropriate();
     EXPECT_EQ(grid.GetColWidth(4), 0) << "automatic widths skip hidden columns";
+}
+
+TEST(FitCellText, AFigureOrADateTooWideKeepsItsStart)
+{
+    const QFontMetrics metrics(QFont(QStringLiteral("Tahoma"), 9));
+    const int right = int(Qt::AlignRight | Qt::AlignVCenter);
+    for (const QString &t : {QStringLiteral("-12.0000"), QStringLiteral("2027-01-02 09:15:00")}) {
+        const int full = metrics.horizontalAdvance(t);
+        const FittedCellText whole = fitCellText(metrics, t, full, right);
+        EXPECT_EQ(whole.text, t);
+        EXPECT_EQ(whole.flags, right);
+        const FittedCellText cut = fitCellText(metrics, t, full - 4, right);
+        EXPECT_EQ(cut.text.front(), t.front()) << cut.text.toStdString();
+        EXPECT_EQ(cut.text.back(), QChar(0x2026)) << "an ellipsis shows that it goes on";
+        EXPECT_LE(metrics.horizontalAdvance(cut.text), full - 4);
+        EXPECT_EQ(cut.flags, int(Qt::AlignLeft | Qt::AlignVCenter));
+    }
 }
 
 TEST_F(KovraCellDrawTest, TextMeasuresIgnoreTheGridsFont)

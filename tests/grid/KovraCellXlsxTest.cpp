@@ -36,6 +36,7 @@ struct PeerSheet {
     std::vector<std::vector<PeerCell>> rows;
     std::vector<double> columnWidths; // in inches, one per column in order
     std::map<QString, bool> boldStyles;
+    QString name;
 };
 
 double inches(const QString &length)
@@ -71,6 +72,8 @@ PeerSheet readFods(const QString &path)
         } else if (name == u"style:text-properties") {
             if (a.value(QStringLiteral("fo:font-weight")) == u"bold")
                 sheet.boldStyles[styleName] = true;
+        } else if (name == u"table:table") {
+            sheet.name = a.value(QStringLiteral("table:name")).toString();
         } else if (name == u"table:table-column") {
             const int repeat = std::max(1, a.value(QStringLiteral("table:number-columns-repeated")).toInt());
             for (int i = 0; i < repeat && sheet.columnWidths.size() < 64; ++i)
@@ -214,7 +217,7 @@ TEST_P(XlsxPeerTest, LibreOfficeReadsEveryValueWithItsType)
     fillGrid();
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("库存.xlsx"));
-    EXPECT_EQ(grid.SaveGridToXlsx(xlsx), 0);
+    EXPECT_EQ(grid.SaveGridToXlsx(xlsx, QStringLiteral("经营流水")), 0);
     const std::optional<PeerSheet> sheet = throughLibreOffice(dir, xlsx);
     if (!sheet)
         GTEST_SKIP() << "LibreOffice is not installed";
@@ -237,8 +240,12 @@ TEST_P(XlsxPeerTest, LibreOfficeReadsEveryValueWithItsType)
     for (const PeerCell &title : sheet->rows[0])
         EXPECT_TRUE(sheet->boldStyles.count(title.style)) << title.value.toStdString() << " is bold";
     EXPECT_FALSE(sheet->boldStyles.count(sheet->rows[1][0].style)) << "data rows are not bold";
-    ASSERT_GE(sheet->columnWidths.size(), 2u);
-    EXPECT_NEAR(sheet->columnWidths[0] / sheet->columnWidths[1], 4.0, 0.4) << "the grid's widths 200 and 50";
+    EXPECT_EQ(sheet->name, QStringLiteral("经营流水"));
+    // The widths come from the texts, not from the grid's 200 and 50 pixels: 螺丝刀 is 6 characters
+    // wide, 数量 4, the dates 10, each with 2 for the margins.
+    ASSERT_GE(sheet->columnWidths.size(), 4u);
+    EXPECT_NEAR(sheet->columnWidths[0] / sheet->columnWidths[1], 8.0 / 6.0, 0.15);
+    EXPECT_NEAR(sheet->columnWidths[3] / sheet->columnWidths[1], 12.0 / 6.0, 0.25);
 }
 
 INSTANTIATE_TEST_SUITE_P(StorageModes, XlsxPeerTest, ::testing::Bool(),
@@ -287,6 +294,66 @@ TEST_F(GridTest, FileDialogOffersTheWorkbookFirstAndTheChosenFilterDecidesTheFor
         EXPECT_EQ(file.read(2), c.head) << c.typed << " with filter " << c.filter;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), int(std::size(cases)));
+}
+
+TEST(XlsxSheet, NamesAndWidthsFollowTheList)
+{
+    const std::pair<const char *, const char *> sheets[] = {{"经营流水", "经营流水"},
+        {"库存: 2024[1]", "库存_ 2024_1_"}, {"'引号'", "引号"}, {"", "Sheet1"}, {"a/b\\c?d*e", "a_b_c_d_e"},
+        {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二",
+            "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一"}};
+    for (const auto &[caption, name] : sheets)
+        EXPECT_EQ(KovraCellExport::sheetName(QString::fromUtf8(caption)), QString::fromUtf8(name)) << caption;
+    const std::pair<const char *, const char *> files[]
+        = {{"经营流水", "经营流水"}, {"库存 [2024-01-01:2024-12-31]", "库存 _2024-01-01_2024-12-31_"},
+            {"a<b>c|d\"e*f?", "a_b_c_d_e_f_"}, {"报表. ", "报表"}, {"x\tz", "x_z"}};
+    for (const auto &[caption, name] : files)
+        EXPECT_EQ(KovraCellExport::safeFileName(QString::fromUtf8(caption)), QString::fromUtf8(name)) << caption;
+
+    KovraCellModel grid;
+    grid.RedimCells(2, 2);
+    grid.SetTitTexts(QStringLiteral("日期,数量,名称"));
+    grid.SetTextByCell(QStringLiteral("2027-01-02 09:15:00"), 1, 0);
+    grid.SetTextByCell(QStringLiteral("-12.0000"), 2, 1);
+    grid.SetTextByCell(QStringLiteral("螺丝 M3"), 1, 2);
+    EXPECT_EQ(KovraCellExport::columnCharWidths(grid), (std::vector<double> {21, 10, 9}));
+}
+
+TEST_F(GridTest, TheSuggestedNameLeavesOutWhatAStickRefuses)
+{
+    EXPECT_EQ(grid.SaveGridToFileWithDialog(QStringLiteral("经营流水 2027/01/02")), 0);
+    ASSERT_EQ(platform.saveRequests.size(), 1u);
+    EXPECT_EQ(platform.saveRequests[0].initialName, QStringLiteral("经营流水 2027_01_02"));
+}
+
+TEST_F(GridTest, ALongExportShowsItsProgressAndCancellingLeavesTheFileAsItWas)
+{
+    grid.SetTitTexts(QStringLiteral("A"));
+    grid.SetRows(2500);
+    for (int r = 1; r <= 2500; ++r)
+        grid.SetTextByCell(QString::number(r), r, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("流水.xlsx"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    platform.cancelProgressAt = 2000;
+    EXPECT_EQ(grid.SaveGridToXlsx(path), KovraCellModel::XlsxExportCancelled);
+    EXPECT_EQ(platform.progressLabels, QStringList {QStringLiteral("正在导出...")});
+    EXPECT_EQ(platform.progressTotal, 2500);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    kept.close();
+
+    platform.cancelProgressAt.reset();
+    EXPECT_EQ(grid.SaveGridToXlsx(path), 0);
+    EXPECT_EQ(platform.progressDone, 2000);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.read(2), QByteArray("PK"));
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(GridTest, CancelledFileDialogWritesNothing)

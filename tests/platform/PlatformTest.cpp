@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
@@ -155,4 +156,34 @@ TEST(PlatformTest, ARefusalInsideTheLibraryReachesTheInstalledDouble)
     grid.SetShadowMode(true);
     grid.AddRow(0);
     EXPECT_EQ(p.messageTexts(), QStringList {QStringLiteral("error: Can't AddRow in ShadowMode!")});
+}
+
+// The wait cursor shows while a long operation runs and is gone after it, also when the operation
+// fails; nested operations keep it until the outer one ends.
+TEST(PlatformTest, BusyCursorShowsDuringAnOperationAndGoesAfterItOrAnError)
+{
+    Platform *previous = hasPlatform() ? &platform() : nullptr;
+    QtPlatform desktop;
+    setPlatform(&desktop);
+    auto cursor
+        = [] { return QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape()) : -1; };
+    ASSERT_EQ(cursor(), -1);
+    {
+        const BusyCursor outer;
+        EXPECT_EQ(cursor(), Qt::WaitCursor);
+        {
+            const BusyCursor inner;
+        }
+        EXPECT_EQ(cursor(), Qt::WaitCursor) << "the inner end leaves the outer operation's cursor";
+    }
+    EXPECT_EQ(cursor(), -1);
+    EXPECT_THROW(
+        {
+            const BusyCursor busy;
+            throw std::runtime_error("failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(cursor(), -1);
+    EXPECT_FALSE(desktop.busy());
+    setPlatform(previous);
 }

@@ -65,6 +65,7 @@ void fill(LibStringTable &t, bool traditional)
         {&LibStringTable::StrExportToFile, QStringLiteral("导出到文件..."), QStringLiteral("匯出到檔案...")},
         {&LibStringTable::StrSaveFormatXlsx, QStringLiteral("Excel工作簿(*.xlsx)"), QStringLiteral("Excel活頁簿(*.xlsx)")},
         {&LibStringTable::StrFileWritten, QStringLiteral("已保存到文件:"), QStringLiteral("已儲存到檔案:")},
+        {&LibStringTable::StrExporting, QStringLiteral("正在导出..."), QStringLiteral("正在匯出...")},
         {&LibStringTable::StrMidCopy, QStringLiteral("中键复制"), QStringLiteral("中鍵複製")},
         {&LibStringTable::StrClearFilterTip, QStringLiteral("点击这里或Ctrl+Enter清除快速搜索通道"), QStringLiteral("點擊這裏或Ctrl+Enter清除快速搜索通道")},
         {&LibStringTable::StrBlurFilter, QStringLiteral("启用模糊查询"), QStringLiteral("啓用模糊查詢")},

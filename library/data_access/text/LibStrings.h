@@ -58,6 +58,7 @@ struct LibStringTable : PublicStringSet {
     QString StrExportToFile;
     QString StrSaveFormatXlsx;
     QString StrFileWritten;
+    QString StrExporting;
     QString StrMidCopy;
     QString StrClearFilterTip;
     QString StrBlurFilter;

@@ -255,7 +255,74 @@ XlsxCell xlsxCell(const QString &text, int columnFormat)
     return cell;
 }
 
-void writeXlsx(const KovraCellModel &grid, const QString &path)
+namespace {
+
+int displayChars(const QString &text)
+{
+    int n = 0;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        // CJK ideographs, kana, hangul and the full-width forms take two columns of a sheet.
+        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3)
+            || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60)
+            || (u >= 0xFFE0 && u <= 0xFFE6);
+        n += wide ? 2 : 1;
+    }
+    return n;
+}
+
+// Rows written between two looks at the progress display and its cancel button.
+constexpr int XlsxRowsPerProgress = 1000;
+// The widest a sheet's column may be.
+constexpr double MaxSheetColumnChars = 255;
+// Room for the cell's margins, so that the longest text is not drawn against the border.
+constexpr double SheetColumnPadding = 2;
+
+bool refusedInFileName(QChar ch)
+{
+    return ch.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|[]").contains(ch);
+}
+
+} // namespace
+
+std::vector<double> columnCharWidths(const KovraCellModel &grid)
+{
+    const int lastCol = grid.lastVisibleCol();
+    std::vector<double> widths;
+    for (int c = 0; c <= lastCol; ++c) {
+        int longest = 0;
+        for (int r = 0; r <= grid.GetRows(); ++r)
+            longest = std::max(longest, displayChars(grid.cellText(r, c)));
+        widths.push_back(std::min(MaxSheetColumnChars, longest + SheetColumnPadding));
+    }
+    return widths;
+}
+
+QString sheetName(const QString &caption)
+{
+    QString name;
+    for (const QChar ch : caption)
+        name += QStringLiteral(":\\/?*[]").contains(ch) || ch.unicode() < 0x20 ? QChar(u'_') : ch;
+    // A leading or trailing apostrophe is refused too.
+    while (name.startsWith(u'\''))
+        name.remove(0, 1);
+    name = name.left(31);
+    while (name.endsWith(u'\''))
+        name.chop(1);
+    return name.trimmed().isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
+QString safeFileName(const QString &caption)
+{
+    QString name;
+    for (const QChar ch : caption)
+        name += refusedInFileName(ch) ? QChar(u'_') : ch;
+    while (name.endsWith(u'.') || name.endsWith(u' '))
+        name.chop(1);
+    return name;
+}
+
+bool writeXlsx(const KovraCellModel &grid, const QString &path, const QString &caption, Progress *progress)
 {
     // The library writes to a path of its own; the target is then replaced in one step, so that a
     // failed export leaves an existing file as it was and fails with the system's own reason.
@@ -274,7 +341,8 @@ void writeXlsx(const KovraCellModel &grid, const QString &path)
     std::unique_ptr<lxw_workbook, WorkbookDeleter> workbook(workbook_new_opt(stagingName.constData(), &options));
     if (!workbook)
         failXlsx(path, QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    const QByteArray name = sheetName(caption.isEmpty() ? QFileInfo(path).completeBaseName() : caption).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), name.constData());
     lxw_format *bold = workbook_add_format(workbook.get());
     format_set_bold(bold);
     lxw_format *fourDecimals = workbook_add_format(workbook.get());
@@ -285,15 +353,20 @@ void writeXlsx(const KovraCellModel &grid, const QString &path)
     const int rows = grid.GetRows();
     const int lastCol = grid.lastVisibleCol();
     std::vector<int> formats;
+    // The grid's pixel widths may fit its title only: a sheet that copied them would show "###"
+    // for every date.
+    const std::vector<double> widths = columnCharWidths(grid);
     for (int c = 0; c <= lastCol; ++c) {
         formats.push_back(grid.GetFormatByCol(c));
-        check(worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), grid.GetColWidth(c), nullptr), path);
+        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[std::size_t(c)], nullptr), path);
     }
     worksheet_freeze_panes(sheet, 1, 0);
 
     for (int c = 0; c <= lastCol; ++c)
         check(writeText(sheet, 0, lxw_col_t(c), grid.cellText(0, c), bold), path);
     for (int r = 1; r <= rows; ++r) {
+        if (progress && r % XlsxRowsPerProgress == 0 && !progress->advance(r))
+            return false; // the staging file goes with its workbook; the target is as it was
         for (int c = 0; c <= lastCol; ++c) {
             const QString &text = grid.cellText(r, c);
             const XlsxCell cell = xlsxCell(text, formats[std::size_t(c)]);
@@ -334,6 +407,7 @@ void writeXlsx(const KovraCellModel &grid, const QString &path)
     }
     if (!file.commit())
         failXlsx(path, file.errorString());
+    return true;
 }
 
 QString clipboardText(const KovraCellModel &grid)
@@ -370,6 +444,7 @@ const QString XlsxExtension = QStringLiteral("xlsx");
 
 int KovraCellModel::SaveGridToXml(const QString &TFileName) const
 {
+    const BusyCursor busy;
     const QByteArray bytes = KovraCellExport::xmlSpreadsheetBytes(*this);
     QSaveFile file(TFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -377,10 +452,12 @@ int KovraCellModel::SaveGridToXml(const QString &TFileName) const
     return 0;
 }
 
-int KovraCellModel::SaveGridToXlsx(const QString &TFileName) const
+int KovraCellModel::SaveGridToXlsx(const QString &TFileName, const QString &SheetName) const
 {
-    KovraCellExport::writeXlsx(*this, TFileName);
-    return 0;
+    const BusyCursor busy;
+    const std::unique_ptr<Progress> progress
+        = hasPlatform() ? platform().startProgress(LibStrings().StrExporting, GetRows()) : nullptr;
+    return KovraCellExport::writeXlsx(*this, TFileName, SheetName, progress.get()) ? 0 : XlsxExportCancelled;
 }
 
 int KovraCellModel::SaveGridToXmlWithDialog(const QString &SaveName) const
@@ -411,7 +488,8 @@ int KovraCellModel::SaveGridToFileWithDialog(const QString &SaveName, QString *w
     request.filters = {{strings.StrSaveFormatXlsx, QStringLiteral("*.xlsx")},
         {strings.StrSaveFormatInfo, QStringLiteral("*.XML")}, {strings.StrSaveFormatInfo2, QStringLiteral("*.*")}};
     // The name is offered without an extension: the chosen format gives it.
-    request.initialName = SaveName.isEmpty() ? QFileInfo(strings.StrUnNamed).completeBaseName() : SaveName;
+    const QString caption = KovraCellExport::safeFileName(SaveName);
+    request.initialName = caption.isEmpty() ? QFileInfo(strings.StrUnNamed).completeBaseName() : caption;
     request.defaultExtension = XlsxExtension;
     int filter = 0;
     std::optional<QString> chosen = platform().saveFileName(request, &filter);
@@ -426,7 +504,9 @@ int KovraCellModel::SaveGridToFileWithDialog(const QString &SaveName, QString *w
     if (filter == 0) {
         if (suffix.compare(XlsxExtension, Qt::CaseInsensitive) != 0)
             path += QLatin1Char('.') + XlsxExtension;
-        result = SaveGridToXlsx(path);
+        result = SaveGridToXlsx(path, SaveName);
+        if (result == XlsxExportCancelled)
+            return result;
     } else {
         if (filter == 1 && suffix.compare(XmlExtension, Qt::CaseInsensitive) != 0)
             path += QStringLiteral(".XML");

@@ -7,9 +7,12 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
 namespace kovra {
 
 class KovraCellModel;
+class Progress;
 
 namespace KovraCellExport {
 
@@ -35,9 +38,21 @@ struct XlsxCell {
 };
 XlsxCell xlsxCell(const QString &text, int columnFormat);
 
-// Writes the workbook to path (created or replaced): one sheet, the title row bold and frozen, the
-// visible columns in grid order at the grid's widths. Throws std::runtime_error on failure.
-void writeXlsx(const KovraCellModel &grid, const QString &path);
+// Writes the workbook to path (created or replaced): one sheet named after caption (the file's name
+// when empty), the title row bold and frozen, the visible columns in grid order, each as wide as its
+// longest text. With a progress display, false when the operator cancelled: nothing is written
+// then. Throws std::runtime_error on failure.
+bool writeXlsx(
+    const KovraCellModel &grid, const QString &path, const QString &caption = QString(), Progress *progress = nullptr);
+
+// The width in characters, as a spreadsheet counts them, of each visible column's longest text
+// (title included): a character of the wide East Asian forms counts two.
+std::vector<double> columnCharWidths(const KovraCellModel &grid);
+// A caption as a sheet's name: at most 31 characters, none of : \ / ? * [ ], not empty.
+QString sheetName(const QString &caption);
+// A caption as a file's name that a FAT or exFAT stick and a Windows share accept: the characters
+// they refuse (\ / : * ? " < > | [ ] and control characters) become "_", no trailing dot or space.
+QString safeFileName(const QString &caption);
 
 // Rows 0..Rows, every visible column's text followed by a tab, each row ended by CR LF.
 QString clipboardText(const KovraCellModel &grid);

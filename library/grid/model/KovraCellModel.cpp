@@ -1427,19 +1427,29 @@ KovraCellModel::Extents KovraCellModel::drawExtents() const
 namespace {
 constexpr int MinimumAutoWidth = 11;
 constexpr int AutoWidthPadding = 5;
+// The rows a maximised window shows at least: a window measured smaller (or not laid out yet) may
+// be enlarged before the operator reads it.
+constexpr int FirstScreenRowsAtLeast = 60;
 } // namespace
 
-int KovraCellModel::appropriateWidth(int col) const
+int KovraCellModel::appropriateWidth(int col, int lastRow) const
 {
-    int widest = 0;
-    for (int r = 0; r <= m_rows; ++r) {
+    std::vector<const QString *> texts;
+    texts.reserve(std::size_t(lastRow) + 1);
+    for (int r = 0; r <= lastRow; ++r) {
         if (m_rowIsMergeCols[std::size_t(r)])
             continue;
         const QString &t = m_cells[std::size_t(r)][std::size_t(col)].text();
         if (!t.isEmpty())
-            widest = std::max(widest, m_host->measureText(t));
+            texts.push_back(&t);
     }
+    const int widest = texts.empty() ? 0 : m_host->measureWidest(texts);
     return std::max(MinimumAutoWidth, widest + AutoWidthPadding);
+}
+
+int KovraCellModel::firstScreenLastRow() const
+{
+    return std::min(m_rows, std::max(CurShowRows(), FirstScreenRowsAtLeast));
 }
 
 void KovraCellModel::afterAutomaticWidths(bool callReDrawGrid)
@@ -1456,7 +1466,7 @@ void KovraCellModel::SetColWidthAsAppropriate(int Col, bool CallReDrawGrid)
     if (refuseHidden(Col))
         return;
     checkCol(Col);
-    const int width = appropriateWidth(Col);
+    const int width = appropriateWidth(Col, m_rows);
     if (width == m_colWidth[std::size_t(Col)])
         return;
     setColWidthSilently(Col, width);
@@ -1469,13 +1479,23 @@ void KovraCellModel::SetColWidthAsAppropriate(int Col, bool CallReDrawGrid)
 
 void KovraCellModel::SetColsWidthAsAppropriate(bool CallReDrawGrid, bool FillGirdWidth)
 {
+    fitColsWidth(m_rows, CallReDrawGrid, FillGirdWidth);
+}
+
+void KovraCellModel::SetColsWidthToFirstScreen(bool CallReDrawGrid, bool FillGirdWidth)
+{
+    fitColsWidth(firstScreenLastRow(), CallReDrawGrid, FillGirdWidth);
+}
+
+void KovraCellModel::fitColsWidth(int lastRow, bool CallReDrawGrid, bool FillGirdWidth)
+{
     const int last = lastVisibleCol();
     if (last < 0)
         return;
     std::vector<int> widths(std::size_t(last) + 1);
     long long sum = 0;
     for (int c = 0; c <= last; ++c) {
-        widths[std::size_t(c)] = appropriateWidth(c);
+        widths[std::size_t(c)] = appropriateWidth(c, lastRow);
         sum += widths[std::size_t(c)];
     }
     if (FillGirdWidth) {

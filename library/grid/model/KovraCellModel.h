@@ -148,7 +148,10 @@ public:
     // written; the dialogs pass that on.
     int SaveGridToXml(const QString &TFileName) const;
     int SaveGridToXmlWithDialog(const QString &SaveName = QString()) const;
-    int SaveGridToXlsx(const QString &TFileName) const;
+    // The sheet is named after SheetName (the file's name when empty); the export shows its
+    // progress and returns XlsxExportCancelled, having written nothing, when the operator cancels.
+    int SaveGridToXlsx(const QString &TFileName, const QString &SheetName = QString()) const;
+    static constexpr int XlsxExportCancelled = 1;
     // The .xlsx workbook or the XML file, as the chosen name's extension says. `written`, when
     // given, receives the path of the file written (empty when the dialog was cancelled).
     int SaveGridToFileWithDialog(const QString &SaveName = QString(), QString *written = nullptr) const;
@@ -213,6 +216,9 @@ public:
     // Column widths from the texts, measured by the host in the drawing font.
     void SetColWidthAsAppropriate(int Col, bool CallReDrawGrid = false);
     void SetColsWidthAsAppropriate(bool CallReDrawGrid = false, bool FillGirdWidth = false);
+    // The automatic widths of the title and the rows of the first screenful only: what a list
+    // opened without stored widths shows at once, at the cost of what the window shows.
+    void SetColsWidthToFirstScreen(bool CallReDrawGrid = false, bool FillGirdWidth = false);
     void SetColsWidthAsAverage(bool CallReDrawGrid = false);
 
     // Redrawing: what to draw; the host paints.
@@ -275,7 +281,9 @@ private:
         const KovraCellModel &SourceMc, int FormRow, int ToRow, bool ReDrawTheRow, int Cols, SourceCol sourceCol);
     void setColWidthSilently(int col, int width);
     void raiseResize(int col, const QVector<bool> &changed);
-    int appropriateWidth(int col) const;
+    int appropriateWidth(int col, int lastRow) const;
+    int firstScreenLastRow() const;
+    void fitColsWidth(int lastRow, bool CallReDrawGrid, bool FillGirdWidth);
     bool refuseHidden(int col) const;
     void afterAutomaticWidths(bool callReDrawGrid);
 

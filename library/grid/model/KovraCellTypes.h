@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -156,6 +157,15 @@ public:
 
     // The width in whole pixels that a text takes in the grid's drawing font.
     virtual int measureText(const QString &) const { return 0; }
+    // The widest of a column's texts; a view measures them all with one set of font metrics, as
+    // a new set per text costs more than the measuring itself.
+    virtual int measureWidest(const std::vector<const QString *> &texts) const
+    {
+        int widest = 0;
+        for (const QString *t : texts)
+            widest = std::max(widest, measureText(*t));
+        return widest;
+    }
 };
 
 } // namespace kovra
