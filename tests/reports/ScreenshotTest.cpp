@@ -28,6 +28,35 @@ TEST_F(ReportsScreenshot, StockView)
     saveScreenshot(v.grab().toImage().convertToFormat(QImage::Format_RGB32), "stock-view.png");
 }
 
+// Opened without stored widths, every column is at least as wide as the title and the texts of
+// its first screenful: a negative stock or a date is read whole.
+TEST_F(ReportsScreenshot, TheFirstOpeningCutsNoFigure)
+{
+    for (const bool ledger : {false, true}) {
+        FilterMC *fmc = nullptr;
+        if (ledger) {
+            FrmLedgerView &v = open(new FrmLedgerView(operatorWithout()));
+            fmc = v.FilterMC1;
+        } else {
+            FrmStockView &v = open(new FrmStockView(operatorWithout()));
+            fmc = v.FilterMC1;
+        }
+        QWidget *screen = fmc->window();
+        screen->resize(1100, 560);
+        fmc->RefreshMC();
+        KovraCell &grid = gridOf(fmc);
+        ASSERT_GT(grid.GetRows(), 0);
+        const QImage shot = screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<int> opened;
+        for (int c = 0; c <= grid.GetCols() - grid.GetHideCols(); ++c)
+            opened.push_back(grid.GetColWidth(c));
+        grid.SetColsWidthToFirstScreen();
+        for (int c = 0; c <= grid.GetCols() - grid.GetHideCols(); ++c)
+            EXPECT_GE(opened[std::size_t(c)], grid.GetColWidth(c)) << grid.GetTextByCell(0, c).toStdString();
+        saveScreenshot(shot, ledger ? "ledger-first-opening.png" : "stock-view-first-opening.png");
+    }
+}
+
 TEST_F(ReportsScreenshot, LedgerWithItsColouredKinds)
 {
     FrmLedgerView &v = open(new FrmLedgerView(operatorWithout()));
