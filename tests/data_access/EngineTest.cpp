@@ -191,13 +191,11 @@ TEST_P(EngineTypes, ViewAndExpressionColumnsAreTypedAsJetTypesThemEvenWithoutRow
         {"select * from 库存数量 where 1=2", {adInteger, adInteger, adCurrency}},
         {"select * from 交易单据查询 where 1=2",
             {adInteger, adVarWChar, adCurrency, adCurrency, adCurrency, adVarWChar, adBoolean, adDate}},
-        {"select [库存数量]*[商品编号] AS x, 0-[库存数量] AS y, Max(流水号) AS m, Count(*) AS n from 库存数量 where "
-         "1=2",
-            {adCurrency, adCurrency, adInteger, adInteger}},
-        {"SELECT Sum(0-[数量]) AS 可退数量, DateDiff(\"d\", 日期, #2024-1-1#) AS d, 单价 * 1.5 AS p, 单据编号 & 'x' AS "
-         "t "
-         "FROM 流水清单 WHERE 1=2",
-            {adCurrency, adInteger, adDouble, adVarWChar}},
+        {"select [库存数量]*[商品编号] AS x, 0-[库存数量] AS y from 库存数量 where 1=2", {adCurrency, adCurrency}},
+        {"select Max(流水号) AS m, Count(*) AS n from 库存数量 where 1=2", {adInteger, adInteger}},
+        {"SELECT Sum(0-[数量]) AS 可退数量 FROM 流水清单 WHERE 1=2", {adCurrency}},
+        {"SELECT DateDiff(\"d\", 日期, #2024-1-1#) AS d, 单价 * 1.5 AS p, 单据编号 & 'x' AS t FROM 流水清单 WHERE 1=2",
+            {adInteger, adDouble, adVarWChar}},
         {"select (select Sum(数量) from 流水清单) AS s, q.c from (select Max(单价) AS c from 流水清单) AS q where 1=2",
             {adCurrency, adCurrency}},
         // a date literal is a date, as a value and through a view
@@ -455,11 +453,14 @@ TEST_P(EngineValues, TextsCompareWithoutCaseForEveryCasedLetter)
     struct Case {
         const char *where;
         const char *names;
+        // The server's collation takes full-width and half-width letters as one where it compares
+        // texts whole (ICU's secondary strength); a pattern keeps them apart as on a file.
+        const char *onServer = nullptr;
     };
     const Case cases[] = {
         {"商品名称 like '%ｆｕｌｌ%'", "Ｆｕｌｌ"},
-        {"商品名称 = 'ＡＢＣ'", "ａｂｃ"},
-        {"商品名称 = 'abc'", "ABC"},
+        {"商品名称 = 'ＡＢＣ'", "ａｂｃ", "ａｂｃ,ABC"},
+        {"商品名称 = 'abc'", "ABC", "ａｂｃ,ABC"},
         {"商品名称 like 'äPFEL'", "Äpfel"},
         {"商品名称 = 'ΩΜΈΓΑ'", "Ωμέγα"},
         {"商品名称 like '%пРИВ%'", "Привет"},
@@ -475,7 +476,7 @@ TEST_P(EngineValues, TextsCompareWithoutCaseForEveryCasedLetter)
                                             + QString::fromUtf8(c.where) + QStringLiteral(" order by 商品编号"))
                                           .rows)
             names << row[0];
-        EXPECT_EQ(names.join(u','), QString::fromUtf8(c.names)) << c.where;
+        EXPECT_EQ(names.join(u','), QString::fromUtf8(onServer() && c.onServer ? c.onServer : c.names)) << c.where;
     }
 }
 
@@ -610,17 +611,18 @@ TEST_P(EngineRefusal, ColumnsRefuseWhatTheirTypeCannotTake)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet, EngineRefusal,
-    ::testing::Combine(kovra::test::BothBackends, ::testing::Values(Refusal {"流水号", QStringLiteral("abc"), ErrCantConvertValue},
-        Refusal {"流水号", QStringLiteral(""), ErrCantConvertValue},
-        Refusal {"流水号", QStringLiteral("99999999999"), ErrCantConvertValue},
-        Refusal {"流水号", QStringLiteral(" 42 "), 0}, Refusal {"数量", QStringLiteral("abc"), ErrCantConvertValue},
-        Refusal {"数量", QStringLiteral(""), ErrCantConvertValue}, Refusal {"数量", QStringLiteral("1,234.5"), 0},
-        Refusal {"日期", QStringLiteral(""), ErrTypeMismatch},
-        Refusal {"日期", QStringLiteral("昨天"), ErrTypeMismatch},
-        Refusal {"日期", QStringLiteral("2024-3-5 8:05:00"), 0}, Refusal {"日期", QVariant(5), ErrTypeMismatch},
-        Refusal {"日期", QStringLiteral("2024年3月5日"), 0}, Refusal {"是否上账", QStringLiteral(""), ErrTypeMismatch},
-        Refusal {"是否上账", QStringLiteral("True"), 0}, Refusal {"编号", QStringLiteral("7"), ErrCantConvertValue},
-        Refusal {"单据编号", QVariant(12.5), 0})));
+    ::testing::Combine(kovra::test::BothBackends,
+        ::testing::Values(Refusal {"流水号", QStringLiteral("abc"), ErrCantConvertValue},
+            Refusal {"流水号", QStringLiteral(""), ErrCantConvertValue},
+            Refusal {"流水号", QStringLiteral("99999999999"), ErrCantConvertValue},
+            Refusal {"流水号", QStringLiteral(" 42 "), 0}, Refusal {"数量", QStringLiteral("abc"), ErrCantConvertValue},
+            Refusal {"数量", QStringLiteral(""), ErrCantConvertValue}, Refusal {"数量", QStringLiteral("1,234.5"), 0},
+            Refusal {"日期", QStringLiteral(""), ErrTypeMismatch},
+            Refusal {"日期", QStringLiteral("昨天"), ErrTypeMismatch},
+            Refusal {"日期", QStringLiteral("2024-3-5 8:05:00"), 0}, Refusal {"日期", QVariant(5), ErrTypeMismatch},
+            Refusal {"日期", QStringLiteral("2024年3月5日"), 0},
+            Refusal {"是否上账", QStringLiteral(""), ErrTypeMismatch}, Refusal {"是否上账", QStringLiteral("True"), 0},
+            Refusal {"编号", QStringLiteral("7"), ErrCantConvertValue}, Refusal {"单据编号", QVariant(12.5), 0})));
 
 // Values bound to INSERT and UPDATE statements are stored as the column's type stores them, or
 // refused as a recordset refuses them; a refused value changes no row.
@@ -656,18 +658,21 @@ TEST_P(EngineBoundWrite, InsertAndUpdateStoreByTheColumnsType)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet, EngineBoundWrite,
-    ::testing::Combine(kovra::test::BothBackends, ::testing::Values(BoundWrite {"数量", QStringLiteral("abc"), ErrCantConvertValue, ""},
-        BoundWrite {"数量", QStringLiteral(""), ErrCantConvertValue, ""},
-        BoundWrite {"数量", QVariant(1.23456), 0, "1.2346"},
-        BoundWrite {"数量", QStringLiteral(" 1,234.56789 "), 0, "1234.5679"}, BoundWrite {"数量", QVariant(), 0, ""},
-        BoundWrite {"流水号", QStringLiteral("abc"), ErrCantConvertValue, ""},
-        BoundWrite {"流水号", QStringLiteral(" 42 "), 0, "42"}, BoundWrite {"流水号", QVariant(2.5), 0, "2"},
-        BoundWrite {"日期", QStringLiteral("昨天"), ErrTypeMismatch, ""},
-        BoundWrite {"日期", QStringLiteral("2024-3-5 8:05:00"), 0, "2024-03-05 8:05:00"},
-        BoundWrite {"日期", QStringLiteral("2024年3月5日 8:05:00"), 0, "2024-03-05 8:05:00"},
-        BoundWrite {"是否上账", QStringLiteral("True"), 0, "True"},
-        BoundWrite {"是否上账", QStringLiteral("maybe"), ErrTypeMismatch, ""},
-        BoundWrite {"单据编号", QStringLiteral("007"), 0, "007"}, BoundWrite {"单据编号", QVariant(12.5), 0, "12.5"})));
+    ::testing::Combine(kovra::test::BothBackends,
+        ::testing::Values(BoundWrite {"数量", QStringLiteral("abc"), ErrCantConvertValue, ""},
+            BoundWrite {"数量", QStringLiteral(""), ErrCantConvertValue, ""},
+            BoundWrite {"数量", QVariant(1.23456), 0, "1.2346"},
+            BoundWrite {"数量", QStringLiteral(" 1,234.56789 "), 0, "1234.5679"},
+            BoundWrite {"数量", QVariant(), 0, ""},
+            BoundWrite {"流水号", QStringLiteral("abc"), ErrCantConvertValue, ""},
+            BoundWrite {"流水号", QStringLiteral(" 42 "), 0, "42"}, BoundWrite {"流水号", QVariant(2.5), 0, "2"},
+            BoundWrite {"日期", QStringLiteral("昨天"), ErrTypeMismatch, ""},
+            BoundWrite {"日期", QStringLiteral("2024-3-5 8:05:00"), 0, "2024-03-05 8:05:00"},
+            BoundWrite {"日期", QStringLiteral("2024年3月5日 8:05:00"), 0, "2024-03-05 8:05:00"},
+            BoundWrite {"是否上账", QStringLiteral("True"), 0, "True"},
+            BoundWrite {"是否上账", QStringLiteral("maybe"), ErrTypeMismatch, ""},
+            BoundWrite {"单据编号", QStringLiteral("007"), 0, "007"},
+            BoundWrite {"单据编号", QVariant(12.5), 0, "12.5"})));
 
 TEST_P(EngineRecordset, JoinsGroupsAndExpressionsAreNotUpdatable)
 {

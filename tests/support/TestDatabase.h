@@ -65,8 +65,7 @@ private:
 // KOVRA_ON_BOTH_BACKENDS(Suite); or, for a table of cases, BackendCaseTest<Case> instantiated over
 // ::testing::Combine(BothBackends, cases). The server half reports itself skipped when no server is
 // given.
-template <typename Param>
-class BackendFixture : public ::testing::TestWithParam<Param> {
+template <typename Param> class BackendFixture : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override
     {
@@ -88,26 +87,20 @@ protected:
             m_database = std::make_unique<TestDatabase>(backend());
         return *m_database;
     }
-    const auto &testCase() const
-        requires(!std::is_same_v<Param, Backend>)
-    {
-        return std::get<1>(this->GetParam());
-    }
+    const auto &testCase() const requires(!std::is_same_v<Param, Backend>) { return std::get<1>(this->GetParam()); }
 
 private:
     std::unique_ptr<TestDatabase> m_database;
 };
 
 using BackendTest = BackendFixture<Backend>;
-template <typename Case>
-using BackendCaseTest = BackendFixture<std::tuple<Backend, Case>>;
+template <typename Case> using BackendCaseTest = BackendFixture<std::tuple<Backend, Case>>;
 
 inline const auto BothBackends = ::testing::Values(Backend::File, Backend::Server);
 
 std::string backendName(const ::testing::TestParamInfo<Backend> &info);
 
-#define KOVRA_ON_BOTH_BACKENDS(Suite)                                                                               \
-    INSTANTIATE_TEST_SUITE_P(                                                                                      \
-        Backends, Suite, ::kovra::test::BothBackends, ::kovra::test::backendName)
+#define KOVRA_ON_BOTH_BACKENDS(Suite)                                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::kovra::test::BothBackends, ::kovra::test::backendName)
 
 } // namespace kovra::test

@@ -559,6 +559,8 @@ const QHash<QString, QString> &serverColumnTypes()
         {QStringLiteral("money"), QStringLiteral("numeric(19,4)")},
         {QStringLiteral("double"), QStringLiteral("double precision")},
         {QStringLiteral("datetime"), QStringLiteral("timestamp(0)")},
+        // TEXT and MEMO apart, so that a column tells which it is.
+        {QStringLiteral("text"), QStringLiteral("varchar")},
         {QStringLiteral("memo"), QStringLiteral("text")},
         {QStringLiteral("longtext"), QStringLiteral("text")},
     };
@@ -616,6 +618,7 @@ QString translateForServer(QStringView jetSql)
     int depth = 0;
     int skipUntil = -1;
     int parameter = 0;
+    int pendingCollation = -1;
     for (int i = 0; i < count; ++i) {
         if (i <= skipUntil)
             continue;
@@ -647,6 +650,12 @@ QString translateForServer(QStringView jetSql)
             }
             break;
         }
+        case TokenKind::Number:
+            out += text;
+            // A literal with a fraction is a Double in Jet; the server would take it as numeric.
+            if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
+                out += QLatin1StringView("::float8");
+            break;
         case TokenKind::Param:
             out += QLatin1Char('$');
             out += QString::number(++parameter);
@@ -674,9 +683,22 @@ QString translateForServer(QStringView jetSql)
                 out += QLatin1Char('0');
             } else if (!qualified && lower == QLatin1StringView("mod")) {
                 out += QLatin1Char('%');
-            } else if (ddlTable && lower == QLatin1StringView("collate") && next < count
-                && wordIs(sql, tokens[next], QLatin1StringView("nocase"))) {
-                skipUntil = next;
+            } else if (ddlTable && lower == QLatin1StringView("nocase")) {
+                out += ServerNoCaseCollation;
+            } else if (!qualified && lower == QLatin1StringView("like") && next < count) {
+                // Without regard to case for every cased letter, as on a file. The pattern's first
+                // operand carries a deterministic collation, which the comparison then takes.
+                out += QLatin1StringView("ILIKE");
+                pendingCollation = next;
+                if (punctIs(sql, tokens[next], '(')) {
+                    for (int k = next, open = 0; k < count; ++k) {
+                        open += punctIs(sql, tokens[k], '(') ? 1 : punctIs(sql, tokens[k], ')') ? -1 : 0;
+                        if (open == 0) {
+                            pendingCollation = k;
+                            break;
+                        }
+                    }
+                }
             } else if (ddlTable && !qualified && serverColumnTypes().contains(lower)) {
                 out += serverColumnTypes().value(lower);
             } else if (depth == 0 && lower == QLatin1StringView("top") && prev >= 0
@@ -700,6 +722,8 @@ QString translateForServer(QStringView jetSql)
             out += text;
             break;
         }
+        if (i == pendingCollation)
+            out += QLatin1StringView(" COLLATE \"und-x-icu\"");
     }
     if (!limit.isEmpty()) {
         qsizetype end = out.size();

@@ -59,6 +59,8 @@ QString translate(QStringView jetSql, RightJoins rightJoins = RightJoins::TurnAr
 // column types in CREATE/ALTER TABLE as the server's, Jet functions as installServerFunctions makes
 // them. RIGHT JOIN stays: the server runs it as written.
 QString translateForServer(QStringView jetSql);
+// The server's collation of Jet's texts: without regard to case (installServerFunctions makes it).
+inline constexpr QLatin1StringView ServerNoCaseCollation("kovra_nocase");
 // A name quoted as translateForServer quotes it.
 QString serverIdentifier(QStringView name);
 

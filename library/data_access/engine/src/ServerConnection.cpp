@@ -66,6 +66,16 @@ FieldType fieldTypeOfOid(Oid type)
     }
 }
 
+// A MEMO column is text, a TEXT column varchar; an expression over texts is text again but Jet
+// types it as a TEXT.
+FieldType fieldTypeOf(const PGresult *result, int column)
+{
+    const Oid type = PQftype(result, column);
+    if (type == OidText && PQftable(result, column) != 0)
+        return adLongVarWChar;
+    return fieldTypeOfOid(type);
+}
+
 // Jet's name for a column type as format_type() gives it.
 QString jetDeclared(const QString &serverType)
 {
@@ -79,6 +89,8 @@ QString jetDeclared(const QString &serverType)
         return QStringLiteral("DOUBLE");
     if (serverType.startsWith(QLatin1StringView("timestamp")) || serverType == QLatin1StringView("date"))
         return QStringLiteral("DATETIME");
+    if (serverType == QLatin1StringView("text"))
+        return QStringLiteral("MEMO");
     return QStringLiteral("TEXT");
 }
 
@@ -159,6 +171,63 @@ EngineError errorFromResult(PGconn *conn, const PGresult *result)
     return EngineError(ErrGenericFailure, message);
 }
 
+QVariant storedCell(const PGresult *result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return QVariant();
+    return storedFromServer(PQftype(result, column), PQgetvalue(result, row, column), PQgetlength(result, row, column));
+}
+
+// The current row of a result, for Connection::readRows.
+class ResultRowReader final : public RowReader {
+public:
+    ResultRowReader(const PGresult *result, const std::vector<FieldType> &types)
+        : m_result(result)
+        , m_types(types)
+    {
+    }
+    void setRow(int row) { m_row = row; }
+    QVariant value(int index) const override { return fromStorage(m_types[check(index)], cell(index)); }
+    QString text(int index) const override { return storageText(m_types[check(index)], cell(index)); }
+    Stored stored(int index) const override
+    {
+        check(index);
+        if (PQgetisnull(m_result, m_row, index))
+            return Stored::Null;
+        switch (PQftype(m_result, index)) {
+        case OidBool:
+        case OidInt2:
+        case OidInt4:
+        case OidInt8:
+        case OidOid:
+            return Stored::Integer;
+        case OidFloat4:
+        case OidFloat8:
+            return Stored::Real;
+        case OidNumeric:
+            return cell(index).metaType().id() == QMetaType::LongLong ? Stored::Integer : Stored::Real;
+        default:
+            return Stored::Text;
+        }
+    }
+
+private:
+    size_t check(int index) const
+    {
+        if (index < 0 || size_t(index) >= m_types.size())
+            throw EngineError(ErrItemNotFound,
+                QStringLiteral("Item cannot be found in the collection corresponding to "
+                               "the requested name or ordinal. (%1)")
+                    .arg(index));
+        return size_t(index);
+    }
+    QVariant cell(int index) const { return storedCell(m_result, m_row, index); }
+
+    const PGresult *m_result;
+    const std::vector<FieldType> &m_types;
+    int m_row = 0;
+};
+
 struct ServerText {
     QString sql; // for the server
     std::vector<jet::Token> tokens; // of the Jet text
@@ -174,6 +243,14 @@ struct ServerSource {
     Oid oid = 0;
     std::vector<int> attnums;
 };
+
+// A recordset is opened on a SELECT: a text that would change the database is refused before
+// anything runs.
+void requireQuery(const ServerText &text)
+{
+    if (!text.isQuery)
+        throw EngineError(ErrSyntax, QStringLiteral("A recordset can only be opened on a SELECT statement."));
+}
 
 bool firstWordIs(QStringView sql, const std::vector<jet::Token> &tokens, QLatin1StringView word)
 {
@@ -228,8 +305,8 @@ public:
             values.push_back(texts.back() ? texts.back()->constData() : nullptr);
         }
         const QByteArray utf8 = sql.toUtf8();
-        Result result(PQexecParams(m_conn, utf8.constData(), int(values.size()), nullptr, values.data(), nullptr,
-            nullptr, 0));
+        Result result(
+            PQexecParams(m_conn, utf8.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
         const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             EngineError error = errorFromResult(m_conn, result.get());
@@ -303,12 +380,12 @@ public:
         if (it != m_sources.constEnd())
             return *it;
         auto found = std::make_shared<ServerSource>();
-        Result rows = run(QStringLiteral(
-                              "SELECT c.oid, c.relkind, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
-                              "a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false) "
-                              "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT "
-                              "a.attisdropped LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
-                              "WHERE c.oid = to_regclass($1) AND c.relkind IN ('r', 'v', 'p') ORDER BY a.attnum"),
+        Result rows = run(
+            QStringLiteral("SELECT c.oid, c.relkind, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
+                           "a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false) "
+                           "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT "
+                           "a.attisdropped LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+                           "WHERE c.oid = to_regclass($1) AND c.relkind IN ('r', 'v', 'p') ORDER BY a.attnum"),
             {QVariant(jet::serverIdentifier(name))});
         for (int r = 0; r < PQntuples(rows.get()); ++r) {
             found->oid = Oid(QByteArray(PQgetvalue(rows.get(), r, 0)).toUInt());
@@ -327,8 +404,8 @@ public:
 
     void deleteRow(const QString &table, const QVariant &key) override
     {
-        Result result = run(
-            QStringLiteral("DELETE FROM %1 WHERE ctid = $1::tid").arg(jet::serverIdentifier(table)), {key});
+        Result result
+            = run(QStringLiteral("DELETE FROM %1 WHERE ctid = $1::tid").arg(jet::serverIdentifier(table)), {key});
         if (QByteArray(PQcmdTuples(result.get())) != "1")
             throw EngineError(ErrRowChanged, rowChangedText());
     }
@@ -408,10 +485,7 @@ private:
             return std::nullopt;
         std::vector<QVariant> row;
         for (int k = 0; k < PQnfields(result.get()); ++k)
-            row.push_back(PQgetisnull(result.get(), 0, k)
-                    ? QVariant()
-                    : storedFromServer(PQftype(result.get(), k), PQgetvalue(result.get(), 0, k),
-                        PQgetlength(result.get(), 0, k)));
+            row.push_back(storedCell(result.get(), 0, k));
         return row;
     }
 
@@ -429,6 +503,8 @@ public:
     ~ServerConnection() override { m_db->close(); }
 
     std::unique_ptr<Recordset> openRecordset(const QString &jetSql, const QVariantList &params) override;
+    TextResult readTexts(const QString &jetSql, const QVariantList &params) override;
+    bool readRows(const QString &jetSql, RowSink &sink, const QVariantList &params) override;
     qint64 execute(const QString &jetSql, const QVariantList &params) override;
     void close() override { m_db->close(); }
     bool isOpen() const override { return m_db->isOpen(); }
@@ -439,8 +515,8 @@ public:
     }
     void compactInto(const QString &) override
     {
-        throw EngineError(
-            ErrGenericFailure, QStringLiteral("A database on a server is not compacted into a file: the server keeps it."));
+        throw EngineError(ErrGenericFailure,
+            QStringLiteral("A database on a server is not compacted into a file: the server keeps it."));
     }
     void beginTransaction() override
     {
@@ -475,16 +551,65 @@ public:
     ServerDatabase &database() { return *m_db; }
 
 private:
+    // The rows of a SELECT, with their names and types.
+    Result query(const QString &jetSql, const QVariantList &params, QStringList &names, std::vector<FieldType> &types);
+
     std::shared_ptr<ServerDatabase> m_db;
 };
+
+Result ServerConnection::query(
+    const QString &jetSql, const QVariantList &params, QStringList &names, std::vector<FieldType> &types)
+{
+    m_db->requireOpen();
+    auto text = m_db->prepared(jetSql);
+    requireQuery(*text);
+    Result result = m_db->run(text->sql, m_db->parameters(*text, params));
+    for (int c = 0; c < PQnfields(result.get()); ++c) {
+        names << QString::fromUtf8(PQfname(result.get(), c));
+        types.push_back(fieldTypeOf(result.get(), c));
+    }
+    return result;
+}
+
+TextResult ServerConnection::readTexts(const QString &jetSql, const QVariantList &params)
+{
+    TextResult texts;
+    Result result = query(jetSql, params, texts.names, texts.types);
+    const int rows = PQntuples(result.get());
+    const int cols = int(texts.types.size());
+    texts.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c)
+            row.append(storageText(texts.types[size_t(c)], storedCell(result.get(), r, c)));
+        texts.rows.append(std::move(row));
+    }
+    return texts;
+}
+
+bool ServerConnection::readRows(const QString &jetSql, RowSink &sink, const QVariantList &params)
+{
+    QStringList names;
+    std::vector<FieldType> types;
+    Result result = query(jetSql, params, names, types);
+    if (!sink.columns(names, std::vector<std::optional<FieldType>>(types.begin(), types.end())))
+        return false;
+    ResultRowReader reader(result.get(), types);
+    for (int r = 0; r < PQntuples(result.get()); ++r) {
+        reader.setRow(r);
+        sink.row(reader);
+    }
+    return true;
+}
 
 std::unique_ptr<Recordset> ServerConnection::openRecordset(const QString &jetSql, const QVariantList &params)
 {
     m_db->requireOpen();
     auto text = m_db->prepared(jetSql);
-    if (!text->isQuery)
-        throw EngineError(ErrSyntax, QStringLiteral("A recordset can only be opened on a SELECT statement."));
+    requireQuery(*text);
     const jet::SelectShape &shape = text->shape;
+
     bool updatable = !shape.distinct && !shape.grouped && !shape.compound && !shape.joined && !shape.subqueryInFrom
         && !shape.aggregate && shape.sources.size() == 1 && shape.firstItemToken >= 0
         && shape.firstItemToken < int(text->tokens.size());
@@ -511,7 +636,7 @@ std::unique_ptr<Recordset> ServerConnection::openRecordset(const QString &jetSql
     data.updatable = updatable;
     for (int c = 0; c < cols; ++c) {
         data.names << QString::fromUtf8(PQfname(res, c + offset));
-        data.types.push_back(fieldTypeOfOid(PQftype(res, c + offset)));
+        data.types.push_back(fieldTypeOf(res, c + offset));
         if (updatable) {
             QString column;
             bool autoNumber = false;
@@ -532,9 +657,7 @@ std::unique_ptr<Recordset> ServerConnection::openRecordset(const QString &jetSql
         if (updatable)
             data.keys.emplace_back(QString::fromLatin1(PQgetvalue(res, r, 0)));
         for (int c = offset; c < cols + offset; ++c)
-            data.cells.push_back(PQgetisnull(res, r, c)
-                    ? QVariant()
-                    : storedFromServer(PQftype(res, c), PQgetvalue(res, r, c), PQgetlength(res, r, c)));
+            data.cells.push_back(storedCell(res, r, c));
     }
     data.rows = rows;
     if (updatable)
@@ -556,6 +679,10 @@ qint64 ServerConnection::execute(const QString &jetSql, const QVariantList &para
 
 // The functions the Jet texts call that the server lacks, in the schema of the connection.
 const char *const ServerFunctions[] = {
+    // Texts compare without regard to case, as Jet compares them. (ICU's secondary strength also
+    // takes full-width and half-width forms as one.)
+    "DO 'BEGIN CREATE COLLATION kovra_nocase (provider = icu, locale = ''und-u-ks-level2'', deterministic = false); "
+    "EXCEPTION WHEN duplicate_object THEN NULL; END'",
     "CREATE OR REPLACE FUNCTION kovra_iif(boolean, anycompatible, anycompatible) RETURNS anycompatible "
     "LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 THEN $2 ELSE $3 END'",
     // Jet's conditions are numbers too: anything but 0 is true.

@@ -3,8 +3,8 @@
 // Internals of the SQLite backend shared by the connection, its recordsets and the column typer.
 
 #include "Engine.h"
-#include "JetTranslator.h"
 #include "EngineBackend.h"
+#include "JetTranslator.h"
 
 #include <QHash>
 
@@ -113,6 +113,5 @@ TypeGuess expressionType(Database &db, QStringView sql, const std::vector<jet::T
 // the text itself when it has none.
 QString exactCurrencyArithmetic(Database &db, const QString &sql, const std::vector<jet::Token> &tokens,
     const jet::SelectShape &shape, const jet::WriteShape &write);
-
 
 } // namespace kovra::engine
