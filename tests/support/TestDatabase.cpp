@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <optional>
 #include <stdexcept>
 
 namespace kovra::test {
@@ -90,8 +91,46 @@ std::string backendName(const ::testing::TestParamInfo<Backend> &info)
 
 void TestDatabase::runScript(const QString &script)
 {
-    for (const QString &statement : shop_file::splitStatements(script))
-        m_connection->execute(statement);
+    runStatements(shop_file::splitStatements(script));
+}
+
+void TestDatabase::runScriptFiles(const QStringList &relativeToSource)
+{
+    QStringList statements;
+    for (const QString &file : relativeToSource)
+        statements += scriptStatements(file);
+    runStatements(statements);
+}
+
+void TestDatabase::runStatements(const QStringList &statements)
+{
+    if (m_backend == Backend::File) {
+        for (const QString &statement : statements)
+            m_connection->execute(statement);
+        return;
+    }
+    // The server makes a view only over what exists; the views and saved queries of a shop name
+    // each other, so a view that names one still to come is made on a later round.
+    QStringList pending = statements;
+    for (;;) {
+        QStringList later;
+        std::optional<EngineError> missing;
+        for (const QString &statement : pending) {
+            try {
+                m_connection->execute(statement);
+            } catch (const EngineError &e) {
+                if (e.code != ErrNoSuchTable)
+                    throw;
+                later << statement;
+                missing = e;
+            }
+        }
+        if (later.isEmpty())
+            return;
+        if (later.size() == pending.size())
+            throw *missing;
+        pending = later;
+    }
 }
 
 void TestDatabase::runScriptFile(const QString &relativeToSource)

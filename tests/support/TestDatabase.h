@@ -49,10 +49,14 @@ public:
     // Runs a script of Jet statements split as the set-up tools split the files of data/.
     void runScript(const QString &script);
     void runScriptFile(const QString &relativeToSource);
+    // Several files as one script (on the server, views that name each other across them).
+    void runScriptFiles(const QStringList &relativeToSource);
 
     static QString schemaSql();
 
 private:
+    void runStatements(const QStringList &statements);
+
     Backend m_backend;
     QTemporaryDir m_dir;
     QString m_path;
@@ -80,11 +84,13 @@ protected:
             return std::get<0>(this->GetParam());
     }
     bool onServer() const { return backend() == Backend::Server; }
-    // Made on first use.
+    // Made on first use; a file when the server half is skipped, so that a fixture may bind it in
+    // its constructor, before SetUp skips the test.
     TestDatabase &database()
     {
         if (!m_database)
-            m_database = std::make_unique<TestDatabase>(backend());
+            m_database = std::make_unique<TestDatabase>(
+                onServer() && testServerConnectionString().isEmpty() ? Backend::File : backend());
         return *m_database;
     }
     const auto &testCase() const requires(!std::is_same_v<Param, Backend>) { return std::get<1>(this->GetParam()); }
