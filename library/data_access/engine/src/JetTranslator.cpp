@@ -588,6 +588,29 @@ void appendServerName(QString &out, QStringView name)
     out += QLatin1Char('"');
 }
 
+// Asc and Desc are names to Jet where they do not follow an ordering ("Where Asc = -20319"); the
+// server reserves them, so there they are quoted.
+bool namesAColumn(QStringView sql, const std::vector<Token> &tokens, int i, const QString &lower)
+{
+    if (lower != QLatin1StringView("asc") && lower != QLatin1StringView("desc"))
+        return false;
+    const int prev = prevSignificant(tokens, i);
+    const int next = nextSignificant(tokens, i);
+    if (prev >= 0
+        && (punctIs(sql, tokens[prev], '.') || punctIs(sql, tokens[prev], '(')
+            || wordIs(sql, tokens[prev], QLatin1StringView("select"))
+            || wordIs(sql, tokens[prev], QLatin1StringView("where"))
+            || wordIs(sql, tokens[prev], QLatin1StringView("and")) || wordIs(sql, tokens[prev], QLatin1StringView("or"))
+            || wordIs(sql, tokens[prev], QLatin1StringView("not"))))
+        return true;
+    if (next < int(tokens.size()) && tokens[next].kind == TokenKind::Punct) {
+        const QChar c = sql[tokens[next].begin];
+        return c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('+')
+            || c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('/');
+    }
+    return false;
+}
+
 } // namespace
 
 QString serverIdentifier(QStringView name)
@@ -711,7 +734,7 @@ QString translateForServer(QStringView jetSql)
                     skipUntil = next + 1;
             } else if (called && !qualified && serverFunctionNames().contains(lower)) {
                 out += serverFunctionNames().value(lower);
-            } else if (!isAscii(text)) {
+            } else if (!isAscii(text) || namesAColumn(sql, tokens, i, lower)) {
                 appendServerName(out, text);
             } else {
                 out += text;
