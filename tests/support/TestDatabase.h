@@ -26,6 +26,11 @@ inline const QString TenViewsScript = QStringLiteral("tests/fixtures/ten_views.s
 // test command starts (tools/pg-setup.sh).
 enum class Backend { File, Server };
 
+inline void PrintTo(Backend backend, std::ostream *os)
+{
+    *os << (backend == Backend::File ? "File" : "Server");
+}
+
 // The libpq connection string of the test server (KOVRA_TEST_SERVER); empty when none is given.
 QString testServerConnectionString();
 

@@ -722,12 +722,14 @@ const char *const ServerFunctions[] = {
     "WHEN ''s'' THEN $3 + make_interval(secs => trunc($2)) "
     "ELSE $3 + make_interval(days => trunc($2)::integer) END'",
     // Jet rounds halves to even.
-    "CREATE OR REPLACE FUNCTION kovra_clng(numeric) RETURNS integer LANGUAGE sql IMMUTABLE "
+    "CREATE OR REPLACE FUNCTION kovra_clng(double precision) RETURNS integer LANGUAGE sql IMMUTABLE "
     "AS 'SELECT (CASE WHEN abs($1 - trunc($1)) = 0.5 THEN 2 * round($1 / 2) ELSE round($1) END)::integer'",
-    "CREATE OR REPLACE FUNCTION kovra_cdbl(numeric) RETURNS double precision LANGUAGE sql IMMUTABLE "
-    "AS 'SELECT $1::double precision'",
+    "CREATE OR REPLACE FUNCTION kovra_cdbl(double precision) RETURNS double precision LANGUAGE sql IMMUTABLE "
+    "AS 'SELECT $1'",
     "CREATE OR REPLACE FUNCTION kovra_ccur(numeric) RETURNS numeric(19,4) LANGUAGE sql IMMUTABLE "
     "AS 'SELECT round($1, 4)::numeric(19,4)'",
+    "CREATE OR REPLACE FUNCTION kovra_ccur(double precision) RETURNS numeric(19,4) LANGUAGE sql IMMUTABLE "
+    "AS 'SELECT round($1::numeric, 4)::numeric(19,4)'",
     "CREATE OR REPLACE FUNCTION kovra_cstr(anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT $1::text'",
 };
 
