@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
             Construct {"CLng(3.5)", "4", adInteger}, Construct {"CCur(1.23456)", "1.2346", adCurrency},
             Construct {"(select Count(*) from 商品信息)", "0", adInteger},
             Construct {"(select Max(数量) from 流水清单)", "", adCurrency},
-            Construct {"(select Count(*) from 参数设置表 where 公司名称 like '五金%')", "1", adInteger})));
+            Construct {"(select Count(*) from 参数设置表 where 公司名称 like '五金%')", "1", adInteger},
+            // No escape character unless one is named.
+            Construct {"(select Count(*) from 参数设置表 where 'a\\b' like 'a\\b' and 'x' like 'X')", "1", adInteger},
+            Construct {"(select Count(*) from 参数设置表 where '5%' like '5!%' escape '!')", "1", adInteger})));
 
 } // namespace

@@ -588,6 +588,48 @@ void appendServerName(QString &out, QStringView name)
     out += QLatin1Char('"');
 }
 
+struct LikePattern {
+    int firstOperandEnd = 0; // last token of the pattern's first operand
+    int end = 0; // last token of the pattern
+    bool escaped = false; // an ESCAPE clause follows
+};
+
+// The pattern of a LIKE, from its first token: an expression that ends at the next AND, OR, clause
+// word, closing parenthesis or comma of its own depth.
+LikePattern likePattern(QStringView sql, const std::vector<Token> &tokens, int first)
+{
+    const int count = int(tokens.size());
+    LikePattern p;
+    auto closing = [&](int from) {
+        for (int k = from, open = 0; k < count; ++k) {
+            open += punctIs(sql, tokens[k], '(') ? 1 : punctIs(sql, tokens[k], ')') ? -1 : 0;
+            if (open == 0)
+                return k;
+        }
+        return count - 1;
+    };
+    p.firstOperandEnd = punctIs(sql, tokens[first], '(') ? closing(first) : first;
+    p.end = p.firstOperandEnd;
+    static const QLatin1StringView stops[] = {QLatin1StringView("and"), QLatin1StringView("or"),
+        QLatin1StringView("escape"), QLatin1StringView("then"), QLatin1StringView("else"), QLatin1StringView("when"),
+        QLatin1StringView("end"), QLatin1StringView("as"), QLatin1StringView("from"), QLatin1StringView("not"),
+        QLatin1StringView("is"), QLatin1StringView("between"), QLatin1StringView("in")};
+    for (int k = nextSignificant(tokens, p.end); k < count; k = nextSignificant(tokens, p.end)) {
+        const Token &t = tokens[k];
+        if (punctIs(sql, t, ')') || punctIs(sql, t, ',') || punctIs(sql, t, ';') || isClauseEnd(sql, t))
+            break;
+        bool stop = false;
+        for (auto word : stops)
+            stop = stop || wordIs(sql, t, word);
+        if (stop) {
+            p.escaped = wordIs(sql, t, QLatin1StringView("escape"));
+            break;
+        }
+        p.end = punctIs(sql, t, '(') ? closing(k) : k;
+    }
+    return p;
+}
+
 // Asc and Desc are names to Jet where they do not follow an ordering ("Where Asc = -20319"); the
 // server reserves them, so there they are quoted.
 bool namesAColumn(QStringView sql, const std::vector<Token> &tokens, int i, const QString &lower)
@@ -641,7 +683,7 @@ QString translateForServer(QStringView jetSql)
     int depth = 0;
     int skipUntil = -1;
     int parameter = 0;
-    int pendingCollation = -1;
+    QHash<int, QString> suffixes; // text to write after a token
     for (int i = 0; i < count; ++i) {
         if (i <= skipUntil)
             continue;
@@ -709,19 +751,14 @@ QString translateForServer(QStringView jetSql)
             } else if (ddlTable && lower == QLatin1StringView("nocase")) {
                 out += ServerNoCaseCollation;
             } else if (!qualified && lower == QLatin1StringView("like") && next < count) {
-                // Without regard to case for every cased letter, as on a file. The pattern's first
-                // operand carries a deterministic collation, which the comparison then takes.
+                // Without regard to case for every cased letter, as on a file: the pattern's first
+                // operand carries a deterministic collation, which the comparison then takes. Jet's
+                // LIKE has no escape character unless one is named; the server's is the backslash.
                 out += QLatin1StringView("ILIKE");
-                pendingCollation = next;
-                if (punctIs(sql, tokens[next], '(')) {
-                    for (int k = next, open = 0; k < count; ++k) {
-                        open += punctIs(sql, tokens[k], '(') ? 1 : punctIs(sql, tokens[k], ')') ? -1 : 0;
-                        if (open == 0) {
-                            pendingCollation = k;
-                            break;
-                        }
-                    }
-                }
+                const LikePattern pattern = likePattern(sql, tokens, next);
+                suffixes[pattern.firstOperandEnd] += QLatin1StringView(" COLLATE \"und-x-icu\"");
+                if (!pattern.escaped)
+                    suffixes[pattern.end] += QLatin1StringView(" ESCAPE ''");
             } else if (ddlTable && !qualified && serverColumnTypes().contains(lower)) {
                 out += serverColumnTypes().value(lower);
             } else if (depth == 0 && lower == QLatin1StringView("top") && prev >= 0
@@ -745,8 +782,8 @@ QString translateForServer(QStringView jetSql)
             out += text;
             break;
         }
-        if (i == pendingCollation)
-            out += QLatin1StringView(" COLLATE \"und-x-icu\"");
+        if (auto suffix = suffixes.constFind(i); suffix != suffixes.constEnd())
+            out += *suffix;
     }
     if (!limit.isEmpty()) {
         qsizetype end = out.size();
