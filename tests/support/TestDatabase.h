@@ -46,6 +46,8 @@ public:
     // The file, or what the server connection reports.
     QString path() const { return m_path; }
     Backend backend() const { return m_backend; }
+    // The libpq connection string into the test's own schema (server only).
+    QString serverConnectionString() const { return m_serverString; }
     QString folder() const { return m_dir.path(); }
 
     // A second connection to the same database, as another copy of the program would open it.
