@@ -741,6 +741,44 @@ TEST_P(EngineTransaction, RollsBackUnlessCommittedAndNests)
     EXPECT_EQ(db->transactionDepth(), 0);
 }
 
+// A failing statement inside a transaction is undone alone: the transaction goes on (the server
+// would otherwise refuse every later statement of it).
+TEST_P(EngineTransaction, AFailingStatementLeavesTheTransactionUsable)
+{
+    TestDatabase &db = database();
+    Transaction t(db.connection());
+    db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('甲')"));
+    EXPECT_EQ(errorCode([&] { db->execute(QStringLiteral("INSERT INTO 没有的表 (x) VALUES (1)")); }), ErrNoSuchTable);
+    EXPECT_EQ(errorCode([&] { db->openRecordset(QStringLiteral("select 没有的列 from 参数设置表")); }), ErrSyntax);
+    db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('乙')"));
+    t.commit();
+    EXPECT_EQ(db->openRecordset(QStringLiteral("select * from 参数设置表"))->RecordCount(), 2);
+}
+
+// Another counter holds a row: a write to it waits, and one that waits past the time-out is
+// reported as a lock, as on a file.
+TEST(EngineServer, ARowAnotherConnectionHoldsIsWaitedForThenReportedAsALock)
+{
+    if (kovra::test::testServerConnectionString().isEmpty())
+        GTEST_SKIP() << "no database server given (KOVRA_TEST_SERVER; tools/pg-setup.sh starts one)";
+    TestDatabase db(kovra::test::Backend::Server);
+    addLedgerRow(db.connection(), 1, false, "1");
+    auto other = db.openAnother();
+    other->beginTransaction();
+    other->execute(QStringLiteral("update 流水清单 set 数量 = 2"));
+    db->execute(QStringLiteral("SET lock_timeout = 200"));
+    EXPECT_EQ(errorCode([&] { db->execute(QStringLiteral("update 流水清单 set 数量 = 3")); }), ErrDatabaseLocked);
+
+    db->execute(QStringLiteral("SET lock_timeout = 20000"));
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->commitTransaction();
+    });
+    EXPECT_EQ(db->execute(QStringLiteral("update 流水清单 set 数量 = 数量 + 3")), 1);
+    release.join();
+    EXPECT_EQ(db->openRecordset(QStringLiteral("select 数量 from 流水清单"))->text(0), QStringLiteral("5"));
+}
+
 TEST_P(EngineTransaction, ASecondConnectionWaitsAndSeesOnlyCommittedRows)
 {
     TestDatabase &db = database();

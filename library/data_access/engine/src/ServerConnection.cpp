@@ -760,6 +760,8 @@ std::unique_ptr<Connection> openServerDatabase(const QString &connectionString)
     // Dates in the stored form's order, whatever the server's own settings.
     db->command("SET datestyle = 'ISO, YMD'");
     db->command("SET intervalstyle = 'postgres'");
+    // A row another counter holds is waited for as long as a file's lock is, then reported as a lock.
+    db->command(QStringLiteral("SET lock_timeout = %1").arg(DefaultBusyTimeoutMs).toUtf8().constData());
     return std::make_unique<ServerConnection>(std::move(db));
 }
 
