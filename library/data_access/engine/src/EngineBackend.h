@@ -70,6 +70,9 @@ std::unique_ptr<Recordset> makeRecordset(std::shared_ptr<RowStore> store, Record
 
 QString quoteIdentifier(const QString &name);
 
+// index when it names one of count fields; ErrItemNotFound otherwise.
+size_t checkedFieldIndex(int index, size_t count);
+
 // The description of ErrRowChanged.
 const QString &rowChangedText();
 

@@ -131,6 +131,82 @@ QString doubleQuotedContent(QStringView token)
     return s;
 }
 
+// A '…' literal as it is, a "…" one as '…'.
+void appendJetString(QString &out, QStringView token)
+{
+    if (token[0] == QLatin1Char('"'))
+        appendStringLiteral(out, doubleQuotedContent(token));
+    else
+        out += token;
+}
+
+QDateTime dateLiteral(QStringView token)
+{
+    auto date = parseJetDate(token.mid(1, token.size() - 2));
+    if (!date)
+        syntaxError(QStringLiteral("Syntax error in date in query expression '%1'.").arg(token.toString()));
+    return *date;
+}
+
+// & as ||, counting the depth of parentheses.
+void appendPunct(QString &out, QStringView text, int &depth)
+{
+    if (text == QLatin1StringView("&")) {
+        out += QLatin1StringView("||");
+        return;
+    }
+    if (text == QLatin1StringView("("))
+        ++depth;
+    else if (text == QLatin1StringView(")"))
+        --depth;
+    out += text;
+}
+
+// True and False as the -1 and 0 that booleans are stored as; nullptr for another word.
+const char *booleanLiteral(QStringView sql, const Token &t)
+{
+    if (wordIs(sql, t, QLatin1StringView("true")))
+        return "-1";
+    if (wordIs(sql, t, QLatin1StringView("false")))
+        return "0";
+    return nullptr;
+}
+
+// CREATE TABLE or ALTER TABLE.
+bool isTableDefinition(QStringView sql, const std::vector<Token> &tokens)
+{
+    const int count = int(tokens.size());
+    const int first = nextSignificant(tokens, -1);
+    if (first >= count
+        || !(wordIs(sql, tokens[first], QLatin1StringView("create"))
+            || wordIs(sql, tokens[first], QLatin1StringView("alter"))))
+        return false;
+    const int second = nextSignificant(tokens, first);
+    return second < count && wordIs(sql, tokens[second], QLatin1StringView("table"));
+}
+
+// "TOP n" right after SELECT or SELECT DISTINCT, at token i.
+bool isTop(QStringView sql, const std::vector<Token> &tokens, int i)
+{
+    const int prev = prevSignificant(tokens, i);
+    const int next = nextSignificant(tokens, i);
+    return wordIs(sql, tokens[i], QLatin1StringView("top")) && prev >= 0
+        && (wordIs(sql, tokens[prev], QLatin1StringView("select"))
+            || wordIs(sql, tokens[prev], QLatin1StringView("distinct")))
+        && next < int(tokens.size()) && tokens[next].kind == TokenKind::Number;
+}
+
+// SELECT TOP n as a LIMIT at the end of the statement.
+void appendLimit(QString &out, const QString &limit)
+{
+    if (limit.isEmpty())
+        return;
+    qsizetype end = out.size();
+    while (end > 0 && (out[end - 1].isSpace() || out[end - 1] == QLatin1Char(';')))
+        --end;
+    out.insert(end, QStringLiteral(" LIMIT ") + limit);
+}
+
 bool isAggregateName(QStringView name)
 {
     static const QLatin1StringView names[] = {
@@ -408,16 +484,9 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
     out.reserve(sql.size() + sql.size() / 8 + 16);
 
     const int count = int(tokens.size());
-    const int first = nextSignificant(tokens, -1);
     // Inside CREATE TABLE / ALTER TABLE: MEMO would get numeric affinity in SQLite and turn
     // digit-only texts into numbers; LONGTEXT is Jet's synonym with text affinity.
-    bool ddlTable = false;
-    if (first < count
-        && (wordIs(sql, tokens[first], QLatin1StringView("create"))
-            || wordIs(sql, tokens[first], QLatin1StringView("alter")))) {
-        int second = nextSignificant(tokens, first);
-        ddlTable = second < count && wordIs(sql, tokens[second], QLatin1StringView("table"));
-    }
+    const bool ddlTable = isTableDefinition(sql, tokens);
 
     QString limit; // from SELECT TOP n, appended at the end
     int depth = 0;
@@ -429,17 +498,12 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
         const QStringView text = sql.mid(t.begin, t.length);
         switch (t.kind) {
         case TokenKind::String:
-            if (text[0] == QLatin1Char('"'))
-                appendStringLiteral(out, doubleQuotedContent(text));
-            else
-                out += text;
+            appendJetString(out, text);
             break;
         case TokenKind::Date: {
-            auto date = parseJetDate(text.mid(1, text.size() - 2));
-            if (!date)
-                syntaxError(QStringLiteral("Syntax error in date in query expression '%1'.").arg(text.toString()));
+            const QDateTime date = dateLiteral(text);
             out += QLatin1Char('\'');
-            out += storedDateText(*date);
+            out += storedDateText(date);
             out += QLatin1Char('\'');
             out += DateLiteralMark;
             break;
@@ -459,37 +523,22 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             }
             break;
         case TokenKind::Punct:
-            if (text == QLatin1StringView("&"))
-                out += QLatin1StringView("||");
-            else {
-                if (text == QLatin1StringView("("))
-                    ++depth;
-                else if (text == QLatin1StringView(")"))
-                    --depth;
-                out += text;
-            }
+            appendPunct(out, text, depth);
             break;
         case TokenKind::Word: {
             const int prev = prevSignificant(tokens, i);
             const bool qualified = prev >= 0 && punctIs(sql, tokens[prev], '.');
             const int next = nextSignificant(tokens, i);
             const bool called = next < count && punctIs(sql, tokens[next], '(');
-            if (!qualified && !called && wordIs(sql, t, QLatin1StringView("true"))) {
-                out += QLatin1StringView("-1");
-            } else if (!qualified && !called && wordIs(sql, t, QLatin1StringView("false"))) {
-                out += QLatin1Char('0');
+            if (const char *boolean = !qualified && !called ? booleanLiteral(sql, t) : nullptr) {
+                out += QLatin1StringView(boolean);
             } else if (!qualified && wordIs(sql, t, QLatin1StringView("mod"))) {
                 out += QLatin1Char('%');
             } else if (ddlTable && wordIs(sql, t, QLatin1StringView("memo"))) {
                 out += QLatin1StringView("LONGTEXT");
-            } else if (depth == 0 && wordIs(sql, t, QLatin1StringView("top")) && prev >= 0
-                && (wordIs(sql, tokens[prev], QLatin1StringView("select"))
-                    || wordIs(sql, tokens[prev], QLatin1StringView("distinct")))
-                && next < count && tokens[next].kind == TokenKind::Number) {
+            } else if (depth == 0 && isTop(sql, tokens, i)) {
                 limit = sql.mid(tokens[next].begin, tokens[next].length).toString();
-                skipUntil = next;
-                if (next + 1 < count && tokens[next + 1].kind == TokenKind::Space)
-                    skipUntil = next + 1;
+                skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
             } else if (called && !qualified) {
                 auto it = functionNames().constFind(text.toString().toLower());
                 out += it == functionNames().constEnd() ? text : QStringView(*it);
@@ -503,12 +552,7 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             break;
         }
     }
-    if (!limit.isEmpty()) {
-        qsizetype end = out.size();
-        while (end > 0 && (out[end - 1].isSpace() || out[end - 1] == QLatin1Char(';')))
-            --end;
-        out.insert(end, QStringLiteral(" LIMIT ") + limit);
-    }
+    appendLimit(out, limit);
     return substituteAliases(out);
 }
 
@@ -671,14 +715,7 @@ QString translateForServer(QStringView jetSql)
     QString out;
     out.reserve(sql.size() + sql.size() / 4 + 16);
     const int count = int(tokens.size());
-    const int first = nextSignificant(tokens, -1);
-    bool ddlTable = false;
-    if (first < count
-        && (wordIs(sql, tokens[first], QLatin1StringView("create"))
-            || wordIs(sql, tokens[first], QLatin1StringView("alter")))) {
-        int second = nextSignificant(tokens, first);
-        ddlTable = second < count && wordIs(sql, tokens[second], QLatin1StringView("table"));
-    }
+    const bool ddlTable = isTableDefinition(sql, tokens);
     QString limit;
     int depth = 0;
     int skipUntil = -1;
@@ -691,17 +728,12 @@ QString translateForServer(QStringView jetSql)
         const QStringView text = sql.mid(t.begin, t.length);
         switch (t.kind) {
         case TokenKind::String:
-            if (text[0] == QLatin1Char('"'))
-                appendStringLiteral(out, doubleQuotedContent(text));
-            else
-                out += text;
+            appendJetString(out, text);
             break;
         case TokenKind::Date: {
-            auto date = parseJetDate(text.mid(1, text.size() - 2));
-            if (!date)
-                syntaxError(QStringLiteral("Syntax error in date in query expression '%1'.").arg(text.toString()));
+            const QDateTime date = dateLiteral(text);
             out += QStringLiteral("timestamp '");
-            out += storedDateText(*date);
+            out += storedDateText(date);
             out += QLatin1Char('\'');
             break;
         }
@@ -726,15 +758,7 @@ QString translateForServer(QStringView jetSql)
             out += QString::number(++parameter);
             break;
         case TokenKind::Punct:
-            if (text == QLatin1StringView("&"))
-                out += QLatin1StringView("||");
-            else {
-                if (text == QLatin1StringView("("))
-                    ++depth;
-                else if (text == QLatin1StringView(")"))
-                    --depth;
-                out += text;
-            }
+            appendPunct(out, text, depth);
             break;
         case TokenKind::Word: {
             const int prev = prevSignificant(tokens, i);
@@ -742,10 +766,8 @@ QString translateForServer(QStringView jetSql)
             const int next = nextSignificant(tokens, i);
             const bool called = next < count && punctIs(sql, tokens[next], '(');
             const QString lower = text.toString().toLower();
-            if (!qualified && !called && lower == QLatin1StringView("true")) {
-                out += QLatin1StringView("-1");
-            } else if (!qualified && !called && lower == QLatin1StringView("false")) {
-                out += QLatin1Char('0');
+            if (const char *boolean = !qualified && !called ? booleanLiteral(sql, t) : nullptr) {
+                out += QLatin1StringView(boolean);
             } else if (!qualified && lower == QLatin1StringView("mod")) {
                 out += QLatin1Char('%');
             } else if (ddlTable && lower == QLatin1StringView("nocase")) {
@@ -761,14 +783,9 @@ QString translateForServer(QStringView jetSql)
                     suffixes[pattern.end] += QLatin1StringView(" ESCAPE ''");
             } else if (ddlTable && !qualified && serverColumnTypes().contains(lower)) {
                 out += serverColumnTypes().value(lower);
-            } else if (depth == 0 && lower == QLatin1StringView("top") && prev >= 0
-                && (wordIs(sql, tokens[prev], QLatin1StringView("select"))
-                    || wordIs(sql, tokens[prev], QLatin1StringView("distinct")))
-                && next < count && tokens[next].kind == TokenKind::Number) {
+            } else if (depth == 0 && isTop(sql, tokens, i)) {
                 limit = sql.mid(tokens[next].begin, tokens[next].length).toString();
-                skipUntil = next;
-                if (next + 1 < count && tokens[next + 1].kind == TokenKind::Space)
-                    skipUntil = next + 1;
+                skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
             } else if (called && !qualified && serverFunctionNames().contains(lower)) {
                 out += serverFunctionNames().value(lower);
             } else if (!isAscii(text) || namesAColumn(sql, tokens, i, lower)) {
@@ -785,12 +802,7 @@ QString translateForServer(QStringView jetSql)
         if (auto suffix = suffixes.constFind(i); suffix != suffixes.constEnd())
             out += *suffix;
     }
-    if (!limit.isEmpty()) {
-        qsizetype end = out.size();
-        while (end > 0 && (out[end - 1].isSpace() || out[end - 1] == QLatin1Char(';')))
-            --end;
-        out.insert(end, QStringLiteral(" LIMIT ") + limit);
-    }
+    appendLimit(out, limit);
     return out;
 }
 

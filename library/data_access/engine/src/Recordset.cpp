@@ -283,6 +283,16 @@ private:
 
 } // namespace
 
+size_t checkedFieldIndex(int index, size_t count)
+{
+    if (index < 0 || size_t(index) >= count)
+        throw EngineError(ErrItemNotFound,
+            QStringLiteral("Item cannot be found in the collection corresponding to "
+                           "the requested name or ordinal. (%1)")
+                .arg(index));
+    return size_t(index);
+}
+
 const QString &rowChangedText()
 {
     static const QString text = QStringLiteral("Row cannot be located for updating. Some values may have been "

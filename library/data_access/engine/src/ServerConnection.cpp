@@ -212,15 +212,7 @@ public:
     }
 
 private:
-    size_t check(int index) const
-    {
-        if (index < 0 || size_t(index) >= m_types.size())
-            throw EngineError(ErrItemNotFound,
-                QStringLiteral("Item cannot be found in the collection corresponding to "
-                               "the requested name or ordinal. (%1)")
-                    .arg(index));
-        return size_t(index);
-    }
+    size_t check(int index) const { return checkedFieldIndex(index, m_types.size()); }
     QVariant cell(int index) const { return storedCell(m_result, m_row, index); }
 
     const PGresult *m_result;

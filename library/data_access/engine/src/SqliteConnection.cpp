@@ -443,15 +443,7 @@ public:
     }
 
 private:
-    size_t check(int index) const
-    {
-        if (index < 0 || size_t(index) >= m_types.size())
-            throw EngineError(ErrItemNotFound,
-                QStringLiteral("Item cannot be found in the collection corresponding to "
-                               "the requested name or ordinal. (%1)")
-                    .arg(index));
-        return size_t(index);
-    }
+    size_t check(int index) const { return checkedFieldIndex(index, m_types.size()); }
     sqlite3_stmt *m_stmt;
     const std::vector<TypeGuess> &m_types;
     std::vector<int> m_classes;
