@@ -26,6 +26,8 @@ TEST_P(EngineDialect, AnswersAsJetDoes)
 {
     kovra::test::TestDatabase &db = database();
     db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('五金Shop')"));
+    db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 日期, 数量, 单价) VALUES "
+                               "(3, 'D1', #2024-3-1#, 0.1, 2), (4, 'D2', #2024-3-2 8:00:00#, 0.2, 3)"));
     const QString sql = QStringLiteral("select ") + QString::fromUtf8(testCase().expression)
         + QStringLiteral(" AS v from 参数设置表");
     const TextResult result = db->readTexts(sql);
@@ -57,7 +59,15 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
             Construct {"InStr('abc', 'c')", "3", adInteger}, Construct {"CLng(2.5)", "2", adInteger},
             Construct {"CLng(3.5)", "4", adInteger}, Construct {"CCur(1.23456)", "1.2346", adCurrency},
             Construct {"(select Count(*) from 商品信息)", "0", adInteger},
-            Construct {"(select Max(数量) from 流水清单)", "", adCurrency},
+            Construct {"(select Max(数量) from 流水清单 where 1=2)", "", adCurrency},
+            // The aggregates type their results as Jet does.
+            Construct {"(select Sum(数量) from 流水清单)", "0.3", adCurrency},
+            Construct {"(select Sum(流水号) from 流水清单)", "7", adDouble},
+            Construct {"(select Max(日期) from 流水清单)", "2024-03-02 8:00:00", adDate},
+            Construct {"(select Min(单据编号) from 流水清单)", "D1", adVarWChar},
+            Construct {"(select Count(数量) from 流水清单)", "2", adInteger},
+            Construct {"(select Avg(单价) from 流水清单)", "2.5", adCurrency},
+            Construct {"(select Avg(流水号) from 流水清单)", "3.5", adDouble},
             Construct {"(select Count(*) from 参数设置表 where 公司名称 like '五金%')", "1", adInteger},
             // No escape character unless one is named.
             Construct {"(select Count(*) from 参数设置表 where 'a\\b' like 'a\\b' and 'x' like 'X')", "1", adInteger},

@@ -562,6 +562,8 @@ namespace {
 const QHash<QString, QString> &serverFunctionNames()
 {
     static const QHash<QString, QString> names = {
+        {QStringLiteral("sum"), QStringLiteral("kovra_sum")},
+        {QStringLiteral("avg"), QStringLiteral("kovra_avg")},
         {QStringLiteral("datediff"), QStringLiteral("kovra_datediff")},
         {QStringLiteral("dateadd"), QStringLiteral("kovra_dateadd")},
         {QStringLiteral("now"), QStringLiteral("kovra_now")},

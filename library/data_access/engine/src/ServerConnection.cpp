@@ -722,6 +722,24 @@ const char *const ServerFunctions[] = {
     "AS 'SELECT round($1, 4)::numeric(19,4)'",
     "CREATE OR REPLACE FUNCTION kovra_ccur(double precision) RETURNS numeric(19,4) LANGUAGE sql IMMUTABLE "
     "AS 'SELECT round($1::numeric, 4)::numeric(19,4)'",
+    // Jet sums whole numbers as Doubles and averages them so; currency stays exact.
+    "CREATE OR REPLACE FUNCTION kovra_sum_step(double precision, integer) RETURNS double precision LANGUAGE sql "
+    "IMMUTABLE AS 'SELECT CASE WHEN $2 IS NULL THEN $1 ELSE coalesce($1, 0) + $2 END'",
+    "CREATE OR REPLACE AGGREGATE kovra_sum(integer) (SFUNC = kovra_sum_step, STYPE = double precision)",
+    "CREATE OR REPLACE AGGREGATE kovra_sum(numeric) (SFUNC = numeric_add, STYPE = numeric)",
+    "CREATE OR REPLACE AGGREGATE kovra_sum(double precision) (SFUNC = float8pl, STYPE = double precision)",
+    "CREATE OR REPLACE FUNCTION kovra_avg_final(bigint[]) RETURNS double precision LANGUAGE sql IMMUTABLE "
+    "AS 'SELECT CASE WHEN $1[1] = 0 THEN NULL ELSE $1[2]::double precision / $1[1] END'",
+    "CREATE OR REPLACE AGGREGATE kovra_avg(integer) (SFUNC = int4_avg_accum, STYPE = bigint[], "
+    "FINALFUNC = kovra_avg_final, INITCOND = '{0,0}')",
+    "CREATE OR REPLACE AGGREGATE kovra_avg(double precision) (SFUNC = float8_accum, STYPE = double precision[], "
+    "FINALFUNC = float8_avg, INITCOND = '{0,0,0}')",
+    "CREATE OR REPLACE FUNCTION kovra_avg_step(numeric[], numeric) RETURNS numeric[] LANGUAGE sql IMMUTABLE STRICT "
+    "AS 'SELECT ARRAY[$1[1] + 1, $1[2] + $2]'",
+    "CREATE OR REPLACE FUNCTION kovra_avg_currency(numeric[]) RETURNS numeric LANGUAGE sql IMMUTABLE "
+    "AS 'SELECT CASE WHEN $1[1] = 0 THEN NULL ELSE round($1[2] / $1[1], 4) END'",
+    "CREATE OR REPLACE AGGREGATE kovra_avg(numeric) (SFUNC = kovra_avg_step, STYPE = numeric[], "
+    "FINALFUNC = kovra_avg_currency, INITCOND = '{0,0}')",
     "CREATE OR REPLACE FUNCTION kovra_cstr(anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT $1::text'",
 };
 
