@@ -5,9 +5,12 @@
 -- receipt line that opened it. Should two receipt lines ever carry one serial, the later one counts.
 Create View 流水号成本来源查询 As SELECT 流水清单.流水号, 流水清单.单价, 流水清单.往来单位 FROM 流水清单 WHERE 流水清单.单据属性=1 AND NOT EXISTS (SELECT 较新.编号 FROM 流水清单 AS 较新 WHERE 较新.单据属性=1 AND 较新.流水号=流水清单.流水号 AND 较新.编号>流水清单.编号);
 
--- One row per partner and item: the price of the most recent posted line marked as a price
--- reference (latest date, then latest row). Drafts and void documents give no reference.
-Create View 往来单价查询 As SELECT 流水清单.往来单位, 流水清单.商品编号, 流水清单.单价 FROM 流水清单 WHERE 流水清单.作为单价参考=True AND 流水清单.是否上账=True AND NOT EXISTS (SELECT 较新.编号 FROM 流水清单 AS 较新 WHERE 较新.往来单位=流水清单.往来单位 AND 较新.商品编号=流水清单.商品编号 AND 较新.作为单价参考=True AND 较新.是否上账=True AND (较新.日期>流水清单.日期 OR (较新.日期=流水清单.日期 AND 较新.编号>流水清单.编号)));
+-- One row per partner, item and kind of reference: the price of the most recent posted line
+-- marked as a price reference (latest date, then latest row), purchases (单据属性 1) apart from
+-- sales (3), so that a partner who is supplier and customer is not offered his purchase price on a
+-- sale. Returns take their price from the lot and give no reference; nor do drafts or void
+-- documents.
+Create View 往来单价查询 As SELECT 流水清单.往来单位, 流水清单.商品编号, 流水清单.单价, 流水清单.单据属性 FROM 流水清单 WHERE 流水清单.作为单价参考=True AND 流水清单.是否上账=True AND (流水清单.单据属性=1 OR 流水清单.单据属性=3) AND NOT EXISTS (SELECT 较新.编号 FROM 流水清单 AS 较新 WHERE 较新.往来单位=流水清单.往来单位 AND 较新.商品编号=流水清单.商品编号 AND 较新.单据属性=流水清单.单据属性 AND 较新.作为单价参考=True AND 较新.是否上账=True AND (较新.日期>流水清单.日期 OR (较新.日期=流水清单.日期 AND 较新.编号>流水清单.编号)));
 
 -- The posting check of purchase returns and sales issues: per lot of the scratch rows, the
 -- quantity asked for and the posted stock. A lot without any posted row holds 0, never Null, so

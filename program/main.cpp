@@ -1,6 +1,7 @@
 // KovraDB: the shop's purchase, sales and inventory program.
 #include "QtPlatform.h"
 #include "shell/ModMain.h"
+#include "shell/ProgramIdentity.h"
 #include "shell/ProgramState.h"
 
 #include <QApplication>
@@ -8,7 +9,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KovraDB"));
+    QApplication::setApplicationName(kovra::WindowClass);
+    kovra::setProgramIdentity();
     kovra::QtPlatform desktop;
     kovra::setPlatform(&desktop);
 

@@ -2,6 +2,7 @@
 // changed, then shows a small window saying so.
 #include "Platform.h"
 #include "QtPlatform.h"
+#include "shell/ProgramIdentity.h"
 #include "shop_file/KovraPrepRun.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KovraPrep"));
+    kovra::setProgramIdentity();
     kovra::QtPlatform desktop;
     kovra::setPlatform(&desktop);
 

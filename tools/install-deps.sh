@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev sqlite3
   postgresql libpq-dev
   libsodium-dev
-  libxlsxwriter-dev
+  libxlsxwriter-dev libzip-dev
   fonts-noto-cjk
   libgtest-dev libgmock-dev
   libbenchmark-dev
@@ -20,7 +20,7 @@ packages=(
   xvfb xauth
   qt6-base-private-dev
   at-spi2-core dbus-daemon python3-pyatspi
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils lintian x11-utils
 )
 
 missing=()

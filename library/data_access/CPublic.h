@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace kovra {
 
@@ -40,6 +41,28 @@ public:
 
     // The recordset GetPY2 looks characters up through; released with the object.
     std::unique_ptr<kovra::Recordset> dbRecordsetGetPY;
+
+private:
+    friend class PinyinCache;
+    // The initial of each character read while a PinyinCache lives, by UTF-16 code unit (0: not
+    // read yet); null otherwise.
+    std::vector<char16_t> *m_pinyinLetters = nullptr;
+};
+
+// While it lives, GetPY2 of that object reads each character's place in WINPY once and keeps it:
+// for work that makes the codes of many records at once (an import), where one query per
+// character would cost more than storing the records.
+class PinyinCache {
+public:
+    explicit PinyinCache(CPublic &pub);
+    ~PinyinCache();
+    PinyinCache(const PinyinCache &) = delete;
+    PinyinCache &operator=(const PinyinCache &) = delete;
+
+private:
+    CPublic &m_pub;
+    std::vector<char16_t> *m_previous;
+    std::vector<char16_t> m_letters;
 };
 
 // The library-wide state CPublic sets: null until the program sets it.

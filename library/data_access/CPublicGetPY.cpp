@@ -1,4 +1,5 @@
 // CPublic::GetPY2 and the mnemonic text built on it.
+#include "BoundedFile.h"
 #include "CPublic.h"
 #include "Engine.h"
 #include "Mnemonic.h"
@@ -49,6 +50,8 @@ constexpr std::array<PinyinRange, 23> PinyinRanges = {{
 // The initials of each word of the file, by word, and the length of the longest word.
 struct PinyinWords {
     QHash<QString, QString> initials;
+    // The characters that begin a word, by UTF-16 code unit: at any other no word is looked for.
+    std::vector<bool> firsts = std::vector<bool>(0x10000);
     qsizetype longest = 0;
 };
 
@@ -57,10 +60,14 @@ struct PinyinWords {
 PinyinWords readPinyinWords(const QString &path)
 {
     PinyinWords words;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const FileRead read = readBoundedFile(path, bytes);
+    // Without the file, mnemonics take the characters' initials one by one, as they always could.
+    if (read == FileRead::TooLarge && hasPlatform())
+        platform().messageBox(fileTooLargeText(path), MsgButtons::Ok, MsgIcon::Exclamation);
+    if (read != FileRead::Read)
         return words;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     for (const QString &line : lines) {
         const QStringList fields = line.trimmed().split(u'\t');
         if (fields.size() < 2 || fields[0].size() < 2)
@@ -79,6 +86,7 @@ PinyinWords readPinyinWords(const QString &path)
         if (letters.size() != syllables.size())
             continue;
         words.initials.insert(fields[0], letters);
+        words.firsts[fields[0][0].unicode()] = true;
         words.longest = std::max(words.longest, fields[0].size());
     }
     return words;
@@ -144,7 +152,7 @@ QString CPublic::GetPY2(const QString &str)
     QString initials;
     initials.reserve(str.size());
     for (qsizetype i = 0; i < str.size(); ++i) {
-        const qsizetype longest = std::min(words.longest, str.size() - i);
+        const qsizetype longest = words.firsts[str[i].unicode()] ? std::min(words.longest, str.size() - i) : 0;
         qsizetype matched = 0;
         for (qsizetype length = longest; length >= 2 && !matched; --length) {
             const auto word = words.initials.constFind(str.mid(i, length));
@@ -158,6 +166,12 @@ QString CPublic::GetPY2(const QString &str)
             continue;
         }
         const QChar c = str[i];
+        if (m_pinyinLetters) {
+            if (const char16_t known = (*m_pinyinLetters)[c.unicode()]) {
+                initials += QChar(known);
+                continue;
+            }
+        }
         dbRecordsetGetPY = db->openRecordset(
             QStringLiteral("select * From WINPY Where Asc = ") + QString::number(kovra::winpyKey(c)));
         const bool found = !dbRecordsetGetPY->EOF();
@@ -169,9 +183,28 @@ QString CPublic::GetPY2(const QString &str)
             throw kovra::EngineError(kovra::ErrNoCurrentRecord,
                 QStringLiteral("WINPY 中没有字符“%1”(Asc = %2)的拼音顺序").arg(c).arg(kovra::winpyKey(c)));
         }
-        initials += kovra::pinyinLetterForId(place).value_or(c);
+        const QChar letter = kovra::pinyinLetterForId(place).value_or(c);
+        if (m_pinyinLetters)
+            (*m_pinyinLetters)[c.unicode()] = letter.unicode();
+        initials += letter;
     }
     return initials;
+}
+
+PinyinCache::PinyinCache(CPublic &pub)
+    : m_pub(pub)
+    , m_previous(pub.m_pinyinLetters)
+{
+    // A cache already in force goes on serving, so that nested work shares it.
+    if (!m_previous) {
+        m_letters.assign(0x10000, 0);
+        pub.m_pinyinLetters = &m_letters;
+    }
+}
+
+PinyinCache::~PinyinCache()
+{
+    m_pub.m_pinyinLetters = m_previous;
 }
 
 } // namespace kovra

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <QtDebug>
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,17 +55,31 @@ bool folderMayBeWritten(const QString &folder)
 
 QString userDataFolder()
 {
-    const QString folder
-        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kovra");
-    QDir().mkpath(folder);
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString folder = location + QStringLiteral("/Kovra");
+    // The shop's own folder is the owner's alone; a mode he gave an existing one stays.
+    QDir().mkpath(location);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        qWarning().noquote() << "cannot make the data folder" << folder << ":" << std::strerror(errno);
     return folder;
 }
 
 QString dataFolder(const QString &programFolder)
 {
-    if (QFileInfo::exists(settingsFilePath(programFolder)) || folderMayBeWritten(programFolder))
+    if (QFileInfo::exists(settingsFilePath(programFolder)) || QFileInfo::exists(defaultDatabasePath(programFolder)))
+        return programFolder;
+    const bool installed = QFileInfo::exists(programFolder + QStringLiteral("/") + InstalledMarkerFileName);
+    if (!installed && folderMayBeWritten(programFolder))
         return programFolder;
     return userDataFolder();
+}
+
+QString databaseNotOpenedText(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.exists() && !file.isDir() && file.isReadable())
+        return QString::fromUtf8(DatabaseDamagedText) + path;
+    return QString::fromUtf8(DatabaseNotFoundText) + QStringLiteral("\r\n");
 }
 
 bool settingsNameADatabase()

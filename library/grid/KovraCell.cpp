@@ -580,7 +580,8 @@ void KovraCell::drawCell(Painter &p, int row, int col, const KovraCellModel::Ext
     if (row == 0 && m.GetTopRow() == 1)
         p.hline(rc.Left, rc.Right + 1, rc.Bottom, indicate ? Red : gridColor);
     else if (!m.GetHideRowLine())
-        p.hline(rc.Left, rc.Right + 1, rc.Bottom, row == m.GetRows() && indicate ? Red : gridColor);
+        // A full redraw ends the data rows' lines before X, where the last column's line stands.
+        p.hline(rc.Left, std::min(rc.Right + 1, X), rc.Bottom, row == m.GetRows() && indicate ? Red : gridColor);
     if (cell.text().isEmpty())
         return;
     int flags = alignmentTextFlags(McColAlignmentCenter);
@@ -739,8 +740,12 @@ void KovraCell::resizeEvent(QResizeEvent *event)
         m_inResize = true;
         resize(width(), wanted);
         m_inResize = false;
-        if (height() == wanted)
+        // A visible grid has just handled the snapped height's own resize event. A hidden one
+        // gets that event no sooner than it is shown, if at all: it is laid out and drawn at
+        // that height now, so that it never shows an image of another size.
+        if (height() == wanted && isVisible())
             return;
+        m_model.setViewSize(width(), height());
     }
     // 3-5.
     layOutBars();
@@ -1463,7 +1468,10 @@ void KovraCell::myMenu_PopSubMenuClick(int Index)
     case 6:
         // The menu is the caller here, so it shows why the file could not be written.
         try {
-            m_model.SaveGridToFileWithDialog(window()->windowTitle());
+            QString written;
+            m_model.SaveGridToFileWithDialog(window()->windowTitle(), &written);
+            if (!written.isEmpty())
+                platform().messageBox(LibStrings().StrFileWritten + written, MsgButtons::Ok, MsgIcon::Information);
         } catch (const std::exception &e) {
             platform().messageBox(describeError(e), MsgButtons::Ok, MsgIcon::Exclamation);
         }

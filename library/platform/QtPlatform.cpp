@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -11,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTranslator>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -144,7 +146,7 @@ void QtPlatform::overrideLanguage(int languageId)
 
 MsgAnswer QtPlatform::messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
-    QString caption = title.isEmpty() ? QApplication::applicationName() : title;
+    QString caption = title.isEmpty() ? programTitle : title;
     QMessageBox box(boxIcon(icon), caption, text, standardButtons(buttons), QApplication::activeWindow());
     // The operator reads Chinese also where Qt's translations are missing or speak another language.
     const int language = systemLanguageId();
@@ -170,22 +172,13 @@ QDateTime QtPlatform::now()
     return QDateTime::currentDateTime();
 }
 
-int languageIdForLocale(const QLocale &locale)
+int languageIdForLocale(const QLocale & /*locale*/)
 {
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
-        return LangSimplifiedChinese;
-    if (locale.language() != QLocale::Chinese)
-        return 0;
-    if (locale.script() == QLocale::TraditionalChineseScript)
-        return LangTraditionalChinese;
-    switch (locale.territory()) {
-    case QLocale::Taiwan:
-    case QLocale::HongKong:
-    case QLocale::Macao:
-        return locale.script() == QLocale::SimplifiedChineseScript ? LangSimplifiedChinese : LangTraditionalChinese;
-    default:
-        return LangSimplifiedChinese;
-    }
+    // The program's own texts exist in simplified Chinese only: a traditional library text beside
+    // them would give a screen in two scripts. Every locale (an English desktop, C, zh_TW) shows
+    // the whole simplified screen; Setting.ini's [Main] Language=1028 still chooses the library's
+    // traditional set for an owner who wants it.
+    return LangSimplifiedChinese;
 }
 
 int QtPlatform::systemLanguageId()
@@ -233,11 +226,16 @@ std::optional<QString> QtPlatform::saveFileName(const SaveFileRequest &request, 
 std::optional<QString> QtPlatform::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
     bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(),
-        title.isEmpty() ? QApplication::applicationName() : title, prompt, QLineEdit::Normal, defaultText, &ok);
+    QString text = QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? programTitle : title, prompt,
+        QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+bool QtPlatform::openDocument(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QString QtPlatform::programFolder()

@@ -26,6 +26,11 @@ public:
     std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override;
+    bool openDocument(const QString &path) override;
+
+    // The title of message boxes and input boxes that name none: the program's, "Kovra进销存"
+    // for the shop program, not its executable's name.
+    QString programTitle = QStringLiteral("Kovra进销存");
 
     // Qt's translations of its own texts (standard buttons, dialogs, edit menus) for the language;
     // false when there are none for it or they are not installed.
@@ -35,10 +40,9 @@ private:
     std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
-// The language id a locale stands for: 2052 for Chinese (PRC and simplified script),
-// 1028 for Chinese (Taiwan, Hong Kong, Macau and traditional script), 0 for any other language.
-// A locale without a language (C, POSIX) counts as 2052: that is what a minimal system runs
-// under, and a program with a Chinese interface must not lose its captions there.
+// The language id a locale stands for: 2052 for every locale. The program's texts are simplified
+// Chinese only, so the library's follow them whatever the desktop's language (an English or a
+// language-less desktop must not lose its captions, a zh_TW one must not mix two scripts).
 int languageIdForLocale(const QLocale &locale);
 
 // The text of a message box's standard button; Chinese whatever Qt's translations hold.

@@ -31,6 +31,11 @@ public:
     std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override { return folder; }
+    bool openDocument(const QString &path) override
+    {
+        openedDocuments << path;
+        return openSucceeds;
+    }
 
     // The texts of all recorded messages, in order.
     QStringList messageTexts() const;
@@ -57,6 +62,9 @@ public:
     std::deque<std::optional<QString>> inputAnswers; // when empty: cancelled
 
     QString folder;
+
+    QStringList openedDocuments;
+    bool openSucceeds = true;
 };
 
 // Installs a RecordingPlatform for the lifetime of the object and restores the previous one.

@@ -11,6 +11,9 @@
 #include "Platform.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace kovra {
 
@@ -99,6 +102,24 @@ QString shortLotMessage(int kind, const ShortLot &s)
         + s.requested + QStringLiteral(",但当前库存仅有") + s.available + QStringLiteral(",无法完成出库!");
 }
 
+QString foreignLotMessage(const QString &lot, const QString &partnerName)
+{
+    return QStringLiteral("退出的商品必须是从该供货商购进的!\r\n流水号") + lot + QStringLiteral("的商品不是从")
+        + partnerName + QStringLiteral("购进的,无法完成退出!");
+}
+
+std::optional<QString> numberRefusal(const QString &title, const QString &text)
+{
+    if (text.isEmpty() || Currency::parse(text))
+        return std::nullopt;
+    // Digits, a sign, separators and an exponent the currency cannot hold are a number too big.
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?[0-9,]*\\.?[0-9]+([eE][+-]?[0-9]+)?\\s*$"));
+    const bool tooBig = number.match(text).hasMatch();
+    if (title == QuantityTitle)
+        return tooBig ? MsgQuantityOutOfRange : MsgQuantityNotNumber;
+    return tooBig ? MsgPriceOutOfRange : MsgPriceNotNumber;
+}
+
 QString loadFailedMessage(const QString &docSn)
 {
     return QStringLiteral("显示单据失败,请检查是否有编号为") + docSn + QStringLiteral("的单据");
@@ -108,6 +129,12 @@ QString unpostRefusedMessage(const QString &lot, const QString &takerSn)
 {
     return QStringLiteral("流水号") + lot + QStringLiteral("的商品已被单据") + takerSn
         + QStringLiteral("使用,解除上账后库存将小于0,无法解除上账!");
+}
+
+QString unpostReturnedMessage(const QString &lot, const QString &returnSn)
+{
+    return QStringLiteral("流水号") + lot + QStringLiteral("的商品已被单据") + returnSn
+        + QStringLiteral("退回,解除上账后退回数量将大于销售数量,无法解除上账!");
 }
 
 qint32 GetMaxStreamSn(Connection &db)
@@ -126,12 +153,13 @@ qint32 GetMaxStreamSn(Connection &db)
     return result;
 }
 
-Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn)
+Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn, int DocStyle)
 {
+    const int referenceKind = DocStyle == DocPurchase || DocStyle == DocPurchaseReturn ? DocPurchase : DocSales;
     Currency result;
     runStep(LatestUnitPriceWhere, 100, [&] {
-        const TextResult r = db.readTexts(
-            LatestUnitPriceStart + QString::number(UnitSn) + LatestUnitPriceItem + QString::number(ItemSn));
+        const TextResult r = db.readTexts(LatestUnitPriceStart + QString::number(UnitSn) + LatestUnitPriceItem
+            + QString::number(ItemSn) + LatestUnitPriceKind + QString::number(referenceKind));
         if (!r.rows.isEmpty() && !r.rows.first().value(0).isEmpty())
             result = cellAmount(r.rows.first().value(0));
     });
@@ -141,6 +169,7 @@ Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn)
 struct DealDocument::LineValues {
     QString lot;
     qint32 item = 0;
+    QString quantityText, priceText; // as typed
     Currency quantity, price;
     QStringList extra; // LedgerExtraCols, in order
     QStringList mnemonicSource; // the cells LedgerExtraMnemonicCols are made from
@@ -227,8 +256,10 @@ std::vector<DealDocument::LineValues> DealDocument::readLines() const
         LineValues v;
         v.lot = m_lines.GetTextByCell2(r, LotTitle);
         v.item = m_lines.GetTextByCell2(r, ItemTitle).toInt();
-        v.quantity = cellAmount(m_lines.GetTextByCell2(r, QuantityTitle));
-        v.price = cellAmount(m_lines.GetTextByCell2(r, PriceTitle));
+        v.quantityText = m_lines.GetTextByCell2(r, QuantityTitle);
+        v.priceText = m_lines.GetTextByCell2(r, PriceTitle);
+        v.quantity = cellAmount(v.quantityText);
+        v.price = cellAmount(v.priceText);
         for (const QString &col : m_shop.LedgerExtraCols.list)
             v.extra << m_lines.GetTextByCell2(r, col);
         for (QString col : m_shop.LedgerExtraMnemonicCols.list)
@@ -251,26 +282,45 @@ void DealDocument::fillCheckTable(Connection &c, const std::vector<LineValues> &
     rs->Close();
 }
 
-std::optional<ShortLot> DealDocument::checkStock(Connection &c, const std::vector<LineValues> &lines)
+std::optional<QString> DealDocument::checkStock(Connection &c, const std::vector<LineValues> &lines)
 {
     if (m_DocStyle == DocPurchase)
         return std::nullopt;
     fillCheckTable(c, lines);
-    const QString sql
-        = m_DocStyle == DocSalesReturn ? CheckShortReturn + QString::number(SelectedUnitSn) : CheckShortStock;
-    const TextResult r = c.readTexts(sql);
+    std::optional<QString> refusal;
+    // A supplier takes back only what he sold: a lot of another's would leave this document
+    // naming him as the source of goods he never delivered.
+    if (m_DocStyle == DocPurchaseReturn) {
+        const TextResult foreign = c.readTexts(CheckForeignLots, {SelectedUnitSn});
+        if (!foreign.rows.isEmpty()) {
+            const TextResult name = c.readTexts(DocPartnerName, {SelectedUnitSn});
+            refusal = foreignLotMessage(
+                foreign.rows.first().value(0), name.rows.isEmpty() ? QString() : name.rows.first().value(0));
+        }
+    }
+    if (!refusal) {
+        const QString sql
+            = m_DocStyle == DocSalesReturn ? CheckShortReturn + QString::number(SelectedUnitSn) : CheckShortStock;
+        const TextResult r = c.readTexts(sql);
+        if (!r.rows.isEmpty()) {
+            const QStringList &row = r.rows.first();
+            refusal = shortLotMessage(m_DocStyle, ShortLot {row.value(0), row.value(1), row.value(2)});
+        }
+    }
     c.execute(CheckTableDelete);
-    if (r.rows.isEmpty())
-        return std::nullopt;
-    const QStringList &row = r.rows.first();
-    return ShortLot {row.value(0), row.value(1), row.value(2)};
+    return refusal;
 }
 
 void DealDocument::writeDoc(
     Connection &c, const QString &sn, bool post, const std::vector<LineValues> &lines, qint32 maker)
 {
+    // A new serial lies above every serial in use, this document's old rows and its own lines
+    // included: a line deleted or moved before a re-save must not hand its lot to another.
+    qint32 base = readMaxStreamSn(c);
+    for (const LineValues &l : lines)
+        if (l.lot != NotAssignedSerial)
+            base = std::max(base, l.lot.toInt());
     c.execute(DeleteDocRows, {sn});
-    const qint32 base = readMaxStreamSn(c);
     const QDateTime stamp(QDate::fromString(DocDate, QStringLiteral("yyyy-MM-dd")), platform().now().time());
     const bool negative = m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSales;
 
@@ -340,16 +390,20 @@ int DealDocument::SaveDoc(bool Post)
         return -1;
     }
     const std::vector<LineValues> lines = readLines();
-    if (Post) {
-        for (const LineValues &l : lines) {
-            if (l.quantity <= Currency()) {
-                platform().messageBox(MsgQuantityNotPositive, MsgButtons::Ok, MsgIcon::Exclamation);
-                return -1;
-            }
-            if (l.price < Currency()) {
-                platform().messageBox(MsgPriceNegative, MsgButtons::Ok, MsgIcon::Exclamation);
-                return -1;
-            }
+    // A text that is no amount would be stored as 0 by either save; the signs matter to a posting.
+    for (const LineValues &l : lines) {
+        std::optional<QString> refusal = numberRefusal(QuantityTitle, l.quantityText);
+        if (!refusal && Post && l.quantity <= Currency())
+            refusal = MsgQuantityNotPositive;
+        if (!refusal)
+            refusal = numberRefusal(PriceTitle, l.priceText);
+        if (!refusal && Post && l.price < Currency())
+            refusal = MsgPriceNegative;
+        if (!refusal && !Currency::fromDouble(l.quantity.toDouble() * l.price.toDouble()))
+            refusal = MsgAmountOutOfRange;
+        if (refusal) {
+            platform().messageBox(*refusal, MsgButtons::Ok, MsgIcon::Exclamation);
+            return -1;
         }
     }
     Connection &c = m_shop.connection();
@@ -359,7 +413,7 @@ int DealDocument::SaveDoc(bool Post)
     }
     if (Post) {
         // The scratch rows of this first check never outlive it: the transaction is rolled back.
-        std::optional<ShortLot> shortLot;
+        std::optional<QString> shortLot;
         const bool ran = runStep(FrmDealsWhere + QStringLiteral("SaveDoc"), SaveStepCheck, [&] {
             Transaction t(c);
             shortLot = checkStock(c, lines);
@@ -367,7 +421,7 @@ int DealDocument::SaveDoc(bool Post)
         if (!ran)
             return -1;
         if (shortLot) {
-            platform().messageBox(shortLotMessage(m_DocStyle, *shortLot), MsgButtons::Ok, MsgIcon::Exclamation);
+            platform().messageBox(*shortLot, MsgButtons::Ok, MsgIcon::Exclamation);
             return -1;
         }
         if (platform().messageBox(MsgConfirmPost, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
@@ -377,7 +431,7 @@ int DealDocument::SaveDoc(bool Post)
     // The write: the check again, the number, the serials, the rows and the remark, all or nothing.
     // Another copy of the program waits here and then sees what this one wrote.
     enum class Outcome { Written, Short, NoNumber, Posted, Void, Failed } outcome = Outcome::Failed;
-    std::optional<ShortLot> shortLot;
+    std::optional<QString> shortLot;
     QString sn = DocSn;
     QString failure;
     try {
@@ -410,7 +464,7 @@ int DealDocument::SaveDoc(bool Post)
     }
     switch (outcome) {
     case Outcome::Short:
-        platform().messageBox(shortLotMessage(m_DocStyle, *shortLot), MsgButtons::Ok, MsgIcon::Exclamation);
+        platform().messageBox(*shortLot, MsgButtons::Ok, MsgIcon::Exclamation);
         return -1;
     case Outcome::NoNumber:
         platform().messageBox(MsgNumbersUsedUp, MsgButtons::Ok, MsgIcon::Exclamation);
@@ -482,36 +536,49 @@ bool DealDocument::LoadDoc(const QString &docSn)
     return true;
 }
 
+std::optional<QString> DealDocument::unpostRefusal(Connection &c, const QString &docSn) const
+{
+    auto first = [](const TextResult &r) { return r.rows.isEmpty() ? QString() : r.rows.first().value(0); };
+    // A lot this document opens or fills may already be taken from by a later posting.
+    if (m_DocStyle == DocPurchase || m_DocStyle == DocSalesReturn) {
+        for (const QStringList &lot : c.readTexts(DocLots, {docSn}).rows) {
+            if (cellAmount(first(c.readTexts(LotStockWithout, {lot.value(0), docSn}))) < Currency())
+                return unpostRefusedMessage(lot.value(0), first(c.readTexts(LotTaker, {lot.value(0), docSn})));
+        }
+    }
+    // What the customer gave back of a sale stays counted: without the sale, the return would put
+    // back units he never took away.
+    if (m_DocStyle == DocSales) {
+        for (const QStringList &row : c.readTexts(DocLotPartners, {docSn}).rows) {
+            const QVariantList lotAndPartner {row.value(0), row.value(1)};
+            if (cellAmount(first(c.readTexts(LotReturnableWithout, lotAndPartner + QVariantList {docSn}))) < Currency())
+                return unpostReturnedMessage(row.value(0), first(c.readTexts(LotReturner, lotAndPartner)));
+        }
+    }
+    return std::nullopt;
+}
+
 int DealDocument::UnpostDoc(const QString &docSn)
 {
     if (!mayDo(PowerUnpostOwn))
         return -2;
     Connection &c = m_shop.connection();
-    std::optional<std::pair<QString, QString>> taken;
+    std::optional<QString> refusal;
     bool written = false;
     const bool ran = runStep(FrmDealsWhere + QStringLiteral("UnpostDoc"), UnpostStepWrite, [&] {
         Transaction t(c);
         const TextResult flags = c.readTexts(DocStoredFlags, {docSn});
         if (flags.rows.isEmpty() || flags.rows.first().value(0) != TrueText)
             return;
-        // A lot this document opens or fills may already be taken from by a later posting.
-        if (m_DocStyle == DocPurchase || m_DocStyle == DocSalesReturn) {
-            for (const QStringList &lot : c.readTexts(DocLots, {docSn}).rows) {
-                const TextResult rest = c.readTexts(LotStockWithout, {lot.value(0), docSn});
-                const QString text = rest.rows.isEmpty() ? QString() : rest.rows.first().value(0);
-                if (cellAmount(text) < Currency()) {
-                    const TextResult taker = c.readTexts(LotTaker, {lot.value(0), docSn});
-                    taken.emplace(lot.value(0), taker.rows.isEmpty() ? QString() : taker.rows.first().value(0));
-                    return;
-                }
-            }
-        }
+        refusal = unpostRefusal(c, docSn);
+        if (refusal)
+            return;
         c.execute(UnpostRows, {docSn});
         t.commit();
         written = true;
     });
-    if (taken) {
-        platform().messageBox(unpostRefusedMessage(taken->first, taken->second), MsgButtons::Ok, MsgIcon::Exclamation);
+    if (refusal) {
+        platform().messageBox(*refusal, MsgButtons::Ok, MsgIcon::Exclamation);
         return -1;
     }
     if (!ran)
@@ -590,6 +657,13 @@ void DealDocument::DoCountAndSum()
     m_lines.GetColSum2(AmountTitle, AmountSum);
 }
 
+std::optional<Currency> DealDocument::presetPrice(qint32 item) const
+{
+    if (m_DocStyle != DocPurchase && m_DocStyle != DocSales)
+        return std::nullopt;
+    return GetLatestUnitPrice(m_shop.connection(), item, SelectedUnitSn, m_DocStyle);
+}
+
 bool DealDocument::askToSaveNew(bool &refused)
 {
     refused = false;
@@ -597,7 +671,11 @@ bool DealDocument::askToSaveNew(bool &refused)
         return false;
     if (platform().messageBox(MsgAskSaveNew, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return false;
-    refused = SaveDoc(false) == -1;
+    // A save refused for lack of permission says so and keeps the lines, like any other refusal.
+    const int r = SaveDoc(false);
+    if (r == -2)
+        platform().messageBox(MsgNoSavePower);
+    refused = r != 0;
     return true;
 }
 

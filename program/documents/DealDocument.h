@@ -63,6 +63,11 @@ inline const QString MsgNeedPartner = QStringLiteral("必须选择往来单位!"
 inline const QString MsgNeedLine = QStringLiteral("单据中至少要有一个项目!");
 inline const QString MsgQuantityNotPositive = QStringLiteral("数量不能小于或等于0");
 inline const QString MsgPriceNegative = QStringLiteral("单价不能小于0");
+inline const QString MsgQuantityNotNumber = QStringLiteral("数量必须是数字");
+inline const QString MsgPriceNotNumber = QStringLiteral("单价必须是数字");
+inline const QString MsgQuantityOutOfRange = QStringLiteral("数量超出范围");
+inline const QString MsgPriceOutOfRange = QStringLiteral("单价超出范围");
+inline const QString MsgAmountOutOfRange = QStringLiteral("金额超出范围");
 inline const QString MsgNumbersUsedUp = QStringLiteral("今日此类单据编号已用完,无法保存!");
 inline const QString MsgConfirmPost
     = QStringLiteral("确认要上账吗?\r\n请尽可能确定此单据中所有内容正确,并且无遗漏内容!");
@@ -76,8 +81,16 @@ struct ShortLot {
     QString lot, requested, available;
 };
 QString shortLotMessage(int kind, const ShortLot &s);
+// A purchase return's lot that was not bought from the document's supplier.
+QString foreignLotMessage(const QString &lot, const QString &partnerName);
 QString loadFailedMessage(const QString &docSn);
 QString unpostRefusedMessage(const QString &lot, const QString &takerSn);
+QString unpostReturnedMessage(const QString &lot, const QString &returnSn);
+
+// Why the text of a "数量" or "单价" cell cannot be stored as a currency amount: not a number, or
+// a number beyond the currency's range. Nothing for a readable text and for the empty one, which
+// reads as 0.
+std::optional<QString> numberRefusal(const QString &title, const QString &text);
 
 // The title word of a kind: "采购", "退出", "销售", "退回"; empty for any other.
 QString docTitleWord(int kind);
@@ -87,8 +100,9 @@ QString docLineTitles(const QStringList &itemExtra, const QStringList &ledgerExt
 
 // The largest 流水号 of the ledger, 0 when empty or unreadable.
 qint32 GetMaxStreamSn(Connection &db);
-// The partner's reference price of the item, 0 when there is none.
-Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn);
+// The partner's reference price of the item for a document of kind DocStyle, 0 when there is none:
+// purchases and purchase returns look at purchase receipts, sales and sales returns at sales issues.
+Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn, int DocStyle);
 
 class DealDocument {
 public:
@@ -135,9 +149,12 @@ public:
 
     void DoCountAndSum();
     int lineCount() const;
+    // The unit price a line picked for the item starts with: the partner's reference price in a
+    // purchase receipt or a sales issue; nothing in a return, whose price comes with the lot.
+    std::optional<Currency> presetPrice(qint32 item) const;
 
     // "新单" on the screen: the question about an unsaved new document, then NewDoc. −1 when a
-    // save the operator asked for was refused.
+    // save the operator asked for was refused (also for lack of permission, which is shown).
     int newDocFromButton();
     // Closing the screen: false when the closing is to be cancelled.
     bool mayClose();
@@ -154,7 +171,10 @@ private:
     // True when the question about an unsaved new document was asked and answered Yes; `refused`
     // tells whether the save that followed was refused.
     bool askToSaveNew(bool &refused);
-    std::optional<ShortLot> checkStock(Connection &c, const std::vector<LineValues> &lines);
+    // The refusal of unposting the stored document, when a later posting still counts on it.
+    std::optional<QString> unpostRefusal(Connection &c, const QString &docSn) const;
+    // The posting check of the lines: the refusal of the first lot that fails it.
+    std::optional<QString> checkStock(Connection &c, const std::vector<LineValues> &lines);
     void fillCheckTable(Connection &c, const std::vector<LineValues> &lines);
     std::vector<LineValues> readLines() const;
     void writeDoc(Connection &c, const QString &sn, bool post, const std::vector<LineValues> &lines, qint32 maker);

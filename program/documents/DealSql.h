@@ -17,9 +17,11 @@ inline const QString DocSnTaken = QStringLiteral("Select 单据编号 From 流�
 inline const QString MaxStreamSn = QStringLiteral("SELECT Max(流水号) AS 流水号之最大值 FROM 流水清单");
 inline const QString MaxStreamSnField = QStringLiteral("流水号之最大值"); // not SQL
 
-// Followed by the partner number, " and 商品编号=" and the item number.
+// Followed by the partner number, " and 商品编号=", the item number, " and 单据属性=" and the kind
+// whose lines are the reference (1 for purchases and their returns, 3 for sales and theirs).
 inline const QString LatestUnitPriceStart = QStringLiteral("SELECT 单价 from 往来单价查询 where 往来单位=");
 inline const QString LatestUnitPriceItem = QStringLiteral(" and 商品编号=");
+inline const QString LatestUnitPriceKind = QStringLiteral(" and 单据属性=");
 
 // The posting check's scratch table and the two views over it.
 inline const QString CheckTableDelete = QStringLiteral("DELETE FROM 单据临时检查表");
@@ -28,6 +30,13 @@ inline const QString CheckShortStock = QStringLiteral("select * from 单据临�
 // Followed by the partner number.
 inline const QString CheckShortReturn
     = QStringLiteral("select * from 单据临时检查查询_退回 where 数量之合计>可退数量之合计 and 往来单位=");
+
+// A purchase return's lots that were not bought from the partner (bound), and his name.
+inline const QString CheckForeignLots = QStringLiteral(
+    "SELECT 单据临时检查表.流水号 FROM 单据临时检查表 WHERE NOT EXISTS (SELECT 流水号成本来源查询.流水号 FROM "
+    "流水号成本来源查询 WHERE 流水号成本来源查询.流水号=单据临时检查表.流水号 AND 流水号成本来源查询.往来单位=?) "
+    "ORDER BY 单据临时检查表.流水号");
+inline const QString DocPartnerName = QStringLiteral("SELECT 往来单位名称 FROM 往来单位信息 WHERE 往来单位编号=?");
 
 // The columns a save writes, before the ledger extra columns.
 inline const QString LedgerRowColumns = QStringLiteral(
@@ -49,13 +58,22 @@ inline const QString DocSnListStart
     = QStringLiteral("SELECT 单据编号,是否上账,是否作废 FROM 流水清单 where 单据属性 = ");
 inline const QString DocSnListGroup = QStringLiteral(" GROUP BY 单据编号,是否上账,是否作废");
 
-// Unposting a lot's purchase or return: what the lot keeps without the document, and one posted
-// document that takes from it.
+// Unposting a lot's purchase or return: what the lot keeps without the document, and the latest
+// posted document that takes from it.
 inline const QString DocLots = QStringLiteral("SELECT 流水号 FROM 流水清单 WHERE 单据编号=? GROUP BY 流水号");
 inline const QString LotStockWithout
     = QStringLiteral("SELECT Sum(数量) FROM 流水清单 WHERE 流水号=? AND 是否上账=True AND 单据编号<>?");
 inline const QString LotTaker = QStringLiteral(
-    "SELECT 单据编号 FROM 流水清单 WHERE 流水号=? AND 是否上账=True AND 数量<0 AND 单据编号<>? ORDER BY 编号");
+    "SELECT 单据编号 FROM 流水清单 WHERE 流水号=? AND 是否上账=True AND 数量<0 AND 单据编号<>? ORDER BY 编号 DESC");
+// Unposting a sales issue: what the customer keeps returnable from the lot without the issue, and
+// his latest posted return from the lot.
+inline const QString DocLotPartners
+    = QStringLiteral("SELECT 流水号,往来单位 FROM 流水清单 WHERE 单据编号=? GROUP BY 流水号,往来单位");
+inline const QString LotReturnableWithout = QStringLiteral(
+    "SELECT Sum(0-数量) FROM 流水清单 WHERE 流水号=? AND 往来单位=? AND (单据属性=3 OR 单据属性=4) AND 是否上账=True "
+    "AND 单据编号<>?");
+inline const QString LotReturner = QStringLiteral(
+    "SELECT 单据编号 FROM 流水清单 WHERE 流水号=? AND 往来单位=? AND 单据属性=4 AND 是否上账=True ORDER BY 编号 DESC");
 inline const QString DocStoredFlags = QStringLiteral("SELECT 是否上账,是否作废 FROM 流水清单 WHERE 单据编号=?");
 inline const QString UnpostRows = QStringLiteral("UPDATE 流水清单 SET 是否上账=False WHERE 单据编号=?");
 inline const QString VoidRows = QStringLiteral("UPDATE 流水清单 SET 是否上账=False, 是否作废=True WHERE 单据编号=?");
@@ -72,11 +90,14 @@ inline std::vector<SqlTextEntry> dealSqlTexts()
         {.name = "MaxStreamSn", .text = MaxStreamSn},
         {.name = "LatestUnitPrice",
             .text = LatestUnitPriceStart,
-            .completion = QStringLiteral("7") + LatestUnitPriceItem + QStringLiteral("3")},
+            .completion = QStringLiteral("7") + LatestUnitPriceItem + QStringLiteral("3") + LatestUnitPriceKind
+                + QStringLiteral("3")},
         {.name = "CheckTableDelete", .text = CheckTableDelete, .writes = true},
         {.name = "CheckTableNew", .text = CheckTableNew, .writes = true},
         {.name = "CheckShortStock", .text = CheckShortStock},
         {.name = "CheckShortReturn", .text = CheckShortReturn, .completion = QStringLiteral("7")},
+        {.name = "CheckForeignLots", .text = CheckForeignLots, .params = {7}},
+        {.name = "DocPartnerName", .text = DocPartnerName, .params = {7}},
         {.name = "LedgerRow", .text = LedgerRowColumns, .completion = LedgerRowFrom, .writes = true},
         {.name = "RemarkRowBySn", .text = RemarkRowBySn, .completion = quotedSn, .writes = true},
         {.name = "RemarkBySn", .text = RemarkBySn, .completion = quotedSn},
@@ -88,6 +109,9 @@ inline std::vector<SqlTextEntry> dealSqlTexts()
         {.name = "DocLots", .text = DocLots, .params = {sn}},
         {.name = "LotStockWithout", .text = LotStockWithout, .params = {1, sn}},
         {.name = "LotTaker", .text = LotTaker, .params = {1, sn}},
+        {.name = "DocLotPartners", .text = DocLotPartners, .params = {sn}},
+        {.name = "LotReturnableWithout", .text = LotReturnableWithout, .params = {1, 7, sn}},
+        {.name = "LotReturner", .text = LotReturner, .params = {1, 7}},
         {.name = "DocStoredFlags", .text = DocStoredFlags, .params = {sn}},
         {.name = "UnpostRows", .text = UnpostRows, .params = {sn}, .writes = true},
         {.name = "VoidRows", .text = VoidRows, .params = {sn}, .writes = true},

@@ -11,6 +11,7 @@
 #include "ClsKovraCellExt.h"
 #include "KovraCell.h"
 #include "Platform.h"
+#include "UTextbox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -222,9 +223,11 @@ void FrmDeals::build()
     MC->SetIndicateBeginningAndEnding(true);
     m_doc = std::make_unique<DealDocument>(m_DocStyle, m_shop, MC->model());
     m_doc->setUpLines();
+    // A document shown, started or changed in state: the grid shows its new lines and cells in full.
     m_doc->stateApplied = [this] {
         toScreen();
         ApplyDocState();
+        MC->ReDrawGrid();
     };
     m_doc->listReloaded = [this] { ReloadDocSn(); };
     m_doc->stockChanged = [this] { StockSelect->RefreshStock(); };
@@ -278,6 +281,7 @@ void FrmDeals::load()
         return;
     StockSelect->setMode(m_DocStyle);
     StockSelect->hide();
+    m_stockShown = false;
     LabTips[6]->hide();
     PicSplit->hide();
     m_splitReset = true;
@@ -304,6 +308,40 @@ void FrmDeals::toScreen()
     ChkSavePrice->setChecked(m_doc->SavePrice);
     TxtDocPS->setPlainText(m_doc->Remark);
     DoCountAndSum();
+    followPartner();
+}
+
+void FrmDeals::followPartner()
+{
+    // The panel offers what the shown document may take, whoever its partner: a document picked
+    // in the list or a new one changes the partner without the partner box's change event.
+    const qint32 partner = m_doc->SelectedUnitSn;
+    if (m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSalesReturn) {
+        showStockHint();
+        if (partner != 0)
+            StockSelect->StartToWork();
+        CmdAddGoods->setEnabled(partner != 0);
+    }
+    if (StockSelect->SelectedUnitSn() == partner)
+        return;
+    StockSelect->setSelectedUnitSn(partner);
+    // Without a partner the panel keeps its rows unless told: a return's list is then empty.
+    if (partner == 0 && StockSelect->started())
+        StockSelect->RefreshStock();
+}
+
+void FrmDeals::showStockHint()
+{
+    const QString name = UnitSelect->SelectedUnitName();
+    if (m_doc->SelectedUnitSn == 0)
+        LabTips[6]->setText(StockHint);
+    else if (m_DocStyle == DocPurchaseReturn)
+        LabTips[6]->setText(QStringLiteral("下表中显示的为从") + name
+            + QStringLiteral("购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中"));
+    else if (m_DocStyle == DocSalesReturn)
+        LabTips[6]->setText(QStringLiteral("下表中显示的为向") + name
+            + QStringLiteral("销售过的商品及数量,请从中选择商品将其加入到屏幕下方的单据表中"));
+    LabTips[6]->adjustSize();
 }
 
 void FrmDeals::fromScreen()
@@ -409,6 +447,16 @@ void FrmDeals::onGridEvent(const QString &name, short button, int row, int col)
         const QString title = MC->model().GetTextByCell(0, col);
         if (title == QuantityTitle || title == PriceTitle)
             DoCountAndSum();
+    } else if (name == QLatin1String("InputCellErr")) {
+        // The grid kept the cell as it was; the operator learns why his text was not taken.
+        const QString title = MC->model().GetTextByCell(0, col);
+        if (title == QuantityTitle || title == PriceTitle) {
+            const QString why = numberRefusal(title, MC->TxtInputBox->Text())
+                                    .value_or(title == QuantityTitle ? MsgQuantityNotNumber : MsgPriceNotNumber);
+            platform().messageBox(why, MsgButtons::Ok, MsgIcon::Exclamation);
+            // The editor shows the kept text again, so that leaving it does not refuse twice.
+            MC->TxtInputBox->setText(MC->model().GetTextByCell(row, col));
+        }
     } else if (name == QLatin1String("DblClick") && button == 1 && row >= 1 && row <= MC->GetRows()) {
         if (refuseChange())
             return;
@@ -440,8 +488,9 @@ void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
     MC->CopyRowFromSourceMcByColTit(*source, row, line);
     if (m_DocStyle == DocPurchase)
         MC->SetTextByCell2(NotAssignedSerial, line, LotTitle);
-    if (m_DocStyle == DocPurchase || m_DocStyle == DocSales)
-        MC->SetTextByCell2(GetLatestUnitPrice(m_shop.connection(), item, partner).toString(), line, PriceTitle);
+    m_doc->SelectedUnitSn = partner;
+    if (const std::optional<Currency> price = m_doc->presetPrice(item))
+        MC->SetTextByCell2(price->toString(), line, PriceTitle);
     MC->SetGridColorStyle1(0, MC->GetCols());
     MC->ReDrawGrid();
     MC->ShowLastRow();
@@ -449,26 +498,22 @@ void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
 
 void FrmDeals::onPartnerSelected()
 {
-    const QString name = UnitSelect->SelectedUnitName();
+    m_doc->SelectedUnitSn = UnitSelect->SelectedUnitSn();
     if (m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSalesReturn) {
-        LabTips[6]->setText(m_DocStyle == DocPurchaseReturn ? QStringLiteral("下表中显示的为从") + name
-                    + QStringLiteral("购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中")
-                                                            : QStringLiteral("下表中显示的为向") + name
-                    + QStringLiteral("销售过的商品及数量,请从中选择商品将其加入到屏幕下方的单据表中"));
-        LabTips[6]->adjustSize();
+        showStockHint();
         StockSelect->StartToWork();
         CmdAddGoods->setEnabled(true);
     }
-    m_doc->SelectedUnitSn = UnitSelect->SelectedUnitSn();
     StockSelect->setSelectedUnitSn(UnitSelect->SelectedUnitSn());
 }
 
 void FrmDeals::toggleStock()
 {
-    const bool show = !StockSelect->isVisible();
+    const bool show = !m_stockShown;
+    m_stockShown = show;
     StockSelect->setVisible(show);
     LabTips[6]->setVisible(show);
-    PicSplit->setVisible(!PicSplit->isVisible());
+    PicSplit->setVisible(PicSplit->isHidden());
     layOut();
 }
 
@@ -496,7 +541,9 @@ void FrmDeals::layOut()
     PicFrame[1]->setGeometry(0, twipsToPixels(H - BottomHeight), twipsToPixels(W), twipsToPixels(BottomHeight));
     const int fw = PicFrame[0]->width();
     const int fh = PicFrame[0]->height();
-    if (!StockSelect->isVisible()) {
+    // The panel's own flag: a layout while the screen is hidden (behind another child window)
+    // must keep its place.
+    if (!m_stockShown) {
         MC->setGeometry(0, 0, fw, fh);
         return;
     }

@@ -93,6 +93,9 @@ private:
     void onGridEvent(const QString &name, short button, int row, int col);
     void onStockPicked(qint32 item, qint32 lot, int row, KovraCell *source);
     void onPartnerSelected();
+    // The stock panel, its hint and "添加商品..." after the shown document's partner changed.
+    void followPartner();
+    void showStockHint();
     void onDocSnPicked();
     void page(bool next);
     void toggleStock();
@@ -101,6 +104,7 @@ private:
     const ShopContext &m_shop;
     std::unique_ptr<DealDocument> m_doc;
     bool m_loaded = false;
+    bool m_stockShown = false; // "stock panel shown"
     bool m_listReady = true;
     bool m_splitReset = true;
     bool m_dragging = false;

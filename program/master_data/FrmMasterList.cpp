@@ -1,5 +1,6 @@
 #include "FrmMasterList.h"
 
+#include "FrmImportPreview.h"
 #include "FrmMasterEdit.h"
 #include "shell/ListScreen.h"
 
@@ -19,6 +20,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -60,6 +63,10 @@ constexpr int GridTop = 1050;
 constexpr int GridHeightLess = 1900;
 constexpr int ButtonsBelowGrid = 120;
 constexpr int ButtonHeight = 495;
+// "导入..." and "导出模板", each as wide as "新增" with its gap.
+constexpr int ImportButtonsWidth = 2 * 1310;
+
+const QString TemplateNameTail = QStringLiteral("导入模板.xlsx");
 
 QPushButton *button(QWidget *parent, const QString &caption, const QString &name, int left, int top, int width = 1215)
 {
@@ -105,11 +112,16 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
         CmdPower->setVisible(false);
         CmdPassword->setVisible(false);
     } else {
-        CmdCopy = button(P, CopyCaption, QStringLiteral("CmdCopy"), 0, 60);
-        CmdAddNew = button(P, AddCaption, QStringLiteral("CmdAdd"), 1310, 60);
-        CmdEdit = button(P, EditCaption, QStringLiteral("CmdEdit"), 2620, 60, 1335);
-        CmdDel = button(P, DeleteCaption, QStringLiteral("CmdDel"), 4050, 60);
-        P->resize(twipsToPixels(4050 + 1215), twipsToPixels(60 + ButtonHeight));
+        // The import and its template stand before the record buttons.
+        CmdImport = button(P, ImportCaption, QStringLiteral("CmdImport"), 0, 60);
+        CmdTemplate = button(P, ExportTemplateCaption, QStringLiteral("CmdTemplate"), ImportButtonsWidth / 2, 60);
+        CmdCopy = button(P, CopyCaption, QStringLiteral("CmdCopy"), ImportButtonsWidth, 60);
+        CmdAddNew = button(P, AddCaption, QStringLiteral("CmdAdd"), ImportButtonsWidth + 1310, 60);
+        CmdEdit = button(P, EditCaption, QStringLiteral("CmdEdit"), ImportButtonsWidth + 2620, 60, 1335);
+        CmdDel = button(P, DeleteCaption, QStringLiteral("CmdDel"), ImportButtonsWidth + 4050, 60);
+        P->resize(twipsToPixels(ImportButtonsWidth + 4050 + 1215), twipsToPixels(60 + ButtonHeight));
+        connect(CmdImport, &QPushButton::clicked, this, &FrmMasterList::CmdImport_Click);
+        connect(CmdTemplate, &QPushButton::clicked, this, &FrmMasterList::CmdTemplate_Click);
         Command1 = button(this, ResetCaption, QStringLiteral("Command1"), 8160, 0, 1800);
         // The batch reset is for maintenance only: Setting.ini has to ask for it.
         Command1->setVisible(m_logic.maintenanceMode());
@@ -331,6 +343,56 @@ void FrmMasterList::CmdPassword_Click()
 void FrmMasterList::Command1_Click()
 {
     runStep(objectName() + QStringLiteral(".Command1_Click"), 1, [this] { m_logic.resetMnemonics(); });
+}
+
+void FrmMasterList::CmdImport_Click()
+{
+    if (!m_logic.shop().user.hasPower(m_logic.texts().powerAdd)) {
+        platform().messageBox(NoPowerToAddText, MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    std::optional<QString> path;
+    if (chooseImportFile) {
+        path = chooseImportFile(this);
+    } else {
+        const QString chosen = QFileDialog::getOpenFileName(this, ImportCaption, QString(),
+            ImportFilterXlsx + QStringLiteral(";;") + ImportFilterCsv + QStringLiteral(";;") + ImportFilterAll);
+        if (!chosen.isEmpty())
+            path = chosen;
+    }
+    if (!path)
+        return;
+    auto *preview = new FrmImportPreview(m_logic.kind(), m_logic.shop(), *path, this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    if (!preview->loaded()) {
+        preview->close();
+        return;
+    }
+    connect(preview, &QDialog::accepted, this, [this] { FilterMC1->RefreshMC(); });
+    if (runImportPreview)
+        runImportPreview(preview);
+    else
+        preview->exec();
+}
+
+void FrmMasterList::CmdTemplate_Click()
+{
+    SaveFileRequest request;
+    request.title = ExportTemplateCaption;
+    request.filters = {{ImportFilterXlsx, QStringLiteral("*.xlsx")}};
+    request.initialName = m_logic.texts().caption + TemplateNameTail;
+    request.defaultExtension = QStringLiteral("xlsx");
+    const std::optional<QString> path = platform().saveFileName(request);
+    if (!path)
+        return;
+    try {
+        MasterImportLogic logic(m_logic.kind(), m_logic.shop());
+        writeImportTemplate(logic, *path);
+    } catch (const std::exception &e) {
+        platform().messageBox(TemplateFailedText.arg(describeError(e)), MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    platform().messageBox(TemplateSavedText.arg(QDir::toNativeSeparators(*path)), MsgButtons::Ok, MsgIcon::Information);
 }
 
 void FrmMasterList::layOut()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -19,6 +20,7 @@ class QPushButton;
 namespace kovra {
 
 class FilterMC;
+class FrmImportPreview;
 class FrmMasterEdit;
 
 class FrmMasterList : public QWidget {
@@ -33,6 +35,10 @@ public:
 
     // How an editor is shown; by default modally. Tests show it without waiting.
     std::function<void(FrmMasterEdit *)> runEditor;
+    // The file "导入..." reads: by default the file dialog; nothing when cancelled.
+    std::function<std::optional<QString>(QWidget *owner)> chooseImportFile;
+    // How the import preview is shown; by default modally. Tests show it without waiting.
+    std::function<void(FrmImportPreview *)> runImportPreview;
     // How "设置权限" hands a user number to the permission editor; unset: the button is hidden.
     std::function<void(long user, QWidget *owner)> openPermissions;
     void setPermissionEditor(std::function<void(long user, QWidget *owner)> open);
@@ -47,6 +53,8 @@ public:
     void CmdPower_Click();
     void CmdPassword_Click();
     void Command1_Click();
+    void CmdImport_Click();
+    void CmdTemplate_Click();
 
     // The partner kinds ticked now.
     PartnerKinds ticked() const;
@@ -61,6 +69,8 @@ public:
     QPushButton *CmdPower = nullptr;
     QPushButton *CmdPassword = nullptr;
     QPushButton *Command1 = nullptr;
+    QPushButton *CmdImport = nullptr;
+    QPushButton *CmdTemplate = nullptr;
     QGroupBox *FraStyle = nullptr;
     QCheckBox *ChkStyle[2] = {nullptr, nullptr};
 

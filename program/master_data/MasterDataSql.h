@@ -58,6 +58,8 @@ inline const QString UserWhereNone = QStringLiteral(" where 1=2");
 inline const QString UserWhereAll = QStringLiteral(" where 1=1 ");
 inline const QString UserOrderBy = QStringLiteral(" ORDER BY 用户编号 ");
 inline const QString UserDeleteHead = QStringLiteral("Select * From 用户信息表 Where 用户编号 = ");
+inline const QString UserPowersDeleteHead = QStringLiteral("Select * From 用户权限设置表 Where 用户编号 = ");
+inline const QString UserPowersKeyHead = QStringLiteral("select 用户编号 from 用户权限设置表 where 用户编号=");
 inline const QString UserLoadHead = QStringLiteral("SELECT * from 用户信息表 Where 用户编号=");
 inline const QString UserAdd = QStringLiteral(
     "select 用户编号,用户姓名,性别,出身日期,身份证号码,入职日期,职位,移动电话,家庭电话,用户名助记码,职位助记码 from "
@@ -73,6 +75,11 @@ inline const QString UserDocuments = QStringLiteral("select distinct 单据编�
 
 // "select <every column of the user table but 密码> from 用户信息表": the list's head.
 QString userListHead(const QStringList &tableColumns);
+
+// The import's writes, over columns read from the table: "insert into [T] ([a],[b]) values (?,?)"
+// (with `rows` rows of values) and "update [T] set [a]=?,[b]=? where [key]=?".
+QString importInsert(const QString &table, const QStringList &columns, int rows = 1);
+QString importUpdate(const QString &table, const QStringList &columns, const QString &keyColumn);
 
 // Every text above as the lists and editors complete it, on the demo shop: item 3, partner 7
 // (东街便利店), user 2, and a quick-filter addition as the filter grid makes one.
@@ -129,12 +136,25 @@ inline std::vector<SqlTextEntry> masterDataSqlTexts()
             .text = userHead + UserWhereAll,
             .completion = QStringLiteral(" and ([用户姓名] like '%王%')") + UserOrderBy},
         {.name = "UserDelete", .text = UserDeleteHead, .completion = user, .writes = true},
+        {.name = "UserPowersDelete", .text = UserPowersDeleteHead, .completion = user, .writes = true},
+        {.name = "UserPowersKey", .text = UserPowersKeyHead, .completion = user},
         {.name = "UserLoad", .text = UserLoadHead, .completion = user},
         {.name = "UserAdd", .text = UserAdd, .writes = true},
         {.name = "UserEdit", .text = UserEditHead, .completion = user, .writes = true},
         {.name = "UserLastKey", .text = UserLastKey},
         {.name = "UserKey", .text = UserKeyHead, .completion = user},
         {.name = "UserDocuments", .text = UserDocuments, .params = {2}},
+
+        {.name = "ImportItemInsert",
+            .text
+            = importInsert(QStringLiteral("商品信息"), {QStringLiteral("商品名称"), QStringLiteral("计量单位")}, 2),
+            .params = {QStringLiteral("雪碧"), QStringLiteral("瓶"), QStringLiteral("芬达"), QStringLiteral("瓶")},
+            .writes = true},
+        {.name = "ImportPartnerUpdate",
+            .text = importUpdate(QStringLiteral("往来单位信息"),
+                {QStringLiteral("往来单位简称"), QStringLiteral("作为客户")}, QStringLiteral("往来单位编号")),
+            .params = {QStringLiteral("东街"), -1, 7},
+            .writes = true},
     };
 }
 

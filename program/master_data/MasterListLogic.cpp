@@ -136,11 +136,21 @@ int MasterListLogic::deleteSelected(KovraCellModel &grid) const
         + grid.GetTextByCell2(row, t.nameColumn);
     if (platform().messageBox(question, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return -1;
-    m_shop.db->DelDBByOpenstr(t.deleteHead + keyText);
-    // A deletion the database refused keeps its row in the list.
-    QString left;
-    if (m_shop.db->GetDBByOpenstr(t.keyHead + keyText, left) >= 0)
-        return -1;
+    {
+        // A user goes with his permission rows, all or nothing: a user added later gets the freed
+        // number and must not find the old rights (login included) waiting for him.
+        Transaction transaction(m_shop.connection());
+        m_shop.db->DelDBByOpenstr(t.deleteHead + keyText);
+        if (m_kind == MasterKind::Users)
+            m_shop.db->DelDBByOpenstr(sql::UserPowersDeleteHead + keyText);
+        // A deletion the database refused (the helper has said so) keeps its row in the list.
+        QString left;
+        if (m_shop.db->GetDBByOpenstr(t.keyHead + keyText, left) >= 0)
+            return -1;
+        if (m_kind == MasterKind::Users && m_shop.db->GetDBByOpenstr(sql::UserPowersKeyHead + keyText, left) >= 0)
+            return -1;
+        transaction.commit();
+    }
     grid.DelRow(row);
     grid.SetGridColorStyle1(0, grid.GetCols() - 1);
     grid.ReDrawGrid();
@@ -254,6 +264,44 @@ QString userListHead(const QStringList &tableColumns)
             shown << QStringLiteral("[") + column + QStringLiteral("]");
     }
     return QStringLiteral("select ") + shown.join(QStringLiteral(",")) + QStringLiteral(" from ") + UserTable;
+}
+
+} // namespace kovra::sql
+
+namespace kovra::sql {
+
+namespace {
+
+QString bracketed(const QString &column)
+{
+    return QStringLiteral("[") + column + QStringLiteral("]");
+}
+
+} // namespace
+
+QString importInsert(const QString &table, const QStringList &columns, int rows)
+{
+    QStringList names;
+    QStringList marks;
+    for (const QString &column : columns) {
+        names << bracketed(column);
+        marks << QStringLiteral("?");
+    }
+    const QString row = QStringLiteral("(") + marks.join(u',') + QStringLiteral(")");
+    QStringList values;
+    for (int r = 0; r < rows; ++r)
+        values << row;
+    return QStringLiteral("insert into ") + bracketed(table) + QStringLiteral(" (") + names.join(u',')
+        + QStringLiteral(") values ") + values.join(u',');
+}
+
+QString importUpdate(const QString &table, const QStringList &columns, const QString &keyColumn)
+{
+    QStringList sets;
+    for (const QString &column : columns)
+        sets << bracketed(column) + QStringLiteral("=?");
+    return QStringLiteral("update ") + bracketed(table) + QStringLiteral(" set ") + sets.join(u',')
+        + QStringLiteral(" where ") + bracketed(keyColumn) + QStringLiteral("=?");
 }
 
 } // namespace kovra::sql

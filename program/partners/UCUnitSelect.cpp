@@ -113,9 +113,19 @@ void UCUnitSelect::openList()
     // only move the selection back to row 1 under the operator's keys.
     m_list->FilterMC1->TimDelay()->stop();
     m_list->showModally();
+    keepActivation();
     setSelectedUnitSn(m_list->SelectedUnits);
     if (SelectedUnitSn() != old)
         emit Selected();
+}
+
+void UCUnitSelect::keepActivation()
+{
+    // A window manager hands the activation back to the list's owner; without one the main window
+    // stays inactive, and the click that then activates it activates the child window that the
+    // workspace knew as active before this one.
+    window()->activateWindow();
+    UTextbox1->TB->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 } // namespace kovra

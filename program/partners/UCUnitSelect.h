@@ -64,6 +64,8 @@ protected:
 private:
     void onBoxEvent(QString &EventName, short &KeyCode, short &KeyAscii, short &Button);
     void openList();
+    // The box's window and child window stay the active ones after the list closes.
+    void keepActivation();
 
     UnitChoice m_choice;
     bool m_showSupplier = true;

@@ -22,6 +22,7 @@ PrintDocument printDocumentOf(const DealDocument &doc, const KovraCellModel &lin
     print.CompanyName = shop.CompanyName;
     print.DateText = doc.DocDate;
     print.Number = doc.DocSn;
+    print.Remark = doc.Remark;
     if (shop.db) {
         print.PartnerName = partnerName(*shop.db, doc.SelectedUnitSn).value_or(QString());
         shop.db->GetDBByOpenstr(MakerNameQuery, print.MakerName, QString(), {doc.DocMaker});

@@ -1,5 +1,6 @@
 #include "FrmPrintPreview.h"
 
+#include "PrintFont.h"
 #include "PrintReplay.h"
 
 #include "ClsKovraCellExt.h"
@@ -139,7 +140,8 @@ bool PrinterJobs::printPage(const PrintLayout &layout, int page)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(m_printerName);
-    printer.setDocName(PreviewTitle);
+    // The queue and the printer's own display tell the documents apart by it.
+    printer.setDocName(printJobName(layout));
     preparePrinter(printer, layout);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -155,7 +157,7 @@ FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterNa
     , m_printer(choosePrinter(DefPrinterName))
     , m_seal(seal)
     , m_screenSeal(sealWithoutBackground(seal))
-    , m_jobs(jobs ? std::move(jobs) : std::make_unique<PrinterJobs>(DefPrinterName, seal))
+    , m_jobs(jobs ? std::move(jobs) : std::make_unique<PrinterJobs>(m_printer.name, seal))
 {
     build();
 }
@@ -169,9 +171,17 @@ FrmPrintPreview::FrmPrintPreview(PreviewDocument source, const QString &DefPrint
     , m_printer(choosePrinter(DefPrinterName))
     , m_seal(seal)
     , m_screenSeal(sealWithoutBackground(seal))
-    , m_jobs(jobs ? std::move(jobs) : std::make_unique<PrinterJobs>(DefPrinterName, seal))
+    , m_jobs(jobs ? std::move(jobs) : std::make_unique<PrinterJobs>(m_printer.name, seal))
 {
     build();
+}
+
+void FrmPrintPreview::refusePrinting(const QString &reason)
+{
+    m_printer.canPrint = false;
+    m_printingRefused = true;
+    F->setTitle(reason);
+    setPrintEnabled(true);
 }
 
 void FrmPrintPreview::build()
@@ -200,9 +210,8 @@ void FrmPrintPreview::build()
             box->setProperty("Index", op.textField + 1);
             box->setFrameShape(QFrame::NoFrame);
             box->setGeometry(op.x, op.y, op.w, op.h);
-            QFont font(op.fontName);
-            font.setPointSizeF(op.fontSize);
-            box->setFont(font);
+            // The printed page breaks the text where this box wrapped it: both in the same font.
+            box->setFont(printFont(op.fontName, op.fontSize));
             box->setReadOnly(op.locked);
             if (op.locked) {
                 QPalette face = box->palette();
@@ -367,6 +376,12 @@ void FrmPrintPreview::setPrintEnabled(bool enabled)
 {
     CmdPrintCur->setEnabled(enabled && m_printer.canPrint);
     CmdPrintAll->setEnabled(enabled && m_printer.canPrint);
+    CmdSavePdf->setEnabled(!m_printingRefused);
+}
+
+void FrmPrintPreview::reportRefusedJob()
+{
+    platform().messageBox(PrintFailedText + m_printer.name, MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 void FrmPrintPreview::takeTypedTexts()
@@ -401,7 +416,8 @@ void FrmPrintPreview::PrintCurPage()
     setPrintEnabled(false);
     Timer1->start();
     takeTypedTexts();
-    m_logic.PrintCurPage(*m_jobs);
+    if (!m_logic.PrintCurPage(*m_jobs))
+        reportRefusedJob();
 }
 
 void FrmPrintPreview::PrintAllPages()
@@ -409,8 +425,10 @@ void FrmPrintPreview::PrintAllPages()
     setPrintEnabled(false);
     Timer1->start();
     takeTypedTexts();
-    m_logic.PrintAllPages(*m_jobs);
+    const bool printed = m_logic.PrintAllPages(*m_jobs);
     showPage();
+    if (!printed)
+        reportRefusedJob();
 }
 
 void FrmPrintPreview::SaveAsPdf()
@@ -427,6 +445,8 @@ void FrmPrintPreview::SaveAsPdf()
     takeTypedTexts();
     if (!writeLayoutToPdf(m_logic.layout(), *path, m_seal))
         platform().messageBox(SavePdfFailedText + *path, MsgButtons::Ok, MsgIcon::Exclamation);
+    else
+        platform().messageBox(PdfSavedText + *path, MsgButtons::Ok, MsgIcon::Information);
 }
 
 void showPrintPreview(const QString &TmpName, const PrintDocument &doc, CPublic &pub, const QString &DefPrinterName,
@@ -436,12 +456,15 @@ void showPrintPreview(const QString &TmpName, const PrintDocument &doc, CPublic 
         platform().messageBox(NoTemplateText);
         return;
     }
-    // A template that stops loading was reported; what it placed so far is still shown.
+    // A template that stops loading was reported; what it placed so far is still shown, but never
+    // printed: the forms in the printer would come out blank or wrong.
     PrintTemplate tmpl;
-    LoadFromInI(TmpName, QString(), tmpl);
+    const bool loaded = LoadFromInI(TmpName, QString(), tmpl);
     const QImage seal(QFileInfo(TmpName).dir().filePath(SealFileName));
     FrmPrintPreview preview(
         PreviewDocument {tmpl, doc, &pub, today}, DefPrinterName, seal, SaveMcWidthTo, nullptr, parent);
+    if (!loaded)
+        preview.refusePrinting(TemplateFailedCaption + TmpName);
     preview.exec();
 }
 

@@ -84,6 +84,9 @@ public:
     // Every page, laid out as printed, into one PDF file chosen with the save dialog.
     void SaveAsPdf();
 
+    // No printing and no PDF, for the reason the frame then shows (a template that did not load).
+    void refusePrinting(const QString &reason);
+
     void done(int result) override;
 
 protected:
@@ -98,11 +101,13 @@ private:
     // What the operator typed and picked on the page, into the pages to print.
     void takeTypedTexts();
     void setPrintEnabled(bool enabled);
+    void reportRefusedJob();
 
     std::unique_ptr<PreviewDocument> m_source;
 
     PrintPreviewLogic m_logic;
     PrinterState m_printer;
+    bool m_printingRefused = false;
     QImage m_seal;
     QImage m_screenSeal;
     std::unique_ptr<PrintJobs> m_jobs;

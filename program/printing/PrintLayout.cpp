@@ -230,6 +230,7 @@ PrintLayout layoutDocument(
         {placeholder::Maker, doc.MakerName},
         {placeholder::Date, doc.DateText},
         {placeholder::Number, doc.Number},
+        {placeholder::Remark, doc.Remark},
     };
     if (amountColumn >= 0) {
         captions.insert(placeholder::DocumentSum, totalText);
@@ -300,7 +301,8 @@ PrintLayout layoutDocument(
         }
         for (int f = 0; f < int(tmpl.Texts.size()); ++f) {
             const TemplateTextField &field = tmpl.Texts[f];
-            PrintOp op = textOp(field.Left, field.Top, field.Width, field.Height, field.Text, PrintOp::Align::Wrapped);
+            const QString text = field.Tag == RemarkFieldTag ? field.Text + doc.Remark : field.Text;
+            PrintOp op = textOp(field.Left, field.Top, field.Width, field.Height, text, PrintOp::Align::Wrapped);
             op.textField = f;
             op.locked = field.Locked;
             op.fontName = field.FontName;

@@ -34,6 +34,7 @@ struct PrintDocument {
     QString MakerName;
     QString DateText;
     QString Number;
+    QString Remark;
     // The lines grid: its titles, each column's alignment (0 left, 1 right, 2 centred) and relative
     // width (fitted to the template's grid width; none given: equal widths), then the lines.
     QStringList titles;

@@ -8,8 +8,14 @@ namespace kovra {
 
 PrinterState choosePrinter(const QString &DefPrinterName)
 {
-    const bool found = !DefPrinterName.isEmpty() && platform().printerNames().contains(DefPrinterName);
-    return {(found ? PrinterReadyCaption : PrinterMissingCaption) + DefPrinterName, found};
+    const QString name = DefPrinterName.isEmpty() ? platform().defaultPrinterName() : DefPrinterName;
+    const bool found = !name.isEmpty() && platform().printerNames().contains(name);
+    return {name, (found ? PrinterReadyCaption : PrinterMissingCaption) + name + PrinterChoiceHint, found};
+}
+
+QString printJobName(const PrintLayout &layout)
+{
+    return layout.DocumentNumber.isEmpty() ? PreviewTitle : layout.DocumentNumber;
 }
 
 QString previewWidthsKey(int kind)
@@ -31,20 +37,22 @@ void PrintPreviewLogic::CmdPage_Click(int Index)
         ++m_page;
 }
 
-void PrintPreviewLogic::PrintCurPage(PrintJobs &jobs) const
+bool PrintPreviewLogic::PrintCurPage(PrintJobs &jobs) const
 {
-    if (m_page < pageCount())
-        jobs.printPage(m_layout, m_page);
+    return m_page >= pageCount() || jobs.printPage(m_layout, m_page);
 }
 
-void PrintPreviewLogic::PrintAllPages(PrintJobs &jobs)
+bool PrintPreviewLogic::PrintAllPages(PrintJobs &jobs)
 {
     m_page = 0;
-    PrintCurPage(jobs);
+    if (!PrintCurPage(jobs))
+        return false;
     while (m_page < pageCount() - 1) {
         CmdPage_Click(1);
-        PrintCurPage(jobs);
+        if (!PrintCurPage(jobs))
+            return false;
     }
+    return true;
 }
 
 } // namespace kovra

@@ -1,5 +1,8 @@
 #include "PrintReplay.h"
 
+#include "PrintFont.h"
+#include "PrintPreviewLogic.h"
+
 #include "CQRCode.h"
 
 #include <QPageLayout>
@@ -56,10 +59,7 @@ void drawLine(QPainter &painter, const PrintOp &op, double k)
 
 void drawText(QPainter &painter, const PrintOp &op, double k)
 {
-    QFont font(op.fontName);
-    font.setPointSizeF(op.fontSize);
-    font.setItalic(op.italic);
-    painter.setFont(font);
+    painter.setFont(printFont(op.fontName, op.fontSize, op.italic));
     painter.setPen(Qt::black);
     const int x = px(op.x * k), y = px(op.y * k) + op.deviceDy;
     const QRect box(QPoint(x, y), QPoint(px((op.x + op.w) * k), px((op.y + op.h) * k) + op.deviceDy));
@@ -137,6 +137,8 @@ bool writeLayoutToPdf(const PrintLayout &layout, const QString &path, const QIma
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setResolution(600);
     printer.setOutputFileName(path);
+    // The PDF's title: a folder of saved documents tells them apart.
+    printer.setDocName(printJobName(layout));
     preparePrinter(printer, layout);
     std::vector<int> chosen = pages;
     if (chosen.empty()) {

@@ -1,5 +1,6 @@
 #include "PrintTemplate.h"
 
+#include "BoundedFile.h"
 #include "CodePage936.h"
 #include "Currency.h"
 #include "Platform.h"
@@ -46,9 +47,15 @@ LoadError fileNotReadable()
 {
     return {53, QStringLiteral("文件未找到")};
 }
+// The classic runtime's "invalid property value".
+constexpr int InvalidPropertyValue = 380;
 LoadError tooManyElements()
 {
     return {7, TooManyElementsText};
+}
+LoadError tooLarge(const QString &path)
+{
+    return {FileTooLargeNumber, fileTooLargeText(path)};
 }
 
 // Paper as large as it comes, A0's long side with a margin: at most 1200 mm (68031 twips) a side,
@@ -244,6 +251,9 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
 
     int step = StepPageSize;
     try {
+        // Before any key is read: each reading would stop at the limit and give only defaults.
+        if (ini.fileTooLarge())
+            throw tooLarge(TmpName);
         tmpl.PageWidth = requiredSize(key("PaperSize", "PageWidth"), MinPaperTwips, MaxPaperTwips);
         tmpl.PageHeight = requiredSize(key("PaperSize", "PageHeight"), MinPaperTwips, MaxPaperTwips);
         step = StepOrientation;
@@ -273,16 +283,27 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
             ifValid(requiredWhole(key("McInfo", "RowHeight", QStringLiteral("19"))), tmpl.RowHeight, 1, MaxPaperPixels);
             tmpl.DrawStyle = requiredWhole(key("McInfo", "DrawStyle"));
             ifValid(requiredWhole(key("McInfo", "DrawWidth")), tmpl.DrawWidth, 1, 8192);
+            // A grid without room for one line would print every document without its lines.
+            if (tmpl.linesPerPage() <= 0)
+                throw LoadError {InvalidPropertyValue,
+                    GridTooSmallText
+                        + QStringLiteral("Height=%1, RowHeight=%2").arg(tmpl.GridHeight).arg(tmpl.RowHeight)};
         }
 
         step = StepSql;
         tmpl.Sql = key("Sql", "Sql").trimmed().replace(QStringLiteral("参数1"), Parameter1);
 
         step = StepReadFile;
-        QFile file(TmpName);
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        switch (readBoundedFile(TmpName, bytes)) {
+        case FileRead::Read:
+            break;
+        case FileRead::Unreadable:
             throw fileNotReadable();
-        const QString text = decodeTemplate(file.readAll());
+        case FileRead::TooLarge:
+            throw tooLarge(TmpName);
+        }
+        const QString text = decodeTemplate(bytes);
         int elements = 0;
         const auto oneMore = [&] {
             if (++elements > MaxTemplateElements)

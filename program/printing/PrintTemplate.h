@@ -12,6 +12,8 @@ namespace kovra {
 inline const QString LoadTemplateWhere = QStringLiteral("VARNOK_CN.FrmLoadTemplate.LoadFromInI");
 inline const QString NoTemplateText = QStringLiteral("没有设置模板!");
 inline const QString TooManyElementsText = QStringLiteral("模板元素过多(最多2000个)");
+// The lines grid's Height and RowHeight, after the text.
+inline const QString GridTooSmallText = QStringLiteral("表格的高度放不下一行单据明细:");
 inline const QString TemplateFolderName = QStringLiteral("PrintTemplate");
 
 // Placeholder names of labels that the program fills with the document's data.
@@ -26,7 +28,12 @@ inline const QString DocumentSum = QStringLiteral("此单金额小写内容");
 inline const QString DocumentSumCapitals = QStringLiteral("此单金额大写内容");
 inline const QString PageSum = QStringLiteral("本页金额小写内容");
 inline const QString PageSumCapitals = QStringLiteral("本页金额大写内容");
+// A label of this name shows the document's remark.
+inline const QString Remark = QStringLiteral("备注内容");
 } // namespace placeholder
+
+// An editable field whose tag is this holds the document's remark after its own text ("备注:").
+inline const QString RemarkFieldTag = QStringLiteral("备注");
 
 // Dotted when printed; every other border style prints solid.
 inline constexpr int DottedBorderStyle = 3;

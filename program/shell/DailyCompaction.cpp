@@ -222,7 +222,8 @@ DatabaseUseLock::DatabaseUseLock(const QString &databasePath)
     if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &fileStat) != 0 || !S_ISREG(fileStat.st_mode))
         return;
     const QByteArray path = QFile::encodeName(file + QStringLiteral(".inuse"));
-    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Readable by whoever may read the database, and by no one else.
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, fileStat.st_mode & 0666);
     m_held = m_fd >= 0 && setUseLock(m_fd, F_RDLCK, true);
 }
 
@@ -249,7 +250,13 @@ bool processMayWrite(const QString &databasePath)
     if (file.isEmpty())
         return false;
     const QString folder = QFileInfo(file).absolutePath();
-    return ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK | W_OK, AT_EACCESS) == 0
+    // A file or folder without any write bit is read-only for the superuser too, as for every user.
+    const auto hasWriteBit = [](const QString &path) {
+        struct stat st { };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+    };
+    return hasWriteBit(file) && hasWriteBit(folder)
+        && ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK | W_OK, AT_EACCESS) == 0
         && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 

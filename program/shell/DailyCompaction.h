@@ -23,7 +23,7 @@ QString compactionBackupPath(const QString &databasePath, const QDate &day);
 std::optional<bool> compactionDue(const QString &lastCompaction, const QDate &today);
 
 // Whether this process may write the database: the file and its folder (the compaction replaces
-// the file there). A database the user may only read is left as it is.
+// the file there), each with a write bit. A database the user may only read is left as it is.
 bool processMayWrite(const QString &databasePath);
 
 // How many dated copies are kept when Setting.ini's [Backup] Keep says nothing usable.

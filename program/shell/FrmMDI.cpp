@@ -241,8 +241,7 @@ void FrmMDI::showChild(Entry &entry)
 
 void FrmMDI::openAbout()
 {
-    const auto [line1, line2] = aboutContactLines(m_shop);
-    FrmAbout about(line1, line2, this);
+    FrmAbout about(aboutInfo(m_shop, platform().programFolder()), this);
     about.exec();
 }
 
@@ -276,17 +275,6 @@ void FrmMDI::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
-}
-
-std::pair<QString, QString> aboutContactLines(const ShopContext &shop)
-{
-    QString line1 = AboutContactDefault1;
-    QString line2 = AboutContactDefault2;
-    if (cIniFile *settings = shop.settingsFile) {
-        line1 = settings->GetFile(AboutSection, AboutContactKey1, line1);
-        line2 = settings->GetFile(AboutSection, AboutContactKey2, line2);
-    }
-    return {line1, line2};
 }
 
 } // namespace kovra

@@ -118,7 +118,4 @@ private:
     bool m_closing = false;
 };
 
-// The two contact lines of the about box, read from the shop's Setting.ini with neutral defaults.
-std::pair<QString, QString> aboutContactLines(const ShopContext &shop);
-
 } // namespace kovra

@@ -8,6 +8,7 @@
 
 #include "users/LoginProcedure.h"
 
+#include "BoundedFile.h"
 #include "CPublic.h"
 #include "CXp.h"
 #include "ClsDBFunction.h"
@@ -38,11 +39,11 @@ std::pair<dev_t, ino_t> fileIdentity(const QString &path)
 
 constexpr quint32 GenericFailure = 0x80004005;
 
-void reportOpeningFailure(quint32 code, const QString &description)
+void reportOpeningFailure(quint32 code, const QString &description, const QString &path)
 {
     QString message;
     if (code == GenericFailure)
-        message = QString::fromUtf8(DatabaseNotFoundText) + QStringLiteral("\r\n");
+        message = databaseNotOpenedText(path);
     else
         message = QString::number(static_cast<qint32>(code)) + QStringLiteral("\r\n") + description;
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
@@ -129,13 +130,17 @@ bool Main()
         const QString programFolder = platform().programFolder();
         const QString folder = dataFolder(programFolder);
         state.settingsFile->INIFile = settingsFilePath(folder);
+        if (state.settingsFile->fileTooLarge()) {
+            reportOpeningFailure(FileTooLargeNumber, fileTooLargeText(state.settingsFile->INIFile), QString());
+            return false;
+        }
         applyLanguageSetting(*state.settingsFile);
 
         state.SQLPath = databasePathFromSettings(folder);
         if (folder != programFolder && !settingsNameADatabase() && !QFileInfo::exists(state.SQLPath))
             makeNewShop(state.SQLPath);
         state.ConnectionText = connectionTextFor(state.SQLPath);
-        state.connection = openDatabase(state.SQLPath);
+        state.connection = shop_file::openShopFile(state.SQLPath);
         // Only beside a file that opened as a database. Taking the lock waits out another copy's
         // compaction, which may have replaced the file meanwhile: then the new file is opened.
         const QFileInfo opened(state.SQLPath);
@@ -143,21 +148,25 @@ bool Main()
             const auto identity = fileIdentity(state.SQLPath);
             state.useLock = std::make_unique<DatabaseUseLock>(state.SQLPath);
             if (fileIdentity(state.SQLPath) != identity)
-                state.connection = openDatabase(state.SQLPath);
+                state.connection = shop_file::openShopFile(state.SQLPath);
         }
         shareConnection(state);
         // Before anything is written, so that a file this program must not open stays as it was.
         mayWrite = processMayWrite(state.SQLPath);
         schema = shop_file::checkSchemaVersion(*state.connection, mayWrite, shop_file::upgradeSteps());
     } catch (const EngineError &e) {
-        reportOpeningFailure(e.code, e.description);
+        reportOpeningFailure(e.code, e.description, state.SQLPath);
         return false;
     } catch (const std::exception &e) {
-        reportOpeningFailure(0, QString::fromLocal8Bit(e.what()));
+        reportOpeningFailure(0, QString::fromLocal8Bit(e.what()), state.SQLPath);
         return false;
     }
     if (schema == shop_file::SchemaCheck::Newer || schema == shop_file::SchemaCheck::OlderReadOnly)
         return false;
+    // Saving would fail later, one document at a time: the operator learns it now.
+    if (!mayWrite)
+        platform().messageBox(
+            QString::fromUtf8(DatabaseReadOnlyText) + state.SQLPath, MsgButtons::Ok, MsgIcon::Information);
 
     if (mayWrite)
         hashPlainPasswords(state);

@@ -10,11 +10,16 @@
 #include <QRandomGenerator>
 #include <QTime>
 
+#include <algorithm>
 #include <vector>
 
 namespace kovra::shop_file {
 
 namespace {
+
+// Every permission of the editor, its group flag and its group.
+const QString PowerNamesByNumber
+    = QStringLiteral("SELECT 权限编号, 作为母权限, 母权限 FROM 权限名称表 ORDER BY 权限编号");
 
 struct DemoItem {
     const char *name;
@@ -310,6 +315,15 @@ void addDemoShop(Connection &db, const DemoPasswords &passwords, const QDate &to
         {3, "刘强", "男", "采购员", "13800000003", buyerPowers},
     };
     const QString passwordsByUser[] = {passwords.manager, passwords.sales, passwords.buyer};
+    struct PowerName {
+        int number;
+        bool group;
+        int parent;
+    };
+    std::vector<PowerName> powerNames;
+    for (const QStringList &row : db.readTexts(PowerNamesByNumber).rows) {
+        powerNames.push_back({row.value(0).toInt(), row.value(1) == QStringLiteral("True"), row.value(2).toInt()});
+    }
     db.execute(QStringLiteral("DELETE FROM 用户信息表 WHERE 用户编号 IN (1, 2, 3)"));
     for (const DemoUser &user : users) {
         const QString name = QString::fromUtf8(user.name);
@@ -319,8 +333,20 @@ void addDemoShop(Connection &db, const DemoPasswords &passwords, const QDate &to
             {"用户编号", "用户姓名", "性别", "入职日期", "职位", "移动电话", "用户名助记码", "职位助记码", "密码"},
             {user.number, name, QString::fromUtf8(user.sex), joinedOn, position, QString::fromUtf8(user.mobile),
                 mnemonicText(pub, name), mnemonicText(pub, position), hashPassword(passwordsByUser[user.number - 1])});
-        for (int power : user.powers) {
-            rows.insert(QStringLiteral("用户权限设置表"), {"用户编号", "权限编号", "权限值"}, {user.number, power, -1});
+        // What the permission editor stores for these boxes: a row for every permission, and a
+        // group ticked when the user holds any permission of it (a cleared group hides its boxes).
+        if (user.powers.empty()) {
+            continue; // the manager holds every permission and is not edited
+        }
+        for (const PowerName &p : powerNames) {
+            const bool held = std::find(user.powers.begin(), user.powers.end(), p.number) != user.powers.end();
+            const bool groupHeld
+                = p.group && std::any_of(powerNames.begin(), powerNames.end(), [&](const PowerName &c) {
+                      return c.parent == p.number
+                          && std::find(user.powers.begin(), user.powers.end(), c.number) != user.powers.end();
+                  });
+            rows.insert(QStringLiteral("用户权限设置表"), {"用户编号", "权限编号", "权限值"},
+                {user.number, p.number, held || groupHeld ? -1 : 0});
         }
     }
 

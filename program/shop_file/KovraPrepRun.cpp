@@ -1,11 +1,13 @@
 #include "KovraPrepRun.h"
 
+#include "BoundedFile.h"
 #include "CPublic.h"
 #include "CXp.h"
 #include "ClsDBFunction.h"
 #include "Engine.h"
 #include "Platform.h"
 #include "SchemaVersion.h"
+#include "ShopDatabase.h"
 #include "ViewBuilder.h"
 #include "ViewSetup.h"
 #include "cIniFile.h"
@@ -26,10 +28,10 @@ void showFailure(quint32 code, const QString &description)
     platform().messageBox(QString::number(qint32(code)) + LineBreak + description, MsgButtons::Ok, MsgIcon::Critical);
 }
 
-void showOpeningFailure(quint32 code, const QString &description)
+void showOpeningFailure(quint32 code, const QString &description, const QString &path)
 {
     if (code == ErrGenericFailure) {
-        platform().messageBox(QString::fromUtf8(DatabaseNotFoundText) + LineBreak, MsgButtons::Ok, MsgIcon::Critical);
+        platform().messageBox(databaseNotOpenedText(path), MsgButtons::Ok, MsgIcon::Critical);
     } else {
         showFailure(code, description);
     }
@@ -51,15 +53,19 @@ PrepOutcome runKovraPrep(const QString &programFolder)
     try {
         const QString folder = dataFolder(programFolder);
         settings.INIFile = settingsFilePath(folder);
+        if (settings.fileTooLarge()) {
+            showFailure(FileTooLargeNumber, fileTooLargeText(settings.INIFile));
+            return PrepOutcome::OpenFailed;
+        }
         path = databasePathFromSettings(folder);
-        db = openDatabase(path);
+        db = openShopFile(path);
         CPublic().setCdb(db.get());
         schema = checkSchemaVersion(*db, processMayWrite(path), upgradeSteps());
     } catch (const EngineError &e) {
-        showOpeningFailure(e.code, e.description);
+        showOpeningFailure(e.code, e.description, path);
         return PrepOutcome::OpenFailed;
     } catch (const std::exception &e) {
-        showOpeningFailure(0, QString::fromLocal8Bit(e.what()));
+        showOpeningFailure(0, QString::fromLocal8Bit(e.what()), path);
         return PrepOutcome::OpenFailed;
     }
 

@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "Platform.h"
 #include "ShopDatabase.h"
+#include "UpgradeSteps.h"
 #include "shell/DailyCompaction.h"
 
 #include <QFileInfo>
@@ -56,7 +57,7 @@ void refuse(const QString &message)
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
 }
 
-void (*const ProgramSteps[])(Connection &) = {recordVersionOne};
+void (*const ProgramSteps[])(Connection &) = {recordVersionOne, repairPermissionsAndPriceReference};
 static_assert(std::size(ProgramSteps) == CurrentSchemaVersion);
 
 } // namespace

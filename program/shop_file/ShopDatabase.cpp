@@ -142,6 +142,19 @@ void createShopDatabase(const QString &path)
     }
 }
 
+std::unique_ptr<Connection> openShopFile(const QString &path)
+{
+    std::unique_ptr<Connection> db = openDatabase(path);
+    auto tables = db->openRecordset(ShopTablesQuery);
+    const bool shop = !tables->EOF() && tables->value(0).toInt() > 0;
+    tables->Close();
+    if (!shop) {
+        db->close();
+        throw EngineError(ErrGenericFailure, QStringLiteral("Not a shop database: '%1'.").arg(path));
+    }
+    return db;
+}
+
 void rebuildViews(Connection &db)
 {
     for (const ViewDefinition &view : currentViews(db)) {

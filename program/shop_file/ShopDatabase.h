@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace kovra {
 class Connection;
 }
@@ -35,5 +37,14 @@ void rebuildViews(Connection &db);
 // indexes and the schema version, with user 1 "管理员" and an empty password. Refuses an existing
 // file (std::runtime_error); on any failure the half-made file is removed and the error rethrown.
 void createShopDatabase(const QString &path);
+
+// How many of a shop's main tables a database file holds.
+inline const QString ShopTablesQuery = QStringLiteral(
+    "select count(*) from sqlite_master where type='table' and name in ('用户信息表', '商品信息', '流水清单')");
+
+// Opens the shop file at `path` as the start-ups do: a file that opens but holds none of a shop's
+// main tables (an empty file, another program's database) fails as an unreadable file does, with
+// ErrGenericFailure.
+std::unique_ptr<Connection> openShopFile(const QString &path);
 
 } // namespace kovra::shop_file

@@ -3,6 +3,7 @@
 #include "LoginProcedure.h"
 
 #include "AccessibleNames.h"
+#include "CPublic.h"
 #include "InputCodes.h"
 #include "Platform.h"
 #include "UTextbox.h"
@@ -39,6 +40,7 @@ FrmLogin::FrmLogin(ClsDBFunction &db, QWidget *parent)
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
     , m_db(db)
+    , m_throttle(librarySettingsFile())
 {
     setObjectName(QStringLiteral("FrmLogin"));
     setWindowTitle(LoginTitle);
@@ -142,15 +144,24 @@ void FrmLogin::logIn()
     const QString number = txtUserNum->Text().trimmed();
     txtUserNum->setText(number);
 
+    // After three wrong passwords in a row a try waits its delay: guessing goes no faster than that,
+    // whether the user numbers tried exist or not.
+    const QDateTime now = platform().now();
+    if (const int wait = m_throttle.secondsToWait(now); wait > 0) {
+        refuse(loginWaitText(wait));
+        return;
+    }
     LoginUserRecord user;
     switch (checkLogin(m_db, number, txtPassword->Text(), user)) {
     case LoginResult::BadUserNumber:
         refuse(BadUserNumberText);
         return;
     case LoginResult::Refused:
+        m_throttle.recordFailure(now);
         refuse(BadLoginText);
         return;
     case LoginResult::Success:
+        m_throttle.recordSuccess();
         break;
     }
     txtUserNum->setText(QString());

@@ -3,6 +3,7 @@
 // The login screen: the only window after start-up. A successful login hands the operator to
 // whoever opens the main window (loggedIn); leaving the screen ends the program.
 
+#include "LoginThrottle.h"
 #include "LoginUser.h"
 
 #include <QDialog>
@@ -26,7 +27,7 @@ inline constexpr int LoginHeightTwips = 4785;
 class FrmLogin : public QDialog {
     Q_OBJECT
 public:
-    // The user table is read through `db`.
+    // The user table is read through `db`; wrong passwords are counted in the library's settings file.
     explicit FrmLogin(ClsDBFunction &db, QWidget *parent = nullptr);
     ~FrmLogin() override;
 
@@ -62,6 +63,7 @@ private:
     void refuse(const QString &message);
 
     ClsDBFunction &m_db;
+    LoginThrottle m_throttle;
     QPixmap m_background;
     bool m_leaving = false;
 };

@@ -126,16 +126,14 @@ TEST(ClsPublicStringsTest, TextsFollowTheSystemLanguage)
     simplified.LoadStrs();
     EXPECT_EQ(simplified.StrNum3, QStringLiteral("三"));
 
+    // Any other language gives the simplified texts.
     platform.languageId = 1033;
     ClsPublicStrings other;
-    for (const QString *s : {&other.StrUnNamed, &other.StrTure, &other.StrNum0, &other.StrNum10, &other.StrZero,
-             &other.StrNegative, &other.StrDonotFill})
-        EXPECT_TRUE(s->isEmpty());
-    // Any other language assigns nothing: what the texts held stays.
-    traditional.StrTure = QStringLiteral("set by the program");
+    EXPECT_EQ(other.StrTure, QStringLiteral("是"));
+    EXPECT_EQ(other.StrNum3, QStringLiteral("叁"));
+    EXPECT_EQ(other.StrDonotFill, QStringLiteral("不填写"));
     traditional.LoadStrs();
-    EXPECT_EQ(traditional.StrTure, QStringLiteral("set by the program"));
-    EXPECT_EQ(traditional.StrNum3, QStringLiteral("三"));
+    EXPECT_EQ(traditional.StrNum3, QStringLiteral("叁"));
 }
 
 // Every one of the 36 texts comes from the library's table of the same name.

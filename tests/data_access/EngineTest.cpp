@@ -819,3 +819,29 @@ TEST(EngineCompaction, TheSqliteShellReadsTheFile)
 }
 
 } // namespace
+
+// A write run again with other values reuses its statement: every run stores its own values, a
+// failed run leaves the next one whole, a changed table is seen, and no lock outlasts a run.
+TEST(EngineWrites, ARepeatedWriteStoresEachRunsValuesAndHoldsNoLock)
+{
+    TestDatabase db;
+    const QString insert = QStringLiteral("insert into [商品信息] ([商品名称],[计量单位]) values (?,?)");
+    db->execute(insert, {QStringLiteral("可乐"), QStringLiteral("听")});
+    db->execute(insert, {QStringLiteral("雪碧"), QVariant()});
+    db->execute(QStringLiteral("CREATE UNIQUE INDEX 名称唯一 ON 商品信息 (商品名称)"));
+    EXPECT_THROW(db->execute(insert, {QStringLiteral("可乐"), QStringLiteral("箱")}), EngineError);
+    db->execute(QStringLiteral("ALTER TABLE 商品信息 ADD COLUMN 规格 TEXT"));
+    db->execute(insert, {QStringLiteral("芬达"), QStringLiteral("瓶")});
+
+    auto other = db.openAnother();
+    EXPECT_EQ(other->execute(QStringLiteral("update 商品信息 set 规格='大' where 商品名称='芬达'")), 1);
+    db->execute(insert, {QStringLiteral("红茶"), QStringLiteral("包")});
+    const TextResult rows
+        = db->readTexts(QStringLiteral("select 商品名称, 计量单位, 规格 from 商品信息 order by 商品编号"));
+    const QList<QStringList> expected {{QStringLiteral("可乐"), QStringLiteral("听"), QString()},
+        {QStringLiteral("雪碧"), QString(), QString()},
+        {QStringLiteral("芬达"), QStringLiteral("瓶"), QStringLiteral("大")},
+        {QStringLiteral("红茶"), QStringLiteral("包"), QString()}};
+    EXPECT_EQ(rows.rows, expected);
+    db->close();
+}

@@ -212,3 +212,22 @@ TEST_F(GetPY2Words, WithoutTheFileEveryCharacterReadsAlone)
         EXPECT_EQ(pub.GetPY2(QString::fromUtf8(text)), QString::fromUtf8(initials)) << text;
     EXPECT_TRUE(desktop.messages.empty());
 }
+
+// While a cache lives each character is read once: a changed WINPY shows only after it ends.
+TEST_F(GetPY2, ACacheReadsEachCharacterOnceWhileItLives)
+{
+    const QString li = QStringLiteral("李");
+    const QVariantList key {int(winpyKey(li[0]))};
+    const qint64 place
+        = db->openRecordset(QStringLiteral("select id from WINPY where Asc = ?"), key)->value(0).toLongLong();
+    {
+        PinyinCache cache(pub);
+        EXPECT_EQ(pub.GetPY2(QStringLiteral("李明")), QStringLiteral("nm"));
+        db->execute(QStringLiteral("UPDATE WINPY SET id = 19300 WHERE Asc = ?"), key);
+        EXPECT_EQ(pub.GetPY2(QStringLiteral("明李")), QStringLiteral("mn"));
+        EXPECT_THROW(pub.GetPY2(QStringLiteral("李\t")), EngineError);
+    }
+    EXPECT_EQ(pub.GetPY2(QStringLiteral("李明")), QStringLiteral("zm"));
+    db->execute(QStringLiteral("UPDATE WINPY SET id = ? WHERE Asc = ?"), {place, key[0]});
+    EXPECT_EQ(pub.GetPY2(QStringLiteral("李明")), QStringLiteral("nm"));
+}

@@ -1,3 +1,4 @@
+#include "BoundedFile.h"
 #include "CodePage936.h"
 #include "cIniFile.h"
 
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace kovra;
 
@@ -154,6 +157,52 @@ TEST_F(IniFileTest, WriteFileCreatesTheFileInTheLegacyCodePage)
     EXPECT_EQ(value, QStringLiteral("打印机 A"));
     EXPECT_EQ(readBytes(ini.INIFile), "[Printer]\r\nDefPrinterName=" + gbk("打印机 A") + "\r\n");
     EXPECT_EQ(ini.GetFile(QStringLiteral("printer"), QStringLiteral("defprintername")), QStringLiteral("打印机 A"));
+}
+
+// The file may name the shop's path: made by us it is the owner's alone, whatever the umask; a
+// mode its owner gave it stays.
+TEST_F(IniFileTest, ANewFileIsTheOwnersAloneAndAnOldOneKeepsItsMode)
+{
+    const auto modeOf = [](const QString &path) {
+        struct stat st { };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+    };
+    const mode_t savedMask = ::umask(022);
+    ASSERT_TRUE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("1")));
+    EXPECT_EQ(modeOf(ini.INIFile), mode_t(0600));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(ini.INIFile).constData(), 0640), 0);
+    ASSERT_TRUE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("B"), QStringLiteral("3")));
+    EXPECT_EQ(modeOf(ini.INIFile), mode_t(0640));
+    ::umask(savedMask);
+}
+
+// A file that never ends is read no further than the limit; one beyond the limit is neither read
+// nor replaced. Reading /dev/zero returning at all shows that the read stopped.
+TEST_F(IniFileTest, AFileBeyondTheLimitGivesTheDefaultAndIsNotWritten)
+{
+    QByteArray bytes("x");
+    EXPECT_EQ(readBoundedFile(QStringLiteral("/dev/zero"), bytes), FileRead::TooLarge);
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_EQ(readBoundedFile(QStringLiteral("/dev/zero"), bytes, 10), FileRead::TooLarge);
+
+    QByteArray limit = "[Main]\r\nA=1\r\n";
+    limit.append(QByteArray(MaxTextFileBytes - limit.size(), ' '));
+    writeBytes(ini.INIFile, limit);
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("1"));
+    EXPECT_FALSE(ini.fileTooLarge());
+
+    writeBytes(ini.INIFile, limit + ' ');
+    EXPECT_TRUE(ini.fileTooLarge());
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_FALSE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("B"), QStringLiteral("2")));
+    EXPECT_EQ(readBytes(ini.INIFile), limit + ' ');
+
+    ASSERT_TRUE(QFile::remove(ini.INIFile));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), ini.INIFile));
+    EXPECT_TRUE(ini.fileTooLarge());
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_FALSE(ini.WriteFile(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("2")));
 }
 
 // Each write changes one line or adds lines; everything else stays byte for byte.

@@ -123,8 +123,11 @@ TEST(LibStringsTest, ChosenByTheSystemLanguage)
     EXPECT_EQ(libStringsFor(2052).StrQueryErr, QStringLiteral("遇到问题,查询语句是"));
     EXPECT_EQ(libStringsFor(1028).StrNum3, QStringLiteral("三"));
     EXPECT_EQ(libStringsFor(1028).StrQueryErr, QStringLiteral("遇到問題,查詢語句是"));
+    // Any other language falls back to the simplified texts, none of them empty.
     LibStringTable other = libStringsFor(1033);
-    EXPECT_TRUE(other.StrTure.isEmpty() && other.StrQueryErr.isEmpty() && other.StrTodayButton.isEmpty());
+    EXPECT_EQ(other.StrRowCount, QStringLiteral("当前显示: 条目数="));
+    EXPECT_EQ(other.StrNum3, QStringLiteral("叁"));
+    EXPECT_EQ(libStringsFor(0).StrSortAsc, QStringLiteral("升序排列"));
 
     ScopedRecordingPlatform p;
     p.languageId = 1028;

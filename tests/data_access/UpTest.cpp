@@ -66,8 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Amounts, UpTest,
         UpCase {Zh, "", "", ""}, UpCase {Zh, "  ", "", "  "}, UpCase {Zh, "-12", "负壹拾贰元整", "12"},
         UpCase {Zh, " -1,200.50 ", "负壹仟贰佰元伍角整", "1200.5"}, UpCase {Zh, "10", "壹拾元整", "10"},
         UpCase {Zh, "20010", "贰万零壹拾元整", "20010"}, UpCase {Tw, "3", "三元整", "3"},
-        UpCase {Tw, "-10000", "負壹萬元整", "10000"}, UpCase {Tw, "0", "零元整", "0"}, UpCase {En, "3", "", "3"},
-        UpCase {En, "-12.5", "", "12.5"}, UpCase {En, "0", "", "0"},
+        UpCase {Tw, "-10000", "負壹萬元整", "10000"}, UpCase {Tw, "0", "零元整", "0"}, UpCase {En, "3", "叁元整", "3"},
+        // Another language writes the simplified capitals.
+        UpCase {En, "-12.5", "负壹拾贰元伍角整", "12.5"}, UpCase {En, "0", "零元整", "0"},
         // Above 亿 the digits take 拾, 佰, 仟 and 万, also with a fraction.
         UpCase {Zh, "999999999", "玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元整", "999999999"},
         UpCase {Zh, "1000000000", "壹拾亿万元整", "1000000000"},

@@ -185,6 +185,65 @@ TEST_F(Deal, SerialsAreBasePlusPositionAndKeptOnLaterSaves)
         "4");
 }
 
+// A line deleted or dragged before a re-save: the new line's serial is above every one in use,
+// the document's own old rows included, and no two lines ever share a lot.
+TEST_F(Deal, ARemovedOrMovedLineNeverHandsItsSerialToANewOne)
+{
+    const struct {
+        const char *name;
+        bool drag; // else delete line 1
+        const char *serials; // in grid order after the re-save
+    } cases[] = {{"delete", false, "59,60,63"}, {"drag", true, "61,58,59,60"}};
+    for (const auto &c : cases) {
+        db->execute(QStringLiteral("DELETE FROM 流水清单"));
+        db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 单据属性) VALUES (57, 'x', 1)"));
+        DealDocument &d = open(DocPurchase);
+        d.SelectedUnitSn = 1;
+        for (int item : {1, 2, 3})
+            addLine(d, NotAssignedSerial, item, QStringLiteral("1"));
+        ASSERT_EQ(d.SaveDoc(false), 0);
+        KovraCellModel &m = lines(d);
+        if (!c.drag)
+            m.DelRow(1);
+        addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
+        if (c.drag)
+            m.MoveRow(m.GetRows(), 1);
+        ASSERT_EQ(d.SaveDoc(false), 0) << c.name;
+        QStringList shown;
+        for (int r = 1; r <= m.GetRows(); ++r)
+            shown << m.GetTextByCell2(r, QStringLiteral("流水号"));
+        EXPECT_EQ(shown.join(u','), QString::fromUtf8(c.serials)) << c.name;
+        EXPECT_EQ(
+            scalar(QStringLiteral("select Count(*) from (select distinct 流水号 from 流水清单 where 单据属性=1)")),
+            QString::number(m.GetRows() + 1))
+            << c.name;
+    }
+}
+
+// Two items must never share a lot: a unit of C bought once cannot be sold twice from "its" lot.
+TEST_F(Deal, AReSavedReceiptKeepsEachItemInItsOwnLot)
+{
+    DealDocument &receipt = open(DocPurchase);
+    receipt.SelectedUnitSn = 1;
+    addLine(receipt, NotAssignedSerial, 1, QStringLiteral("10"));
+    addLine(receipt, NotAssignedSerial, 2, QStringLiteral("1"));
+    ASSERT_EQ(receipt.SaveDoc(false), 0);
+    lines(receipt).DelRow(1);
+    addLine(receipt, NotAssignedSerial, 3, QStringLiteral("1"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(receipt.SaveDoc(true), 0);
+    EXPECT_EQ(rows(QStringLiteral("select 流水号, 商品编号 from 流水清单 order by 流水号")),
+        (std::vector<QStringList> {{"2", "2"}, {"4", "3"}}));
+
+    plat.clearMessages();
+    DealDocument &issue = open(DocSales);
+    issue.SelectedUnitSn = 2;
+    addLine(issue, QStringLiteral("4"), 3, QStringLiteral("2"));
+    EXPECT_EQ(issue.SaveDoc(true), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {"出库数量不能大于库存数量!\r\n流水号4的商品,要求出库数量为2,但当前库存仅有1,无法完成出库!"});
+}
+
 TEST_F(Deal, APostingChecksPartnerLinesQuantityAndPriceInOrder)
 {
     const struct {
@@ -200,6 +259,11 @@ TEST_F(Deal, APostingChecksPartnerLinesQuantityAndPriceInOrder)
         {1, "-2", "1", true, "数量不能小于或等于0", MsgIcon::Exclamation},
         {1, "", "1", true, "数量不能小于或等于0", MsgIcon::Exclamation},
         {1, "1", "-0.01", true, "单价不能小于0", MsgIcon::Exclamation},
+        {1, "abc", "1", true, "数量必须是数字", MsgIcon::Exclamation},
+        {1, "1e15", "1", true, "数量超出范围", MsgIcon::Exclamation},
+        {1, "1", "abc", true, "单价必须是数字", MsgIcon::Exclamation},
+        {1, "1", "1e15", true, "单价超出范围", MsgIcon::Exclamation},
+        {1, "100000000", "100000000", true, "金额超出范围", MsgIcon::Exclamation},
     };
     for (const auto &c : cases) {
         plat.clearMessages();
@@ -231,6 +295,20 @@ TEST_F(Deal, APriceOfZeroPostsAndAnUnpostedSaveTakesAnyQuantity)
     EXPECT_EQ(plat.messages[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(plat.messages[0].icon, MsgIcon::Question);
     EXPECT_EQ(d.m_DocState, DocPosted);
+}
+
+// An unposted save takes any amount, but no text that is none: it would be stored as 0.
+TEST_F(Deal, AnUnpostedSaveStoresNoTextThatIsNoAmount)
+{
+    DealDocument &d = open(DocSales);
+    d.SelectedUnitSn = 2;
+    addLine(d, QStringLiteral("1"), 1, QStringLiteral("-1e3"), QStringLiteral("abc"));
+    EXPECT_EQ(d.SaveDoc(false), -1);
+    EXPECT_EQ(plat.messageTexts(), QStringList {"单价必须是数字"});
+    EXPECT_EQ(ledgerCount(), "0");
+    lines(d).SetTextByCell2(QString(), 1, QStringLiteral("单价"));
+    EXPECT_EQ(d.SaveDoc(false), 0);
+    EXPECT_EQ(rows(QStringLiteral("select 数量, 单价 from 流水清单")), (std::vector<QStringList> {{"1000", "0"}}));
 }
 
 TEST_F(Deal, AnsweringNoToThePostingQuestionWritesNothing)
@@ -280,6 +358,27 @@ TEST_F(Deal, APurchaseReturnIsCheckedAgainstTheLotsStock)
     EXPECT_EQ(plat.messageTexts(),
         QStringList {
             "出库数量不能大于库存数量!\r\n流水号" + lot + "的商品,要求出库数量为2.5,但当前库存仅有2,无法完成出库!"});
+}
+
+TEST_F(Deal, APurchaseReturnGivesBackOnlyLotsBoughtFromItsSupplier)
+{
+    db->execute(QStringLiteral(
+        "INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商) VALUES ('二厂', '二厂', -1)"));
+    const QString lot = bought(QStringLiteral("5"));
+    plat.clearMessages();
+    DealDocument &d = open(DocPurchaseReturn);
+    d.SelectedUnitSn = 3;
+    addLine(d, lot, 1, QStringLiteral("1"));
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {"退出的商品必须是从该供货商购进的!\r\n流水号" + lot + "的商品不是从二厂购进的,无法完成退出!"});
+    EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(stock(lot), "5");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM 单据临时检查表")), "0");
+    d.SelectedUnitSn = 1;
+    plat.answers.push_back(MsgAnswer::Yes);
+    EXPECT_EQ(d.SaveDoc(true), 0);
+    EXPECT_EQ(stock(lot), "4");
 }
 
 TEST_F(Deal, ASalesReturnTakesBackOnlyWhatTheCustomerBoughtAndHasNotReturned)
@@ -337,6 +436,47 @@ TEST_F(Deal, UnpostingAPurchaseWhoseLotWasTakenFromIsRefused)
     ASSERT_EQ(docs.back()->UnpostDoc(issue), 0);
     EXPECT_EQ(purchase.UnpostDoc(purchase.DocSn), 0);
     EXPECT_EQ(stock(lot), "0");
+}
+
+TEST_F(Deal, UnpostingASalesReturnWhoseUnitsWereSoldAgainIsRefused)
+{
+    const QString lot = bought(QStringLiteral("5"));
+    post(DocSales, 2, {{lot, QStringLiteral("5")}});
+    const QString giveBack = post(DocSalesReturn, 2, {{lot, QStringLiteral("2")}});
+    DealDocument &returned = *docs.back();
+    const QString resold = post(DocSales, 2, {{lot, QStringLiteral("2")}});
+    plat.clearMessages();
+    EXPECT_EQ(returned.UnpostDoc(giveBack), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {"流水号" + lot + "的商品已被单据" + resold + "使用,解除上账后库存将小于0,无法解除上账!"});
+    EXPECT_EQ(stock(lot), "0");
+}
+
+TEST_F(Deal, UnpostingASaleThatWasReturnedFromIsRefusedWhileNoOtherSaleCoversTheReturn)
+{
+    const QString lot = bought(QStringLiteral("10"));
+    const QString issue = post(DocSales, 2, {{lot, QStringLiteral("5")}});
+    DealDocument &sale = *docs.back();
+    const QString giveBack = post(DocSalesReturn, 2, {{lot, QStringLiteral("2")}});
+    DealDocument &returned = *docs.back();
+    ASSERT_EQ(stock(lot), "7");
+    plat.clearMessages();
+    EXPECT_EQ(sale.UnpostDoc(issue), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {
+            "流水号" + lot + "的商品已被单据" + giveBack + "退回,解除上账后退回数量将大于销售数量,无法解除上账!"});
+    EXPECT_EQ(plat.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(sale.m_DocState, DocPosted);
+    EXPECT_EQ(stock(lot), "7");
+
+    // A second sale to him covers the return: the first may go.
+    const QString second = post(DocSales, 2, {{lot, QStringLiteral("3")}});
+    EXPECT_EQ(sale.UnpostDoc(issue), 0);
+    EXPECT_EQ(stock(lot), "9");
+    // Without the return nothing holds the second sale.
+    ASSERT_EQ(returned.UnpostDoc(giveBack), 0);
+    EXPECT_EQ(docs.back()->UnpostDoc(second), 0);
+    EXPECT_EQ(stock(lot), "10");
 }
 
 TEST_F(Deal, AVoidDocumentStaysFinal)
@@ -543,17 +683,53 @@ TEST_F(Deal, AFailedWriteKeepsThePreviousRows)
     EXPECT_EQ(db->transactionDepth(), 0);
 }
 
-TEST_F(Deal, ReferencePricesAndTheLargestSerial)
+TEST_F(Deal, TheLargestSerial)
 {
     EXPECT_EQ(GetMaxStreamSn(*db), 0);
-    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 2), Currency());
     const QString lot = bought(QStringLiteral("5"));
     EXPECT_EQ(GetMaxStreamSn(*db), lot.toInt());
-    post(DocSales, 2, {{lot, QStringLiteral("1")}});
-    // The sales line was priced 1 with the price kept as reference.
-    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 2), Currency::fromInt(1));
-    EXPECT_EQ(GetLatestUnitPrice(*db, 2, 2), Currency());
-    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 1), Currency::fromInt(2));
+}
+
+// A partner who is supplier and customer: a sale is preset with what he was sold at, a purchase
+// with what he was bought from at, whatever came last; returns preset nothing.
+TEST_F(Deal, APickedLineStartsWithTheReferencePriceOfItsOwnDirection)
+{
+    db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商, 作为客户) "
+                               "VALUES ('百货', '百货', -1, -1)"));
+    const int both = 3;
+    auto presets = [&] {
+        QStringList out;
+        for (int kind : {DocPurchase, DocPurchaseReturn, DocSales, DocSalesReturn}) {
+            DealDocument &d = open(kind);
+            d.SelectedUnitSn = both;
+            const std::optional<Currency> p = d.presetPrice(1);
+            out << (p ? p->toString() : QStringLiteral("-"));
+        }
+        return out.join(u',');
+    };
+    EXPECT_EQ(presets(), "0,-,0,-");
+    const QString lot = bought(QStringLiteral("10"));
+    DealDocument &sale = open(DocSales);
+    sale.SelectedUnitSn = both;
+    addLine(sale, lot, 1, QStringLiteral("3"), QStringLiteral("9"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(sale.SaveDoc(true), 0);
+    DealDocument &purchase = open(DocPurchase);
+    purchase.SelectedUnitSn = both;
+    addLine(purchase, NotAssignedSerial, 1, QStringLiteral("1"), QStringLiteral("2"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(purchase.SaveDoc(true), 0);
+    // His return is priced from the lot and kept as reference, but is none.
+    DealDocument &giveBack = open(DocSalesReturn);
+    giveBack.SelectedUnitSn = both;
+    addLine(giveBack, lot, 1, QStringLiteral("1"), QStringLiteral("5"));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(giveBack.SaveDoc(true), 0);
+    EXPECT_EQ(presets(), "2,-,9,-");
+    EXPECT_EQ(GetLatestUnitPrice(*db, 1, both, DocSalesReturn), Currency::fromInt(9));
+    EXPECT_EQ(GetLatestUnitPrice(*db, 1, both, DocPurchaseReturn), Currency::fromInt(2));
+    EXPECT_EQ(GetLatestUnitPrice(*db, 2, both, DocSales), Currency());
+    EXPECT_EQ(GetLatestUnitPrice(*db, 1, 1, DocPurchase), Currency::fromInt(2));
 }
 
 TEST_F(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)
@@ -575,6 +751,29 @@ TEST_F(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)
     EXPECT_EQ(ledgerCount(), "1");
     EXPECT_EQ(d.DocSn, "采购2024-03-05-0002");
     EXPECT_EQ(lines(d).GetRows(), 0);
+}
+
+TEST_F(Deal, ASaveRefusedForLackOfPermissionKeepsTheNewDocumentAndSaysSo)
+{
+    DealDocument &d = open(DocSales);
+    d.SelectedUnitSn = 2;
+    addLine(d, QStringLiteral("0"), 1, QStringLiteral("1"));
+    const QString sn = d.DocSn;
+    shop.user.Powers[docPermission(DocSales, PowerSaveOwn)] = false;
+    for (bool closing : {true, false}) {
+        plat.clearMessages();
+        plat.answers = {MsgAnswer::Yes};
+        if (closing)
+            EXPECT_FALSE(d.mayClose());
+        else
+            EXPECT_EQ(d.newDocFromButton(), -1);
+        EXPECT_EQ(plat.messageTexts(), (QStringList {"当前单据未暂存,是否暂存?", "无权保存单据!"}));
+        EXPECT_EQ(plat.messages[1].icon, MsgIcon::None);
+        EXPECT_EQ(d.m_DocState, DocNew);
+        EXPECT_EQ(d.DocSn, sn);
+        EXPECT_EQ(lines(d).GetRows(), 1);
+    }
+    EXPECT_EQ(ledgerCount(), "0");
 }
 
 } // namespace

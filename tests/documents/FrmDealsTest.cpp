@@ -1,17 +1,11 @@
 // The document screen on the demo shop, driven by keys and mouse: the partner picked in its list,
 // a lot picked in the stock panel, quantities and prices typed into the grid, the buttons.
-#include "../partners/DemoShopControls.h"
+#include "DealsScreenFixture.h"
 
-#include "documents/FrmDeals.h"
-#include "documents/UCStockSelect.h"
-#include "partners/FrmUnitSelect.h"
-#include "partners/UCUnitSelect.h"
 #include "shell/FrmMDI.h"
-#include "shell/ShopContext.h"
-
-#include "FilterMC.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -32,91 +26,6 @@ using namespace kovra;
 using namespace kovra::test;
 
 namespace {
-
-class DealsScreen : public DemoShopControls {
-protected:
-    void open(int kind)
-    {
-        shop.db = &query;
-        shop.pub = &pub;
-        shop.settingsFile = &settings;
-        shop.user.OperatorNo = 1;
-        shop.user.OperatorName = QStringLiteral("m");
-        shop.user.Powers.fill(true);
-        screen = new FrmDeals(kind, shop, &host);
-        screen->setGeometry(0, 0, 1280, 720);
-        host.resize(1280, 720);
-        showHost();
-        screen->show();
-    }
-    KovraCell &mc() { return *screen->MC; }
-    KovraCell &stockGrid() { return *screen->StockSelect->FilterMC1->MC(); }
-    QPushButton *button(const char *caption)
-    {
-        for (QPushButton *b : screen->CmdOperate)
-            if (b->text() == QString::fromUtf8(caption))
-                return b;
-        return nullptr;
-    }
-
-    // Types the first characters of a partner's name into the box and picks the first match.
-    void pickPartner(const QString &start)
-    {
-        UCUnitSelect *box = screen->UnitSelect;
-        typeInto(box->UTextbox1, start);
-        QTimer::singleShot(0, box, [box] {
-            ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList() && box->unitList()->isVisible(); }, 5000));
-            if (!box->unitList()->isActiveWindow())
-                QApplication::setActiveWindow(box->unitList());
-            QTest::qWait(100);
-            ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList()->nameFilter() != nullptr; }, 5000));
-            QTest::keyClick(box->unitList()->nameFilter()->TB, Qt::Key_Return);
-        });
-        QTest::keyClick(box->UTextbox1->TB, Qt::Key_Return);
-        QApplication::setActiveWindow(&host);
-    }
-
-    // Shows the stock panel and double-clicks the row of `lot`.
-    void pickLot(const QString &lot)
-    {
-        if (!screen->StockSelect->isVisible())
-            QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return gridColumn(stockGrid(), QStringLiteral("流水号")).contains(lot); }, 5000));
-        const int row = int(gridColumn(stockGrid(), QStringLiteral("流水号")).indexOf(lot)) + 1;
-        stockGrid().SetTopRow(row);
-        stockGrid().ReDrawGrid();
-        QTest::mouseDClick(&stockGrid(), Qt::LeftButton, {}, cellCentre(stockGrid(), row, 2));
-    }
-
-    void typeCell(int row, const QString &title, const QString &text)
-    {
-        const int col = mc().GetColNumByCap(title);
-        QTest::mouseClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), row, col));
-        QLineEdit *editor = mc().TxtInputBox->TB;
-        ASSERT_TRUE(mc().TxtInputBox->isVisible());
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-    }
-
-    QString stockOf(const QString &lot)
-    {
-        return column(QStringLiteral("SELECT Sum(数量) FROM 流水清单 WHERE 是否上账=True AND 流水号=") + lot).value(0);
-    }
-    // A lot of the demo shop with at least `n` in stock.
-    QString lotWith(int n)
-    {
-        return column(
-            QStringLiteral("SELECT 流水号 FROM 流水清单 WHERE 是否上账=True GROUP BY 流水号 HAVING Sum(数量)>=")
-            + QString::number(n) + QStringLiteral(" ORDER BY 流水号"))
-            .value(0);
-    }
-
-    ShopContext shop;
-    FrmDeals *screen = nullptr;
-};
 
 TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt)
 {
@@ -143,15 +52,47 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
     pickLot(lot);
     ASSERT_EQ(mc().GetRows(), 1);
     EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("流水号")), lot);
+    // The line starts with what the customer last paid for the item.
+    const QString reference
+        = column(QStringLiteral(
+                     "SELECT 单价 FROM 流水清单 WHERE 单据属性=3 AND 是否上账=True AND 作为单价参考=True AND 往来单位=")
+            + QString::number(screen->UnitSelect->SelectedUnitSn()) + QStringLiteral(" AND 商品编号=")
+            + mc().GetTextByCell2(1, QStringLiteral("商品编号")) + QStringLiteral(" ORDER BY 日期 DESC, 编号 DESC"))
+              .value(0);
+    ASSERT_FALSE(reference.isEmpty());
+    EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("单价")), reference);
 
     typeCell(1, QStringLiteral("数量"), QStringLiteral("3"));
     typeCell(1, QStringLiteral("单价"), QStringLiteral("2.5"));
     EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("金额")), "7.5000");
     EXPECT_EQ(screen->LabSum1->text(), "3");
     EXPECT_EQ(screen->LabSum2->text(), "7.5");
-    // A quantity typed as text is not taken.
-    typeCell(1, QStringLiteral("数量"), QStringLiteral("abc"));
-    EXPECT_EQ(mc().GetTextByCell2(1, QStringLiteral("数量")), "3");
+    // Text that is no amount is not taken, typed or pasted, and the operator is told why.
+    const struct {
+        const char *title, *text, *message;
+        bool paste;
+    } refused[] = {{"数量", "abc", "数量必须是数字", false}, {"数量", "1e15", "数量超出范围", true},
+        {"单价", "1e15", "单价超出范围", false}, {"单价", "12元", "单价必须是数字", true}};
+    for (const auto &c : refused) {
+        desktop.clearMessages();
+        const QString title = QString::fromUtf8(c.title);
+        const QString before = mc().GetTextByCell2(1, title);
+        if (c.paste) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.text));
+            const int col = mc().GetColNumByCap(title);
+            QTest::mouseClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, col));
+            QLineEdit *editor = mc().TxtInputBox->TB;
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            typeCell(1, title, QString::fromUtf8(c.text));
+        }
+        EXPECT_EQ(mc().GetTextByCell2(1, title), before) << c.text;
+        EXPECT_EQ(desktop.messageTexts(), QStringList {QString::fromUtf8(c.message)}) << c.text;
+    }
+    QTest::mouseClick(screen->TxtDocPS, Qt::LeftButton);
+    EXPECT_EQ(desktop.messages.size(), 1u);
 
     // With a line, the partner stays.
     desktop.clearMessages();
@@ -280,6 +221,47 @@ TEST_F(DealsScreen, TheButtonsFollowTheState)
     EXPECT_TRUE(found.contains(voided));
 }
 
+// The enabling table of the states, on the demo shop's sales issues (it holds one of each).
+TEST_F(DealsScreen, EachStateEnablesItsButtonsAndControls)
+{
+    open(DocSales);
+    const char *names[] = {"新单", "暂存", "上账", "解除上账", "打印", "作废"};
+    auto shown = [&] {
+        QString s;
+        for (const char *n : names)
+            s += button(n)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        s += screen->UnitSelect->Enabled() ? QStringLiteral(" partner") : QString();
+        s += screen->TxtDocPS->isReadOnly() ? QString() : QStringLiteral(" remark");
+        s += screen->ChkSavePrice->isEnabled() ? QStringLiteral(" price") : QString();
+        for (int i = 0; i < 3; ++i)
+            s += screen->ImgDocStatus[i]->isVisible() ? QStringLiteral(" stamp%1").arg(i) : QString();
+        return s;
+    };
+    auto pick = [&](const QString &mark) {
+        for (int i = 0; i < screen->CmbDocSn->count(); ++i) {
+            const QString entry = screen->CmbDocSn->itemText(i);
+            if (mark.isEmpty() ? !entry.endsWith(u'*') && !entry.endsWith(u'#') : entry.endsWith(mark)) {
+                screen->CmbDocSn->setCurrentIndex(i);
+                return;
+            }
+        }
+        FAIL() << "no entry " << mark.toStdString();
+    };
+    EXPECT_EQ(shown(), "111000 partner remark price");
+    pick(QStringLiteral("*"));
+    EXPECT_EQ(shown(), "111011 partner remark price stamp0");
+    pick(QString());
+    ASSERT_EQ(screen->document()->m_DocState, DocPosted);
+    EXPECT_EQ(shown(), "100110 stamp1");
+    pick(QStringLiteral("#"));
+    EXPECT_EQ(shown(), "100000 stamp2");
+    screen->close();
+    shop.user.Powers[docPermission(DocSales, PowerNew)] = false;
+    screen->show();
+    ASSERT_EQ(screen->document()->m_DocState, DocNone);
+    EXPECT_EQ(shown(), "100000");
+}
+
 TEST_F(DealsScreen, ClosingWithAnUnsavedNewDocumentAsks)
 {
     open(DocSales);
@@ -293,6 +275,28 @@ TEST_F(DealsScreen, ClosingWithAnUnsavedNewDocumentAsks)
     EXPECT_EQ(desktop.messageTexts(), QStringList {"当前单据未暂存,是否暂存?"});
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Question);
     EXPECT_TRUE(column(QStringLiteral("select 单据编号 from 流水清单 where 单据编号='") + sn + "'").isEmpty());
+}
+
+TEST_F(DealsScreen, ASaveRefusedForLackOfPermissionKeepsTheScreenAndItsLines)
+{
+    open(DocSales);
+    shop.user.Powers[docPermission(DocSales, PowerSaveOwn)] = false;
+    pickPartner(QStringLiteral("东"));
+    pickLot(lotWith(1));
+    ASSERT_EQ(mc().GetRows(), 1);
+    const QString sn = screen->LabDocSN->text();
+    desktop.clearMessages();
+    desktop.answers = {MsgAnswer::Yes};
+    EXPECT_FALSE(screen->close());
+    EXPECT_TRUE(screen->isVisible());
+    desktop.answers = {MsgAnswer::Yes};
+    QTest::mouseClick(button("新单"), Qt::LeftButton);
+    EXPECT_EQ(desktop.messageTexts(),
+        (QStringList {"当前单据未暂存,是否暂存?", "无权保存单据!", "当前单据未暂存,是否暂存?", "无权保存单据!"}));
+    EXPECT_EQ(screen->LabDocSN->text(), sn);
+    EXPECT_EQ(mc().GetRows(), 1);
+    desktop.answers = {MsgAnswer::No};
+    EXPECT_TRUE(screen->close());
 }
 
 TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRemain)
@@ -312,11 +316,7 @@ TEST_F(DealsScreen, WithoutThePermissionToStartADocumentOnlyNewDocAndBrowsingRem
 
 TEST_F(DealsScreen, TheMenuOpensEachPermittedKindMaximizedAndAReopeningStartsAfresh)
 {
-    shop.db = &query;
-    shop.pub = &pub;
-    shop.settingsFile = &settings;
-    shop.user.OperatorNo = 1;
-    shop.user.Powers.fill(true);
+    useDemoShop();
     shop.user.Powers[docPermission(DocPurchaseReturn, PowerOpen)] = false;
     FrmMDI window(shop);
     const QString captions[] = {"购进入库单", "购进退出单", "销售出库单", "销售退回单"};
@@ -350,6 +350,53 @@ TEST_F(DealsScreen, TheMenuOpensEachPermittedKindMaximizedAndAReopeningStartsAfr
     window.setDocumentScreen(captions[2], nullptr);
 }
 
+// Two document screens in the main window, the sales issue opened last: once the partner list it
+// opened is gone, the sales issue is the active one, its box has the focus, and a click in its grid
+// activates no other screen.
+TEST_F(DealsScreen, AfterThePartnerListTheDocumentKeepsTheActivationAndTheFocus)
+{
+    useDemoShop();
+    FrmMDI window(shop);
+    window.setParent(&host);
+    const QString captions[] = {"购进退出单", "销售出库单"};
+    FrmDeals purchaseReturn(DocPurchaseReturn, shop);
+    FrmDeals sales(DocSales, shop);
+    window.setDocumentScreen(captions[0], &purchaseReturn);
+    window.setDocumentScreen(captions[1], &sales);
+    host.resize(1280, 800);
+    window.setGeometry(0, 0, 1280, 800);
+    showHost();
+    window.show();
+    window.openEntry(captions[0]);
+    window.openEntry(captions[1]);
+    screen = &sales;
+    QMdiSubWindow *child = window.childWindow(captions[1]);
+    ASSERT_EQ(window.workspace()->activeSubWindow(), child);
+
+    UCUnitSelect *box = sales.UnitSelect;
+    typeInto(box->UTextbox1, QStringLiteral("东"));
+    QTimer::singleShot(0, box, [box] {
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList() && box->unitList()->isVisible(); }, 5000));
+        QApplication::setActiveWindow(box->unitList());
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList()->nameFilter() != nullptr; }, 5000));
+        QTest::keyClick(box->unitList()->nameFilter()->TB, Qt::Key_Return);
+    });
+    QTest::keyClick(box->UTextbox1->TB, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(box->SelectedUnitSn(), 7);
+    EXPECT_EQ(QApplication::activeWindow(), &host);
+    EXPECT_EQ(window.workspace()->activeSubWindow(), child);
+    EXPECT_TRUE(box->UTextbox1->TB->hasFocus());
+    QTest::mouseClick(&mc(), Qt::LeftButton, {}, QPoint(mc().width() / 2, mc().height() / 2));
+    EXPECT_EQ(window.workspace()->activeSubWindow(), child);
+
+    desktop.answers = {MsgAnswer::No, MsgAnswer::No};
+    for (QMdiSubWindow *open : window.workspace()->subWindowList())
+        open->close();
+    window.setDocumentScreen(captions[0], nullptr);
+    window.setDocumentScreen(captions[1], nullptr);
+}
+
 TEST_F(DealsScreen, TheSplitterStopsAtTheEdgesAndADoubleClickHalvesAgain)
 {
     open(DocSales);
@@ -372,6 +419,26 @@ TEST_F(DealsScreen, TheSplitterStopsAtTheEdgesAndADoubleClickHalvesAgain)
     EXPECT_NEAR(screen->StockSelect->height(), frame / 2, 20);
 }
 
+// A child window behind another is hidden; laid out there at a new size, the screen keeps its open
+// stock panel, with the grid below it.
+TEST_F(DealsScreen, AScreenResizedWhileHiddenKeepsItsStockPanelOpen)
+{
+    open(DocSales);
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    host.hide();
+    screen->resize(1280, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_TRUE(screen->StockSelect->isVisible());
+    EXPECT_TRUE(screen->PicSplit->isVisible());
+    EXPECT_EQ(screen->MC->y(), screen->StockSelect->height() + screen->PicSplit->height());
+    EXPECT_LE(screen->MC->y() + screen->MC->height(), screen->PicFrame[0]->height());
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    EXPECT_FALSE(screen->StockSelect->isVisible());
+    EXPECT_FALSE(screen->PicSplit->isVisible());
+    EXPECT_EQ(screen->MC->pos(), QPoint(0, 0));
+}
+
 TEST_F(DealsScreen, ALineDraggedOntoAnotherMovesThereAndADoubleClickDeletesIt)
 {
     open(DocSales);
@@ -387,6 +454,32 @@ TEST_F(DealsScreen, ALineDraggedOntoAnotherMovesThereAndADoubleClickDeletesIt)
     EXPECT_EQ(gridColumn(mc(), QStringLiteral("流水号")), (QStringList {lots[1], lots[0]}));
     QTest::mouseDClick(&mc(), Qt::LeftButton, {}, cellCentre(mc(), 1, 2));
     EXPECT_EQ(gridColumn(mc(), QStringLiteral("流水号")), QStringList {lots[0]});
+}
+
+// The demo shop's unposted purchase return is 鑫达日化's (partner 4); the screen starts on 顺通饮料.
+TEST_F(DealsScreen, TheStockPanelFollowsThePartnerOfTheShownDocument)
+{
+    open(DocPurchaseReturn);
+    pickPartner(QStringLiteral("顺"));
+    ASSERT_EQ(screen->UnitSelect->SelectedUnitSn(), 1);
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() > 0; }, 5000));
+
+    QTest::mouseClick(screen->CmdFind[0], Qt::LeftButton);
+    ASSERT_EQ(screen->UnitSelect->SelectedUnitSn(), 4);
+    EXPECT_EQ(screen->StockSelect->SelectedUnitSn(), 4);
+    EXPECT_TRUE(screen->CmdAddGoods->isEnabled());
+    EXPECT_EQ(screen->LabTips[6]->text(),
+        "下表中显示的为从鑫达日化经销部购买商品的现有库存,请从中选择商品将其加入到屏幕下方的单据表中");
+    const QStringList lots = gridColumn(stockGrid(), QStringLiteral("流水号"));
+    EXPECT_FALSE(lots.isEmpty());
+    EXPECT_EQ(lots, column(QStringLiteral("SELECT 流水号 FROM 可退出项目查询 WHERE 往来单位=4 ORDER BY 商品编号")));
+
+    // A new document has no partner yet: nothing to pick from until one is chosen.
+    QTest::mouseClick(button("新单"), Qt::LeftButton);
+    EXPECT_EQ(screen->StockSelect->SelectedUnitSn(), 0);
+    EXPECT_FALSE(screen->CmdAddGoods->isEnabled());
+    EXPECT_EQ(stockGrid().GetRows(), 0);
 }
 
 TEST_F(DealsScreen, ANumberWhoseRowsWereDeletedMeanwhileKeepsTheScreen)

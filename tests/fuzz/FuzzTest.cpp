@@ -5,11 +5,13 @@
 
 #include "FilterFuzzBody.h"
 #include "RecordingPlatform.h"
+#include "SheetFuzzBody.h"
 
 #include <QDirIterator>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <functional>
 #include <iostream>
@@ -83,6 +85,68 @@ QByteArray filterText(std::mt19937 &random)
     return joinPieces(random, pieces, 8);
 }
 
+// A small workbook whose parts are stored unpacked, so that a changed byte reaches the XML.
+QByteArray seedWorkbook()
+{
+    const std::pair<const char *, QByteArray> parts[] = {
+        {"xl/workbook.xml",
+            R"(<workbook xmlns:r="r"><workbookPr date1904="1"/><sheets><sheet name="a" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels", R"(<Relationships><Relationship Id="rId1" Target="s.xml"/></Relationships>)"},
+        {"xl/sharedStrings.xml", R"(<sst><si><t>名称</t></si><si><r><t>a</t></r><rPh><t>b</t></rPh></si></sst>)"},
+        {"xl/styles.xml",
+            R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="yy\-m&quot;d&quot;[h]"/></numFmts><cellXfs><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>)"},
+        {"xl/s.xml",
+            R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" s="1"><v>45356.25</v></c></row><row><c t="inlineStr"><is><t>x</t></is></c><c t="b"><v>1</v></c><c s="0"><v>1e3</v></c></row></sheetData></worksheet>)"},
+    };
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t *zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    for (const auto &[name, bytes] : parts) {
+        zip_source_t *part = zip_source_buffer(zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        const zip_int64_t index = zip_file_add(zip, name, part, 0);
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    zip_close(zip);
+    QByteArray out;
+    zip_stat_t stat;
+    if (zip_source_stat(buffer, &stat) == 0 && zip_source_open(buffer) == 0) {
+        out.resize(qsizetype(stat.size));
+        zip_source_read(buffer, out.data(), stat.size);
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return out;
+}
+
+// The seed workbook, an XML spreadsheet or a CSV text, with some bytes changed and maybe cut.
+QByteArray sheetBytes(std::mt19937 &random)
+{
+    static const QByteArray workbook = seedWorkbook();
+    static const QByteArray xml
+        = R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet"><Worksheet ss:Name="a"><Table><Row ss:Index="2"><Cell ss:Index="3" ss:MergeAcross="2"><Data ss:Type="DateTime">2024-03-05T08:00:00</Data></Cell><Cell><Data ss:Type="Number">1.5</Data></Cell></Row></Table></Worksheet></Workbook>)";
+    static const QStringList csvPieces {",", ";", "\t", "\"", "\"\"", "\r\n", "\n", "\r", "可乐", "a", "sep=;", "12.5"};
+    QByteArray input;
+    switch (random() % 3) {
+    case 0:
+        input = workbook;
+        break;
+    case 1:
+        input = xml;
+        break;
+    default:
+        return joinPieces(random, csvPieces, 40);
+    }
+    const int changes = int(random() % 8);
+    for (int k = 0; k < changes && !input.isEmpty(); ++k)
+        input[qsizetype(random() % std::uint32_t(input.size()))] = char(random() % 256);
+    if (random() % 4 == 0)
+        input.truncate(qsizetype(random() % std::uint32_t(input.size() + 1)));
+    return input;
+}
+
 struct Target {
     const char *name;
     int runs; // of the seeded generator: a few seconds in all, sanitizers included
@@ -105,6 +169,8 @@ protected:
             return std::ref(ini);
         if (name == u"base64")
             return std::ref(base64);
+        if (name == u"sheet")
+            return std::cref(sheet);
         return [this](const QByteArray &input) {
             if (!filter)
                 filter = std::make_unique<FuzzFilterWorld>(filterDir.path());
@@ -116,6 +182,7 @@ protected:
     JetFuzz jet;
     IniFuzz ini;
     Base64Fuzz base64;
+    SheetFuzz sheet;
     QTemporaryDir filterDir;
     std::unique_ptr<FuzzFilterWorld> filter;
 };
@@ -151,7 +218,8 @@ TEST_P(Fuzz, SeededInputsPass)
 
 INSTANTIATE_TEST_SUITE_P(Targets, Fuzz,
     ::testing::Values(Target {"jet", 30000, jetStatement}, Target {"ini", 300, iniInput},
-        Target {"base64", 100000, base64Text}, Target {"filter", 1000, filterText}),
+        Target {"base64", 100000, base64Text}, Target {"filter", 1000, filterText},
+        Target {"sheet", 20000, sheetBytes}),
     [](const ::testing::TestParamInfo<Target> &info) { return std::string(info.param.name); });
 
 } // namespace

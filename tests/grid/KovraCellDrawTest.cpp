@@ -66,6 +66,23 @@ TEST_F(KovraCellDrawTest, HiddenColumnLinesStayHiddenInCellRedrawsAndTitlesKeepT
     EXPECT_EQ(pixel(50, rh * 2 - 1), grid.GetGridColor());
 }
 
+// The last column cut at the drawing limit: a cell drawn alone leaves what a full redraw leaves,
+// also in the corner where the row line meets the limit.
+TEST_F(KovraCellDrawTest, ACellRedrawnAtTheRightLimitLooksAsInAFullRedraw)
+{
+    fill(3);
+    grid.SetIndicateBeginningAndEnding(true);
+    grid.SetColWidth(2, Width);
+    grid.ReDrawGrid();
+    for (int row : {1, 3}) {
+        grid.SetTextByCell(QStringLiteral("new"), row, 2);
+        grid.ReDrawGridByCell(row, 2);
+        const QImage cellDrawn = grid.image().copy();
+        grid.ReDrawGrid();
+        EXPECT_EQ(cellDrawn, grid.image()) << "row " << row;
+    }
+}
+
 TEST_F(KovraCellDrawTest, MergedRowSpansTheVisibleColumnsInColumnZerosColours)
 {
     fill(3);
@@ -209,6 +226,27 @@ TEST_F(KovraCellDrawTest, HeightSnapsToWholeRows)
     EXPECT_EQ(grid.height(), 19 * 13 + 1);
     EXPECT_EQ(grid.CurShowRows(), 12);
     EXPECT_EQ(grid.HS->isHidden(), true);
+}
+
+// A grid resized inside a hidden window (a child window behind another) snaps its height there;
+// shown again, it shows an image of its own size, drawn as a full redraw draws it.
+TEST_F(KovraCellDrawTest, AGridResizedWhileHiddenShowsAFullImageOfItsNewSize)
+{
+    QWidget window;
+    KovraCell inner(&window);
+    window.resize(600, 600);
+    inner.resize(Width, Height);
+    window.show();
+    QApplication::processEvents();
+    window.hide();
+    inner.resize(Width, 400);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(inner.height(), 382);
+    EXPECT_EQ(inner.image().size(), inner.size());
+    const QImage shown = inner.image().copy();
+    inner.ReDrawGrid();
+    EXPECT_EQ(shown, inner.image());
 }
 
 TEST_F(KovraCellDrawTest, PagesCountFromZero)

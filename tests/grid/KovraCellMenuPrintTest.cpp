@@ -4,10 +4,12 @@
 #include "ViewTestSupport.h"
 
 #include "FrmPopMenu.h"
+#include "QtPlatform.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -94,12 +96,20 @@ TEST_F(KovraCellMenuTest, ExportItemSavesUnderTheWindowsTitleAndShowsWhyItCouldN
     EXPECT_EQ(platform.saveRequests[0].initialName, QStringLiteral("库存清单"));
     EXPECT_EQ(platform.saveRequests[0].filters[0].first, QStringLiteral("Excel工作簿(*.xlsx)"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("库存清单.xlsx"))));
-    EXPECT_TRUE(platform.messages.empty());
+    // The file written is named, so that the operator finds it.
+    EXPECT_EQ(platform.messageTexts(),
+        QStringList {QStringLiteral("已保存到文件:") + dir.filePath(QStringLiteral("库存清单.xlsx"))});
+    EXPECT_EQ(platform.messages[0].icon, MsgIcon::Information);
 
+    platform.clearMessages();
     choose(6);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_TRUE(platform.messages[0].text.startsWith(dir.filePath(QStringLiteral("missing/库存清单.xlsx: "))))
         << platform.messages[0].text.toStdString();
+    // Cancelled: nothing written, nothing said.
+    platform.clearMessages();
+    choose(6);
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(KovraCellMenuTest, ItemsAreOwnerDrawnWithCaptionsAndIcons)
@@ -131,26 +141,35 @@ TEST_F(KovraCellMenuTest, ItemsAreOwnerDrawnWithCaptionsAndIcons)
     menu()->hide();
 }
 
-TEST_F(KovraCellMenuTest, OnAnotherLanguageTheCaptionsAreEmptyAndEveryItemTakesTheLastIcon)
+// An English desktop, a language-less one and a zh_TW one all show the whole simplified menu, each
+// item with its own icon (an empty caption would give every item the last icon set).
+TEST_F(KovraCellMenuTest, EveryLocaleShowsTheSimplifiedCaptionsWithTheirOwnIcons)
 {
-    platform.languageId = 1033;
-    reloadLibStrings();
-    KovraCell other;
-    other.resize(300, 230);
-    other.show();
-    QTest::mousePress(&other, Qt::RightButton, {}, QPoint(20, 5));
-    const auto &items = other.myMenu()->OwnDrawMenu1->items();
-    int withIcons = 0;
-    for (const auto &item : items) {
-        if (item.submenu || item.action->isSeparator())
-            continue;
-        EXPECT_TRUE(item.caption.isEmpty());
-        // The export entry is the last to set its icon.
-        EXPECT_TRUE(item.iconPath.endsWith(QStringLiteral("11.ico"))) << item.iconPath.toStdString();
-        ++withIcons;
+    const QStringList captions {QStringLiteral("升序排列"), QStringLiteral("降序排列"), QStringLiteral("复制此列"),
+        QStringLiteral("复制全部"), QStringLiteral("自动设置表格列宽(紧缩)"), QStringLiteral("自动设置表格列宽(松散)"),
+        QStringLiteral("导出到文件...")};
+    for (const char *locale : {"en_US", "C", "zh_TW"}) {
+        platform.languageId = languageIdForLocale(QLocale(QString::fromLatin1(locale)));
+        reloadLibStrings();
+        KovraCell other;
+        other.resize(300, 230);
+        other.show();
+        QTest::mousePress(&other, Qt::RightButton, {}, QPoint(20, 5));
+        QStringList shown;
+        QStringList icons;
+        for (const auto &item : other.myMenu()->OwnDrawMenu1->items()) {
+            if (item.submenu || item.action->isSeparator())
+                continue;
+            shown << item.caption;
+            icons << QFileInfo(item.iconPath).fileName();
+        }
+        EXPECT_EQ(shown, captions) << locale;
+        EXPECT_EQ(icons.first(), QStringLiteral("2.ico")) << locale;
+        EXPECT_EQ(icons.size(), 7) << locale;
+        other.myMenu()->McPopMenu->hide();
     }
-    EXPECT_EQ(withIcons, 7);
-    other.myMenu()->McPopMenu->hide();
+    platform.languageId = LangSimplifiedChinese;
+    reloadLibStrings();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -45,7 +45,7 @@ TEST_F(MyDatePickerSTest, NewControlHasTheStartSwitchOnAndBothDatesToday)
     EXPECT_FALSE(pub.fChkControls(c.get(), "DTPicker", 2));
 }
 
-TEST_F(MyDatePickerSTest, CaptionsAreTraditionalOrEmptyByTheSystemLanguage)
+TEST_F(MyDatePickerSTest, CaptionsAreTraditionalOrSimplifiedByTheSystemLanguage)
 {
     platform.languageId = kovra::LangTraditionalChinese;
     kovra::reloadLibStrings();
@@ -54,7 +54,7 @@ TEST_F(MyDatePickerSTest, CaptionsAreTraditionalOrEmptyByTheSystemLanguage)
     platform.languageId = 1033;
     kovra::reloadLibStrings();
     auto other = make();
-    EXPECT_EQ(other->Chk[0]->text(), "");
+    EXPECT_EQ(other->Chk[0]->text(), "起始日期:");
 }
 
 struct PeriodCase {

@@ -3,8 +3,11 @@
 #include "MasterDataFixture.h"
 
 #include "CLSPublicEvents.h"
+#include "LibStrings.h"
+#include "QtPlatform.h"
 #include "shop_file/ShopDatabase.h"
 
+#include <QCheckBox>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,23 @@ TEST_F(ItemListTest, AnItemAddedInTheEditorIsFoundAtOnceByItsPinyinInitials)
     type(nameBox, QStringLiteral("pg"));
     list->FilterMC1->RefreshMC();
     EXPECT_EQ(gridColumn(u8("商品名称")), QStringList {u8("苹果")});
+}
+
+// The program's texts and the library's stay one whole simplified screen on an English desktop,
+// a language-less one and a zh_TW one.
+TEST_F(ItemListTest, EveryLocaleShowsOneWholeSimplifiedScreen)
+{
+    addItem("螺丝钉", "盒");
+    for (const char *locale : {"en_US", "C", "zh_TW"}) {
+        desktop.languageId = languageIdForLocale(QLocale(QString::fromLatin1(locale)));
+        reloadLibStrings();
+        open(MasterKind::Items);
+        EXPECT_EQ(list->FilterMC1->LabMCCount->text(), u8("当前显示: 条目数=1")) << locale;
+        EXPECT_EQ(list->CmdAddNew->text(), u8("新增")) << locale;
+        EXPECT_EQ(list->FilterMC1->UChkBlur->text(), u8("启用模糊查询")) << locale;
+    }
+    desktop.languageId = LangSimplifiedChinese;
+    reloadLibStrings();
 }
 
 TEST_F(ItemListTest, AnOwnerAddedColumnIsEditedSavedWithItsCompanionAndListed)
@@ -274,6 +294,31 @@ TEST_F(ItemListTest, ButtonsWithoutARecordToWorkOn)
         EXPECT_EQ(desktop.messages.front().title, u8(c.title));
     }
     EXPECT_FALSE(editor);
+}
+
+TEST_F(ItemListTest, WithOneRowEachButtonWorksOnItWithoutASelection)
+{
+    addItem("螺丝钉", "盒");
+    open(MasterKind::Items);
+    ASSERT_EQ(gridRows(), 1);
+    const struct {
+        QPushButton *FrmMasterList::*button;
+        int formProperty;
+    } cases[] = {{&FrmMasterList::CmdEdit, 1}, {&FrmMasterList::CmdCopy, 2}};
+    for (const auto &c : cases) {
+        grid().SetSelectedSingleRow(0);
+        click((*list).*c.button);
+        ASSERT_TRUE(editor) << c.formProperty;
+        EXPECT_EQ(editor->FormProperty, c.formProperty);
+        EXPECT_EQ(field(u8("商品名称"))->Text(), u8("螺丝钉"));
+        editor->close();
+        delete editor.data();
+    }
+    grid().SetSelectedSingleRow(0);
+    desktop.clearMessages();
+    desktop.answers = {MsgAnswer::No};
+    click(list->CmdDel);
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u8("确定删除下列商品吗?\r\n商品编号:1\r\n商品名称:螺丝钉")});
 }
 
 TEST_F(ItemListTest, ColumnWidthsAreKeptUnderTheListsKey)

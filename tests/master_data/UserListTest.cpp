@@ -58,6 +58,40 @@ TEST_F(UserListTest, TheManagerTheOperatorAndAMakerOfDocumentsAreKept)
     EXPECT_EQ(gridRows(), 3);
 }
 
+TEST_F(UserListTest, ADeletedUsersPermissionsGoWithHimOrHeStays)
+{
+    db->execute(u8("INSERT INTO 用户信息表 (用户编号, 用户姓名) VALUES (4, '王五')"));
+    for (int power : {72, 25, 26})
+        db->execute(u8("INSERT INTO 用户权限设置表 (用户编号, 权限编号, 权限值) VALUES (4, ?, -1)"), {power});
+    db->execute(u8("INSERT INTO 用户权限设置表 (用户编号, 权限编号, 权限值) VALUES (3, 72, -1)"));
+    const QString powers = u8("select 用户编号, 权限编号 from 用户权限设置表 order by 用户编号, 权限编号");
+    open(MasterKind::Users);
+    auto deleteWangWu = [&] {
+        desktop.clearMessages();
+        desktop.answers = {MsgAnswer::Yes};
+        grid().SetSelectedSingleRow(rowOf(u8("用户姓名"), u8("王五")));
+        click(list->CmdDel);
+    };
+
+    // The database refuses his permission rows: the user stays, with every right, and says why.
+    db->execute(u8("CREATE TRIGGER 不删 BEFORE DELETE ON 用户权限设置表 BEGIN SELECT RAISE(ABORT, '不删'); END"));
+    const auto before = rows(powers);
+    deleteWangWu();
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_TRUE(desktop.messages[1].text.startsWith(u8("DelDBByOpenstr"))) << desktop.messages[1].text.toStdString();
+    EXPECT_EQ(scalar(u8("select count(*) from 用户信息表 where 用户编号=4")), u8("1"));
+    EXPECT_EQ(rows(powers), before);
+    EXPECT_EQ(gridRows(), 4);
+    EXPECT_EQ(db->transactionDepth(), 0);
+
+    db->execute(u8("DROP TRIGGER 不删"));
+    deleteWangWu();
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u8("确定删除下列用户吗?\r\n用户编号:4\r\n用户姓名:王五")});
+    EXPECT_EQ(scalar(u8("select count(*) from 用户信息表 where 用户编号=4")), u8("0"));
+    EXPECT_EQ(rows(powers), (std::vector<QStringList> {{u8("3"), u8("72")}}));
+    EXPECT_EQ(gridRows(), 3);
+}
+
 TEST_F(UserListTest, PermissionsButtonRefusesTheManager)
 {
     open(MasterKind::Users);
@@ -71,6 +105,12 @@ TEST_F(UserListTest, PermissionsButtonRefusesTheManager)
     grid().SetSelectedSingleRow(2);
     click(list->CmdPower);
     EXPECT_EQ(handed, QList<long> {2});
+    // A list of one row needs no selection.
+    grid().SetRows(1);
+    grid().SetTextByCell2(u8("3"), 1, u8("用户编号"));
+    grid().SetSelectedSingleRow(0);
+    click(list->CmdPower);
+    EXPECT_EQ(handed, (QList<long> {2, 3}));
 }
 
 TEST_F(UserListTest, EditorWritesItsElevenColumnsAndNeverThePassword)

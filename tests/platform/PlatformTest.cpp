@@ -15,20 +15,13 @@
 
 using namespace kovra;
 
-TEST(PlatformTest, LanguageIdComesFromTheLocale)
+// The program's texts are simplified only: no locale may give the library's texts another script
+// (zh_TW, zh_HK) or none at all (an English desktop, C).
+TEST(PlatformTest, EveryLocaleGivesTheSimplifiedTexts)
 {
-    const std::pair<QLocale, int> cases[] = {
-        {QLocale(QLocale::Chinese, QLocale::China), 2052},
-        {QLocale(QLocale::Chinese, QLocale::Taiwan), 1028},
-        {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::AnyTerritory), 1028},
-        {QLocale(QLocale::English, QLocale::UnitedStates), 0},
-        {QLocale(QLocale::German, QLocale::Germany), 0},
-        // A locale without a language (C, POSIX) is the simplified Chinese system.
-        {QLocale::c(), 2052},
-        {QLocale(QStringLiteral("POSIX")), 2052},
-    };
-    for (const auto &[locale, language] : cases)
-        EXPECT_EQ(languageIdForLocale(locale), language) << locale.name().toStdString();
+    for (const char *name : {"zh_CN", "zh_TW", "zh_HK", "zh_Hant", "en_US", "de_DE", "C", "POSIX"})
+        EXPECT_EQ(languageIdForLocale(QLocale(QString::fromLatin1(name))), LangSimplifiedChinese) << name;
+    EXPECT_EQ(languageIdForLocale(QLocale::c()), LangSimplifiedChinese);
 }
 
 TEST(PlatformTest, SettingsLanguageOverridesTheSystemsOnlyForTheTwoChineseIds)
@@ -73,7 +66,8 @@ struct ButtonCase {
     MsgAnswer answer;
 };
 
-// A real message box of the desktop: the buttons it shows and the answer a press gives.
+// A real message box of the desktop: the buttons it shows, the answer a press gives, and the title
+// of a box that names none: the program's name, not the executable's.
 TEST(PlatformTest, MessageBoxButtonsAreChineseEvenWithoutTranslations)
 {
     const ButtonCase cases[] = {
@@ -92,12 +86,14 @@ TEST(PlatformTest, MessageBoxButtonsAreChineseEvenWithoutTranslations)
         // Qt's own texts are English here: the box must not depend on them.
         desktop.installQtTranslations(0);
         QStringList shown;
+        QString title;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
             poll.stop();
+            title = box->windowTitle();
             for (QAbstractButton *button : box->buttons())
                 shown << button->text();
             for (QAbstractButton *button : box->buttons())
@@ -113,6 +109,7 @@ TEST(PlatformTest, MessageBoxButtonsAreChineseEvenWithoutTranslations)
         expected.sort();
         EXPECT_EQ(shown, expected) << c.press;
         EXPECT_EQ(answer, c.answer) << c.press;
+        EXPECT_EQ(title, QStringLiteral("Kovra进销存"));
     }
 }
 

@@ -112,6 +112,27 @@ std::map<int, JobFile> jobFiles(const QString &folder)
     return files;
 }
 
+// How cups-pdf writes a job's title into the file's name: each byte past ASCII as three octal
+// digits, consecutive ones joined by "_" (销售2024 gives 351_224_200_345_224_2562024).
+QString cupsPdfFileTitle(const QString &title)
+{
+    QString name;
+    bool lastOctal = false;
+    for (const char c : title.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            name += QLatin1Char(c);
+            lastOctal = false;
+            continue;
+        }
+        if (lastOctal)
+            name += u'_';
+        name += QStringLiteral("%1").arg(byte, 3, 8, QLatin1Char('0'));
+        lastOctal = true;
+    }
+    return name;
+}
+
 // The smallest rectangle holding the picture's seal-red pixels.
 QRect redBounds(const QImage &image)
 {
@@ -155,7 +176,7 @@ TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
     preview.resize(1000, 620);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-    EXPECT_EQ(preview.F->title(), QStringLiteral("操作       当前列印机:KovraPDF"));
+    EXPECT_EQ(preview.F->title(), QStringLiteral("操作       当前列印机:KovraPDF    (可在\"参数设置\"中选择打印机)"));
     ASSERT_TRUE(preview.CmdPrintAll->isEnabled());
 
     const std::map<int, JobFile> before = jobFiles(folder);
@@ -196,11 +217,17 @@ TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
         SCOPED_TRACE(p + 1);
         const QString &pdf = printed[p];
         EXPECT_EQ(poppler.info(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+        // The job is named after the document: cups-pdf names the file after the job's title
+        // (its bytes past ASCII written as octal numbers) and carries the title into the PDF.
+        EXPECT_TRUE(
+            QFileInfo(pdf).fileName().startsWith(cupsPdfFileTitle(layout.DocumentNumber) + QStringLiteral("-job_")))
+            << pdf.toStdString();
 
         const QString text = poppler.text(pdf, 1);
         for (const char *expected : SalesIssuePageTexts[p])
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(SalesIssueTotalCapitals)) << text.toStdString();
+        EXPECT_EQ(searchableTextFaults(text), QString()) << text.toStdString();
 
         const QString picture = poppler.render(pdf, 1, dpi, shop.filePath(QStringLiteral("page%1").arg(p + 1)));
         ASSERT_FALSE(picture.isEmpty());

@@ -153,6 +153,26 @@ TEST_F(PrintLayoutTest, PlaceholdersTakeTheDocumentsTextsAsTheyAre)
 
 // The QR code's total is rounded to the cent as the paper's "0.00" would be: half a cent away
 // from zero, exactly, whatever the four decimals are.
+// The document's remark reaches the page without being typed again: after the text of the field
+// tagged 备注 (the delivered templates' "备注:"), and in a label named 备注内容; other fields keep
+// their own text.
+TEST_F(PrintLayoutTest, TheRemarkFillsTheFieldAndTheLabelNamedForIt)
+{
+    ASSERT_TRUE(LoadFromInI(files.write(PageKeys
+                                + QStringLiteral("Text///30///420///400///40///宋体///10///备注:///x///备注///False\n"
+                                                 "Text///450///420///300///40///宋体///10///签收:///x///签收///False\n"
+                                                 "Lab///30///400///宋体///False///9///无///备注内容//////0///0///0\n")),
+        QString(), tmpl));
+    doc.Remark = QStringLiteral("下午送货,带发票");
+    const QStringList texts = textsOf(layout().pages.at(0));
+    EXPECT_EQ(texts,
+        (QStringList {
+            QStringLiteral("下午送货,带发票"), QStringLiteral("备注:下午送货,带发票"), QStringLiteral("签收:")}));
+    doc.Remark.clear();
+    EXPECT_EQ(
+        textsOf(layout().pages.at(0)), (QStringList {QString(), QStringLiteral("备注:"), QStringLiteral("签收:")}));
+}
+
 TEST(DocumentQrTextTest, TheTotalRoundsToTheCentExactly)
 {
     const struct {

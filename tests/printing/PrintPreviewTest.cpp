@@ -130,7 +130,8 @@ TEST_F(PrintPreviewTest, APrintCommandIsRefusedUntilTheTimerFires)
     for (const auto &[command, pages] : commands) {
         jobs.clear();
         auto preview = open(QStringLiteral("Office-PDF"));
-        EXPECT_EQ(preview->F->title(), QStringLiteral("操作       当前列印机:Office-PDF"));
+        EXPECT_EQ(
+            preview->F->title(), QStringLiteral("操作       当前列印机:Office-PDF    (可在\"参数设置\"中选择打印机)"));
         QTest::mouseClick((*preview).*command, Qt::LeftButton);
         QTest::mouseClick((*preview).*command, Qt::LeftButton);
         EXPECT_EQ(jobs.size(), pages);
@@ -144,16 +145,67 @@ TEST_F(PrintPreviewTest, APrintCommandIsRefusedUntilTheTimerFires)
     }
 }
 
+const QString ChoiceHint = QStringLiteral("    (可在\"参数设置\"中选择打印机)");
+
 TEST_F(PrintPreviewTest, APrinterThatIsNotInstalledIsNamedAndPrintingIsNotOffered)
 {
+    // Neither a chosen printer that is gone nor, with none chosen, a system without a default one.
+    desktop.defaultPrinter.clear();
     for (const QString &name : {QStringLiteral("Gone Printer"), QString()}) {
         auto preview = open(name);
-        EXPECT_EQ(preview->F->title(), QStringLiteral("操作       无法连接列印机:") + name);
+        EXPECT_EQ(preview->F->title(), QStringLiteral("操作       无法连接列印机:") + name + ChoiceHint);
         EXPECT_FALSE(preview->CmdPrintCur->isEnabled());
         EXPECT_FALSE(preview->CmdPrintAll->isEnabled());
         QTest::mouseClick(preview->CmdPage[1], Qt::LeftButton);
         EXPECT_EQ(preview->logic().CurPage(), 1);
     }
+}
+
+// A new shop has chosen no printer: the system's default one prints, and the frame says so.
+TEST_F(PrintPreviewTest, WithoutAChosenPrinterTheSystemsDefaultPrints)
+{
+    desktop.defaultPrinter = QStringLiteral("针式打印机");
+    const PrinterState state = choosePrinter(QString());
+    EXPECT_EQ(state.name, QStringLiteral("针式打印机"));
+    EXPECT_TRUE(state.canPrint);
+    auto preview = open(QString());
+    EXPECT_EQ(preview->F->title(), QStringLiteral("操作       当前列印机:针式打印机") + ChoiceHint);
+    EXPECT_TRUE(preview->CmdPrintCur->isEnabled());
+    // A chosen printer stays the one printed on.
+    EXPECT_EQ(choosePrinter(QStringLiteral("Office-PDF")).name, QStringLiteral("Office-PDF"));
+}
+
+// A job the printer refuses is said, naming the printer; printing every page stops at it.
+TEST_F(PrintPreviewTest, ARefusedJobIsReportedAndNoLaterPageIsSent)
+{
+    class RefusingJobs final : public PrintJobs {
+    public:
+        explicit RefusingJobs(int &sent)
+            : m_sent(sent)
+        {
+        }
+        bool printPage(const PrintLayout &, int page) override
+        {
+            ++m_sent;
+            return page != 1;
+        }
+
+    private:
+        int &m_sent;
+    };
+    int sent = 0;
+    FrmPrintPreview preview(layoutDocument(tmpl, doc, pub, QDate(2024, 3, 5)), QStringLiteral("Office-PDF"), QImage(),
+        std::make_unique<RefusingJobs>(sent));
+    QTest::mouseClick(preview.CmdPrintAll, Qt::LeftButton);
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(preview.logic().CurPage(), 1);
+    EXPECT_EQ(desktop.messageTexts(), QStringList {QStringLiteral("打印失败,打印机没有接受打印任务:Office-PDF")});
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Exclamation);
+    preview.Timer1->start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.CmdPrintCur->isEnabled(); }, 2000));
+    desktop.clearMessages();
+    QTest::mouseClick(preview.CmdPrintCur, Qt::LeftButton);
+    EXPECT_EQ(desktop.messages.size(), 1u);
 }
 
 // What the operator types into the page's fields and picks in its date fields is what prints;
@@ -251,6 +303,7 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesEveryPageWithWhatWasTypedIntoOneFile)
     QTest::mouseClick(preview->CmdSavePdf, Qt::LeftButton);
     EXPECT_TRUE(jobs.empty());
     ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(desktop.messageTexts(), QStringList {QStringLiteral("已保存PDF文件:") + path});
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
@@ -259,12 +312,18 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesEveryPageWithWhatWasTypedIntoOneFile)
         {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"), QStringLiteral("-enc"),
             QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     run.waitForFinished(30000);
-    const QString third = QString::fromUtf8(run.readAllStandardOutput())
-                              .normalized(QString::NormalizationForm_KC)
-                              .replace(QChar(0x2EDA), QChar(0x9875));
+    const QString third = QString::fromUtf8(run.readAllStandardOutput());
     EXPECT_TRUE(third.contains(QStringLiteral("第3页,共3页"))) << third.toStdString();
     EXPECT_TRUE(third.contains(QStringLiteral("已付定金")));
     EXPECT_TRUE(third.contains(QStringLiteral("2024-04-01")));
+    // The file's title is the document's number, so that a folder of saved documents tells them apart.
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    ASSERT_FALSE(pdfinfo.isEmpty());
+    QProcess info;
+    info.start(pdfinfo, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path});
+    info.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QStringLiteral("Title:           销售2024-03-05-0012\n")));
 }
 
 TEST_F(PrintPreviewTest, DraggingThePageScrollsIt)
@@ -397,17 +456,25 @@ TEST_F(PrintPreviewTest, ATemplateThatStopsLoadingStillOpensItsPreview)
         desktop.clearMessages();
         bool opened = false;
         bool hasGrid = false;
+        QString caption;
+        bool mayPrint = true;
         QTimer::singleShot(0, [&] {
             auto *preview = qobject_cast<FrmPrintPreview *>(QApplication::activeModalWidget());
             ASSERT_NE(preview, nullptr);
             opened = true;
             hasGrid = preview->MC != nullptr;
+            caption = preview->F->title();
+            mayPrint = preview->CmdPrintCur->isEnabled() || preview->CmdPrintAll->isEnabled()
+                || preview->CmdSavePdf->isEnabled();
             QTest::mouseClick(preview->CmdPage[1], Qt::LeftButton);
             QTest::mouseClick(preview->CmdExit, Qt::LeftButton);
         });
         showPrintPreview(
             c.path, doc, pub, QStringLiteral("Office-PDF"), QDate(2024, 3, 5), nullptr, QStringLiteral("打印预览3"));
         EXPECT_TRUE(opened) << c.name;
+        // Blank pages must not reach the forms in the printer: nothing prints, and the frame says why.
+        EXPECT_EQ(caption, QStringLiteral("操作       模板没有正确加载,不能打印:") + c.path) << c.name;
+        EXPECT_FALSE(mayPrint) << c.name;
         EXPECT_EQ(hasGrid, c.grid) << c.name;
         ASSERT_EQ(desktop.messages.size(), 1u) << c.name;
         EXPECT_EQ(desktop.messages[0].title, QStringLiteral("Application Error")) << c.name;

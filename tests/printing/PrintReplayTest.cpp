@@ -119,12 +119,7 @@ TEST_F(PdfPageTest, APageWrittenThroughQtsPdfOutputHoldsItsTexts)
             {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
                 QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
         run.waitForFinished(30000);
-        // The CJK font maps some glyphs back to radicals (⾦ for 金, ⻚ for 页): compatibility
-        // normalisation folds the Kangxi ones, the supplement's 页 is folded by hand.
-        return QString::fromUtf8(run.readAllStandardOutput())
-            .normalized(QString::NormalizationForm_KC)
-            .replace(QChar(0x2EDA), QChar(0x9875))
-            .remove(u' ');
+        return QString::fromUtf8(run.readAllStandardOutput()).remove(u' ');
     };
     const QString first = pageText(1);
     const QString second = pageText(2);

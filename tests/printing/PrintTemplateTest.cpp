@@ -7,6 +7,8 @@
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace kovra::test {
@@ -183,12 +185,36 @@ TEST_F(PrintTemplateTest, GridSizesItCannotTakeAreSkipped)
 {
     ASSERT_TRUE(load(PageKeys
         + QStringLiteral("[McInfo]\nVisible=True\nx=1\ny=1\nWidth=-832\nHeight=99999\nRowHeight=0\n"
-                         "DrawStyle=0\nDrawWidth=1\nLab///1///1///宋体///False///9///甲/////////0///0///0\n")));
+                         "DrawStyle=0\nDrawWidth=1\nLab///1///1///宋体///False///9///甲/////////0///0///0\n")
+              .replace(QStringLiteral("Height=99999"), QStringLiteral("Height=200"))));
     EXPECT_EQ(tmpl.GridWidth, 0);
-    EXPECT_EQ(tmpl.GridHeight, 0);
+    EXPECT_EQ(tmpl.GridHeight, 200);
     EXPECT_EQ(tmpl.RowHeight, 19);
     EXPECT_EQ(tmpl.Labs.size(), 1u);
     EXPECT_TRUE(desktop.messages.empty());
+}
+
+// A grid without room for a single line under its title would print documents without their lines:
+// the loading stops with the numbered report, the skipped height (the grid's own 0) as well.
+TEST_F(PrintTemplateTest, AGridTooSmallForOneLineStopsTheLoading)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Height=38\nRowHeight=19", "Height=38, RowHeight=19"},
+        {"Height=99999\nRowHeight=19", "Height=0, RowHeight=19"},
+        {"Height=200\nRowHeight=150", "Height=200, RowHeight=150"},
+    };
+    for (const auto &[keys, sizes] : cases) {
+        desktop.clearMessages();
+        EXPECT_FALSE(load(PageKeys + QStringLiteral("[McInfo]\nVisible=True\nx=1\ny=1\nWidth=300\n")
+            + QString::fromUtf8(keys) + QStringLiteral("\nDrawStyle=0\nDrawWidth=1\n")))
+            << keys;
+        EXPECT_EQ(desktop.messageTexts(),
+            QStringList {error(380, QStringLiteral("表格的高度放不下一行单据明细:") + QString::fromUtf8(sizes), 150)});
+    }
+    EXPECT_TRUE(load(PageKeys
+        + QStringLiteral("[McInfo]\nVisible=True\nx=1\ny=1\nWidth=300\nHeight=57\n"
+                         "RowHeight=19\nDrawStyle=0\nDrawWidth=1\n")));
+    EXPECT_EQ(tmpl.linesPerPage(), 1);
 }
 
 // The largest paper is taken as it is.
@@ -217,6 +243,25 @@ TEST_F(PrintTemplateTest, AFileThatDoesNotExistStopsAtThePageWidth)
 {
     EXPECT_FALSE(LoadFromInI(files.path(QStringLiteral("missing.ini")), QString(), tmpl));
     EXPECT_EQ(desktop.messageTexts(), QStringList {error(13, QStringLiteral("类型不匹配"), 110)});
+}
+
+// A template that never ends (a link to /dev/zero) or of 100 MB is refused before it is read.
+TEST_F(PrintTemplateTest, AFileBeyondTheLimitIsRefusedWithItsNumber)
+{
+    const QString zero = files.path(QStringLiteral("zero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString large = files.write(PageKeys);
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.resize(100 * 1024 * 1024));
+    }
+    for (const QString &path : {zero, large}) {
+        desktop.clearMessages();
+        EXPECT_FALSE(LoadFromInI(path, QString(), tmpl));
+        EXPECT_EQ(
+            desktop.messageTexts(), QStringList {error(27, QStringLiteral("文件太大(超过4MB),不能读取:") + path, 110)});
+        EXPECT_EQ(tmpl.PageWidth, 0);
+    }
 }
 
 TEST_F(PrintTemplateTest, AnotherTemplateForgetsTheElementsOfTheLastOne)

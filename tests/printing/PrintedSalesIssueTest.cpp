@@ -49,6 +49,7 @@ TEST(PrintedSalesIssueTest, ThreePagesOnTheDeliveredTemplate)
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(SalesIssueTotalCapitals));
         EXPECT_TRUE(text.contains(QStringLiteral("城南五金店")));
+        EXPECT_EQ(searchableTextFaults(text), QString()) << text.toStdString();
     }
 
     const QString picture = poppler.render(pdf, 1, 200, dir.filePath(QStringLiteral("page")));
@@ -75,7 +76,7 @@ TEST(PrintedSalesIssueTest, ThePreviewOfTheFirstPage)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
     QTest::qWait(50);
     const QImage image = preview.grab().toImage();
-    EXPECT_EQ(preview.F->title(), QStringLiteral("操作       当前列印机:Office-PDF"));
+    EXPECT_EQ(preview.F->title(), QStringLiteral("操作       当前列印机:Office-PDF    (可在\"参数设置\"中选择打印机)"));
     // Right of the page, the backdrop.
     const QPoint beside = preview.P2->viewport()->mapTo(&preview, QPoint(preview.p1->width() + 20, 20));
     EXPECT_EQ(image.pixelColor(beside * image.devicePixelRatio()), QColor(0xE0, 0xE0, 0xE0));

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 namespace kovra::test {
 
@@ -62,6 +63,25 @@ inline const char *const SalesIssuePageTexts[3][3] = {
     {"页码:第3页,共3页", "165", "壹佰陆拾伍元整"},
 };
 inline const QString SalesIssueTotalCapitals = QStringLiteral("陆佰玖拾元整");
+// Words an owner searches a folder of documents for. Each has a character that Noto Sans CJK draws
+// with the glyph of a radical (金 ⾦, 页 ⻚, 小 ⼩, 日 ⽇, 户 ⼾), which a PDF's text layer must not
+// name instead.
+inline const char *const SalesIssueSearchWords[] = {"金额", "页码", "小写", "日期", "客户", "本页合计"};
+
+// What a page's text says wrong: the searched words it lacks and the radicals it holds in their place.
+inline QString searchableTextFaults(const QString &text)
+{
+    QStringList faults;
+    for (const char *word : SalesIssueSearchWords) {
+        if (!text.contains(QString::fromUtf8(word)))
+            faults << QStringLiteral("no ") + QString::fromUtf8(word);
+    }
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)
+            faults << QStringLiteral("radical ") + c;
+    }
+    return faults.join(u'\n');
+}
 inline const QString SalesIssueQrText = QStringLiteral("销售2024-03-05-0012 690.00");
 
 struct Poppler {
@@ -91,11 +111,7 @@ struct Poppler {
             {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
                 QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
         run.waitForFinished(60000);
-        // The CJK font maps some glyphs back to radicals (⾦ for 金, ⻚ for 页).
-        return QString::fromUtf8(run.readAllStandardOutput())
-            .normalized(QString::NormalizationForm_KC)
-            .replace(QChar(0x2EDA), QChar(0x9875))
-            .remove(u' ');
+        return QString::fromUtf8(run.readAllStandardOutput()).remove(u' ');
     }
 
     // One page as a PNG file at dpi dots an inch: the file's path, empty when pdftoppm failed.

@@ -15,10 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kovra {
 namespace {
 
 using test::u;
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+}
 
 // An installed copy: its program folder is read-only, and the user's data folder is a new one.
 class DataFolderTest : public test::ProgramTest {
@@ -65,6 +73,11 @@ TEST_F(DataFolderTest, AnInstalledProgramMakesTheUsersShopOnceAndOpensIt)
     EXPECT_EQ(shop->openRecordset(u("select 用户姓名 from 用户信息表 where 用户编号=1"))->text(0), u("管理员"));
     shop->close();
     EXPECT_EQ(QDir(installed.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    // Another account on the PC reads none of it: the folder, the shop and the day's copy that the
+    // first start's compaction made are the owner's alone.
+    EXPECT_EQ(modeOf(home.path() + QStringLiteral("/Kovra")), mode_t(0700));
+    EXPECT_EQ(modeOf(userShop()), mode_t(0600));
+    EXPECT_EQ(modeOf(userShop() + desktop.today().toString(QStringLiteral("MM-dd-yyyy"))), mode_t(0600));
 
     // The next start opens the same shop and says nothing.
     resetProgram();
@@ -111,6 +124,37 @@ TEST_F(DataFolderTest, AWritableOrConfiguredProgramFolderKeepsEverythingThere)
     EXPECT_EQ(desktop.messageTexts(), QStringList {u("没有找到信息库文件!\r\n")});
     EXPECT_FALSE(QFileInfo::exists(userShop()));
     EXPECT_EQ(dataFolder(installed.path()), installed.path());
+}
+
+// The books must not split in two: a shop beside a read-only program is the shop, opened read-only
+// and said so, and no new one is made in the data folder.
+TEST_F(DataFolderTest, AShopBesideAReadOnlyProgramIsOpenedReadOnly)
+{
+    const QString beside = installed.path() + QStringLiteral("/kovraDB.mdb");
+    shop.connection().close();
+    ASSERT_TRUE(QFile::copy(databasePath(), beside));
+    makeReadOnly(installed.path());
+    ASSERT_TRUE(startProgram());
+    EXPECT_EQ(program().SQLPath, beside);
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("信息库文件不能写入,将以只读方式打开:") + beside});
+    EXPECT_TRUE(loginShown());
+    EXPECT_FALSE(QFileInfo::exists(userShop()));
+    EXPECT_FALSE(QFileInfo::exists(beside + desktop.today().toString(QStringLiteral("MM-dd-yyyy"))));
+}
+
+// The package marks its folder: whoever may write there (root may), an installed copy keeps his
+// data in his own folder.
+TEST_F(DataFolderTest, AMarkedInstalledFolderUsesTheDataFolderEvenWhenWritable)
+{
+    QFile marker(installed.path() + QStringLiteral("/installed-copy"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    ASSERT_TRUE(folderMayBeWritten(installed.path()));
+    ASSERT_TRUE(startProgram());
+    EXPECT_EQ(program().SQLPath, userShop());
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("已新建信息库文件:") + userShop()});
+    EXPECT_EQ(QDir(installed.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QStringList {QStringLiteral("installed-copy")});
 }
 
 TEST(DataFolder, AFolderWithoutAnyWriteBitCountsAsReadOnly)

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -293,12 +295,23 @@ TEST_F(MainWindowTest, BackgroundPictureComesFromTheProgramFolder)
 TEST_F(MainWindowTest, AboutBoxShowsContactLinesAndClosesOnEsc)
 {
     QWidget owner;
-    FrmAbout about(QStringLiteral("line one"), QStringLiteral("line two"), &owner);
+    AboutInfo info;
+    info.version = QStringLiteral("1.0.0");
+    info.shopPath = QStringLiteral("/srv/shop/kovraDB.mdb");
+    info.schemaVersion = 3;
+    info.backupFolder = QStringLiteral("/srv/shop");
+    info.contactLine1 = QStringLiteral("line one");
+    info.contactLine2 = QStringLiteral("line two");
+    FrmAbout about(info, &owner);
     EXPECT_EQ(about.windowTitle(), u("关于Kovra进销存"));
+    EXPECT_EQ(about.LabVersion->text(), u("Kovra进销存  版本 1.0.0"));
+    EXPECT_EQ(about.LabShop->text(), u("信息库文件: /srv/shop/kovraDB.mdb  (数据版本 3)"));
+    EXPECT_EQ(about.LabBackup->text(), u("每日备份: /srv/shop"));
     EXPECT_EQ(about.LabAsk->text(), u("有问题可以联系我"));
     EXPECT_EQ(about.LabContact1->text(), QStringLiteral("line one"));
     EXPECT_EQ(about.LabContact2->text(), QStringLiteral("line two"));
     EXPECT_EQ(about.CmdOK->text(), u("确认"));
+    EXPECT_EQ(about.CmdHelp->text(), u("帮助"));
 
     about.show();
     ASSERT_TRUE(about.isVisible());
@@ -308,6 +321,55 @@ TEST_F(MainWindowTest, AboutBoxShowsContactLinesAndClosesOnEsc)
     about.show();
     QTest::mouseClick(about.CmdOK, Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
+}
+
+// 帮助 opens the user's guide beside the program (a build) or in the package's documentation; a
+// guide that is missing or cannot be opened is said.
+TEST_F(MainWindowTest, HelpOpensTheUsersGuideOrSaysWhyNot)
+{
+    const QString folder = desktop.programFolder();
+    EXPECT_EQ(userGuidePath(folder + QStringLiteral("/nowhere")), QString());
+    AboutInfo info;
+    FrmAbout missing(info);
+    QTest::mouseClick(missing.CmdHelp, Qt::LeftButton);
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("没有找到使用说明:user-guide.html")});
+    EXPECT_TRUE(desktop.openedDocuments.isEmpty());
+
+    QTemporaryDir root;
+    const QString program = root.filePath(QStringLiteral("usr/lib/kovra"));
+    const QString docs = root.filePath(QStringLiteral("usr/share/doc/kovra"));
+    ASSERT_TRUE(QDir().mkpath(program) && QDir().mkpath(docs));
+    QFile beside(program + QStringLiteral("/user-guide.html"));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    EXPECT_EQ(userGuidePath(program), program + QStringLiteral("/user-guide.html"));
+    QFile installed(docs + QStringLiteral("/user-guide.html"));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.close();
+    info.guidePath = userGuidePath(program);
+    EXPECT_EQ(info.guidePath, docs + QStringLiteral("/user-guide.html"));
+
+    desktop.clearMessages();
+    FrmAbout about(info);
+    QTest::mouseClick(about.CmdHelp, Qt::LeftButton);
+    EXPECT_EQ(desktop.openedDocuments, QStringList {info.guidePath});
+    EXPECT_TRUE(desktop.messages.empty());
+    desktop.openSucceeds = false;
+    QTest::mouseClick(about.CmdHelp, Qt::LeftButton);
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("无法打开使用说明:") + info.guidePath});
+}
+
+// The guide that ships with the program speaks of every step of a shop's first day.
+TEST(UsersGuide, CoversTheFirstDay)
+{
+    const QString guide = test::sourcePath(QStringLiteral("docs/user-guide.html"));
+    ASSERT_TRUE(QFileInfo(guide).isFile());
+    QFile file(guide);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char *topic :
+        {"密码", "公司名称", "打印机", "商品信息", "购进入库单", "销售出库单", "库存情况", "经营流水", "备份"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
 }
 
 TEST_F(MainWindowTest, AboutEntryOpensTheModalBox)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -121,15 +122,54 @@ TEST_F(StartupTest, MissingDatabaseEndsWithoutAnyScreen)
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
 
-TEST_F(StartupTest, AFileThatIsNoDatabaseCountsAsMissing)
+// A file that is there is not "missing": damaged, empty or another program's database, it is
+// named, and nothing is written to it.
+TEST_F(StartupTest, AFileThatIsNoShopIsReportedAsDamagedWithItsPath)
 {
     releaseShop();
-    QFile file(databasePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    const QByteArray garbage(4096, 'x');
+    const auto write = [&](const QByteArray &bytes) {
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    QByteArray header = fileBytes(databasePath());
+    header.truncate(100);
+    QTemporaryDir other;
+    const QString foreign = other.filePath(QStringLiteral("other.db"));
+    createDatabase(foreign, QStringLiteral("CREATE TABLE notes (t TEXT);"));
+    for (const QByteArray &bytes : {garbage, QByteArray(), header, fileBytes(foreign)}) {
+        resetProgram();
+        desktop.clearMessages();
+        write(bytes);
+        EXPECT_FALSE(Main());
+        EXPECT_EQ(desktop.messageTexts(), QStringList {u("信息库文件已损坏或不是本程序的信息库:") + databasePath()});
+        EXPECT_EQ(fileBytes(databasePath()), bytes);
+    }
+}
+
+// A Setting.ini that never ends, or one of 100 MB, is refused with its number before it is read
+// whole; the database it might name is not touched.
+TEST_F(StartupTest, ASettingsFileBeyondTheLimitEndsTheStartWithItsNumber)
+{
+    const QString settings = programFolder() + QStringLiteral("/Setting.ini");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), settings));
     EXPECT_FALSE(Main());
-    EXPECT_EQ(desktop.messageTexts(), QStringList {u("没有找到信息库文件!\r\n")});
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("27\r\n文件太大(超过4MB),不能读取:") + settings});
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+
+    resetProgram();
+    desktop.clearMessages();
+    ASSERT_TRUE(QFile::remove(settings));
+    {
+        QFile large(settings);
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+        large.write("[Main]\r\n");
+        ASSERT_TRUE(large.resize(100 * 1024 * 1024));
+    }
+    EXPECT_FALSE(Main());
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("27\r\n文件太大(超过4MB),不能读取:") + settings});
+    EXPECT_FALSE(QFileInfo::exists(backupOf(today())));
 }
 
 TEST_F(StartupTest, CompactsOnceADayAndKeepsTheDaysBackup)
@@ -226,7 +266,7 @@ TEST_F(StartupTest, AnOlderShopIsUpgradedOnlyOnceTheDaysCopyHoldsIt)
 
         ASSERT_TRUE(Main()) << c.name;
         EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(versionOf(databasePath()), QStringLiteral("1")) << c.name;
+        EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion)) << c.name;
         EXPECT_EQ(readText(index), QStringLiteral("1")) << c.name;
         ASSERT_TRUE(databaseFileIsSound(backupOf(today()))) << c.name;
         EXPECT_EQ(versionOf(backupOf(today())), QStringLiteral("0")) << c.name;
@@ -257,6 +297,7 @@ TEST_F(StartupTest, WithoutACopyOfTheDayTheShopIsNotUpgraded)
 // a table that is gone.
 TEST_F(StartupTest, AFailingUpgradeStepIsReportedAndLeavesTheTablesAsTheyWere)
 {
+    shop->execute(QStringLiteral("PRAGMA user_version = 1"));
     shop->execute(u("DROP TABLE 单据附加信息表"));
     releaseShop();
     const auto before = storedSchema();
@@ -524,7 +565,7 @@ TEST_F(StartupTest, SettingsLanguageChoosesTheLibrarysTexts)
         const char *three;
     };
     const Case cases[] = {
-        {0, nullptr, ""},
+        {0, nullptr, "叁"},
         {LangTraditionalChinese, "1033", "三"},
         {0, "2052", "叁"},
         {LangSimplifiedChinese, "1028", "三"},
@@ -559,7 +600,9 @@ TEST_F(StartupTest, TheInUseLockIsMadeOnlyBesideAFileThatOpenedAsADatabase)
         pointSettingsAt(target);
         const bool existed = QFileInfo::exists(target + QStringLiteral(".inuse"));
         EXPECT_FALSE(Main()) << target.toStdString();
-        EXPECT_EQ(desktop.messageTexts(), QStringList {u("没有找到信息库文件!\r\n")}) << target.toStdString();
+        const QString said
+            = target == folder ? u("没有找到信息库文件!\r\n") : u("信息库文件已损坏或不是本程序的信息库:") + target;
+        EXPECT_EQ(desktop.messageTexts(), QStringList {said}) << target.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".inuse"))) << target.toStdString();
         if (!existed)
             QFile::remove(target + QStringLiteral(".inuse"));

@@ -2,6 +2,10 @@
 #include "shop_file/DemoShop.h"
 #include "ShopFixture.h"
 #include "users/PasswordHash.h"
+#include "users/PowerSetLogic.h"
+
+#include "ClsDBFunction.h"
+#include "RecordingPlatform.h"
 
 using namespace kovra;
 using kovra::test::ShopFixture;
@@ -154,4 +158,39 @@ TEST_F(DemoShop, MasterDataCarriesMnemonicsAndUsersTheirPermissions)
     EXPECT_EQ(rows("select 用户编号 from 用户权限设置表 where 权限编号=72 and 权限值=-1 order by 用户编号"),
         (Rows {{"2"}, {"3"}}));
     EXPECT_EQ(rows("select 用户编号 from 用户权限设置表 where 权限编号=50 and 权限值=-1"), (Rows {{"3"}}));
+}
+
+// The editor shows each clerk's boxes as stored, and storing them as shown changes no row: his
+// groups are ticked where he holds any of their permissions, every permission has its row.
+TEST_F(DemoShop, TheClerksPermissionRowsAreWhatTheEditorStoresForThem)
+{
+    ScopedRecordingPlatform desktop;
+    ClsDBFunction fn;
+    PowerSetLogic editor(fn);
+    const QString all = "select 用户编号, 权限编号, 权限值 from 用户权限设置表 order by 用户编号, 权限编号";
+    const Rows before = rows(all);
+    for (long user : {2L, 3L}) {
+        std::vector<std::pair<QString, bool>> shown;
+        int groupsTicked = 0;
+        for (const PowerGroup &group : editor.groups()) {
+            bool anyChild = false;
+            for (const PowerEntry &child : group.children) {
+                shown.emplace_back(child.tag, editor.value(user, child.tag));
+                anyChild = anyChild || shown.back().second;
+            }
+            const bool ticked = editor.value(user, group.parent.tag);
+            EXPECT_EQ(ticked, anyChild) << user << " " << group.parent.name.toStdString();
+            groupsTicked += ticked ? 1 : 0;
+            shown.emplace_back(group.parent.tag, ticked);
+        }
+        EXPECT_GT(groupsTicked, 0) << user;
+        ASSERT_EQ(editor.store(user, shown), 0);
+    }
+    EXPECT_EQ(rows(all), before);
+    // The salesman: every number has its row, the sales groups are ticked, the purchase group not.
+    EXPECT_EQ(
+        scalar("select count(*) from 用户权限设置表 where 用户编号=2"), scalar("select count(*) from 权限名称表"));
+    EXPECT_EQ(rows("select 权限编号, 权限值 from 用户权限设置表 where 用户编号=2 and 权限编号 in (74, 76, 77)"
+                   " order by 权限编号"),
+        (Rows {{"74", "False"}, {"76", "True"}, {"77", "True"}}));
 }

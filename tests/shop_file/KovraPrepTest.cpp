@@ -4,6 +4,7 @@
 #include "ShopFixture.h"
 #include "shell/DailyCompaction.h"
 #include "shop_file/KovraPrepRun.h"
+#include "shop_file/SchemaVersion.h"
 #include "shop_file/ViewSetup.h"
 
 #include <QDir>
@@ -203,7 +204,7 @@ TEST_F(KovraPrep, EachViewOnItsOwnConnectionUpToTheFirstFailure)
 
 TEST_F(KovraPrep, ANewerShopIsRefusedAndLeftAsItWas)
 {
-    db->execute("PRAGMA user_version = 2");
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(shop_file::CurrentSchemaVersion + 1));
     db->execute("ALTER TABLE 商品信息 ADD COLUMN 产地 TEXT");
     const QByteArray before = test::fileBytes(path);
 
@@ -222,7 +223,7 @@ TEST_F(KovraPrep, AnOlderShopIsUpgradedBehindACopyOfTheDay)
 
     EXPECT_EQ(run(), PrepOutcome::ViewsReplaced);
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("\n").toStdString();
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(shop_file::CurrentSchemaVersion));
     EXPECT_TRUE(columns("库存数量_商品信息").contains("产地"));
     const QString copy = compactionBackupPath(path, desktop.today());
     ASSERT_TRUE(databaseFileIsSound(copy));

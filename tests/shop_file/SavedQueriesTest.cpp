@@ -150,7 +150,7 @@ TEST_F(SavedQueries, CheckViewsHaveTheColumnsTheProgramReads)
 {
     EXPECT_EQ(columns("单据临时检查查询"), (QStringList {"流水号", "数量之合计", "库存数量"}));
     EXPECT_EQ(columns("单据临时检查查询_退回"), (QStringList {"流水号", "数量之合计", "可退数量之合计", "往来单位"}));
-    EXPECT_EQ(columns("往来单价查询"), (QStringList {"往来单位", "商品编号", "单价"}));
+    EXPECT_EQ(columns("往来单价查询"), (QStringList {"往来单位", "商品编号", "单价", "单据属性"}));
     EXPECT_EQ(columns("流水号成本来源查询"), (QStringList {"流水号", "单价", "往来单位"}));
 }
 
@@ -170,7 +170,8 @@ TEST_F(SavedQueries, ReferencePriceIsTheLatestPostedReferenceLine)
     addLedger({1, 3, CustomerA, "-1", false}, 1, "9", true, "2024-03-05 09:00:00"); // draft
     addLedger({1, 3, CustomerA, "-1"}, 1, "7", false, "2024-03-06 09:00:00"); // not a reference
     addLedger({1, 3, CustomerB, "-1"}, 1, "4", true, "2024-03-07 09:00:00"); // another customer
-    const QString query = QStringLiteral("SELECT 单价 from 往来单价查询 where 往来单位=%1 and 商品编号=%2");
+    const QString query
+        = QStringLiteral("SELECT 单价 from 往来单价查询 where 往来单位=%1 and 商品编号=%2 and 单据属性=3");
     EXPECT_EQ(rows(query.arg(CustomerA).arg(1)), (std::vector<QStringList> {{"3.5"}}));
     EXPECT_EQ(rows(query.arg(CustomerB).arg(1)), (std::vector<QStringList> {{"4"}}));
     EXPECT_TRUE(rows(query.arg(CustomerA).arg(2)).empty());
@@ -179,6 +180,16 @@ TEST_F(SavedQueries, ReferencePriceIsTheLatestPostedReferenceLine)
     addLedger({1, 3, CustomerA, "-1"}, 2, "5", true, "2024-03-08 09:00:00");
     addLedger({1, 3, CustomerA, "-1"}, 2, "5.5", true, "2024-03-08 09:00:00");
     EXPECT_EQ(rows(query.arg(CustomerA).arg(2)), (std::vector<QStringList> {{"5.5"}}));
+
+    // A later purchase from him and a later return of his are no reference for a sale; the
+    // purchase is one for the next purchase.
+    addLedger({2, 1, CustomerA, "5"}, 1, "2", true, "2024-03-09 09:00:00");
+    addLedger({1, 4, CustomerA, "1"}, 1, "3", true, "2024-03-10 09:00:00");
+    EXPECT_EQ(rows(query.arg(CustomerA).arg(1)), (std::vector<QStringList> {{"3.5"}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 单价 from 往来单价查询 where 往来单位=%1 and 商品编号=1 and 单据属性=1")
+                       .arg(CustomerA)),
+        (std::vector<QStringList> {{"2"}}));
+    EXPECT_TRUE(rows(QStringLiteral("SELECT 单价 from 往来单价查询 where 单据属性<>1 and 单据属性<>3")).empty());
 }
 
 TEST_F(SavedQueries, CostSourceIsTheReceiptLineOfEachLot)

@@ -27,8 +27,8 @@ TEST_F(NewDatabase, NewDatabaseHoldsTheCodeTablesAndTheManager)
 
 TEST_F(NewDatabase, RecordsItsVersionWhereNoQuerySeesIt)
 {
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
-    EXPECT_EQ(schemaVersion(*db), 1);
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
+    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
     EXPECT_EQ(scalar("select count(*) from sqlite_master where name='数据库版本'"), "0");
 }
 
@@ -108,13 +108,14 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
     EXPECT_EQ(schemaVersion(*db), 1);
 
     upgradeSchema(*db, upgradeSteps());
-    EXPECT_EQ(scalar("PRAGMA user_version"), "1");
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
     EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
     EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
 }
 
 TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 {
+    db->execute("PRAGMA user_version = 1");
     std::vector<int> ran;
     auto step = [&ran](int i) { return [&ran, i](Connection &) { ran.push_back(i); }; };
     upgradeSchema(*db, {step(0), step(1), step(2)});
@@ -130,6 +131,7 @@ TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)
 
 TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
 {
+    db->execute("PRAGMA user_version = 1");
     db->execute("DROP TABLE 单据附加信息表");
     const auto before = schema();
     const UpgradeSteps steps {upgradeSteps()[0], [](Connection &c) { c.execute("CREATE TABLE 新表 (编号 LONG)"); },
@@ -141,9 +143,9 @@ TEST_F(SchemaUpgrade, AFailingStepRollsTheWholeUpgradeBack)
 
 TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
 {
-    db->execute("PRAGMA user_version = 2");
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(CurrentSchemaVersion + 1));
     EXPECT_THROW(upgradeSchema(*db, upgradeSteps()), std::runtime_error);
-    EXPECT_EQ(schemaVersion(*db), 2);
+    EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion + 1);
 }
 
 namespace {

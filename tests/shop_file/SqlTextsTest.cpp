@@ -72,6 +72,11 @@ std::vector<SqlTextEntry> startUpSqlTexts()
     return {{.name = "LastCompactionQuery", .text = LastCompactionQuery, .writes = true}};
 }
 
+std::vector<SqlTextEntry> shopFileSqlTexts()
+{
+    return {{.name = "ShopTablesQuery", .text = shop_file::ShopTablesQuery}};
+}
+
 std::vector<SqlTextEntry> printSettingsSqlTexts()
 {
     return {
@@ -105,6 +110,7 @@ const TextHeader Headers[] = {
     {"program/users/PasswordChange.h", "passwordChangeSqlTexts", passwordChangeSqlTexts, ThisFile},
     {"program/users/PowerSetLogic.h", "powerSetSqlTexts", powerSetSqlTexts, ThisFile},
     {"program/shell/ModMain.h", "startUpSqlTexts", startUpSqlTexts, ThisFile},
+    {"program/shop_file/ShopDatabase.h", "shopFileSqlTexts", shopFileSqlTexts, ThisFile},
     {"program/printing/PrintSettings.h", "printSettingsSqlTexts", printSettingsSqlTexts, ThisFile},
     {"program/printing/DealPrint.h", "dealPrintSqlTexts", dealPrintSqlTexts, ThisFile},
 };

@@ -1,10 +1,13 @@
 #include "ProgramTestSupport.h"
 
+#include "shell/FrmAbout.h"
 #include "shell/FrmMDI.h"
 #include "shell/ModMain.h"
 #include "shell/ProgramState.h"
+#include "shop_file/SchemaVersion.h"
 #include "users/FrmLogin.h"
 #include "users/LoginProcedure.h"
+#include "users/LoginThrottle.h"
 #include "users/LoginUser.h"
 #include "users/PasswordHash.h"
 #include "users/UCUser.h"
@@ -165,7 +168,12 @@ TEST_F(LoginTest, LoginMakesTheContextOfTheScreens)
     EXPECT_EQ(&shop.connection(), program().connection.get());
     EXPECT_EQ(shop.db, program().db.get());
     EXPECT_FALSE(shop.ItemExtraMnemonicCols.list.isEmpty());
-    EXPECT_EQ(aboutContactLines(shop), std::pair(u("电话: 123"), u("电子邮件: support@example.com")));
+    const AboutInfo about = aboutInfo(shop, programFolder());
+    EXPECT_EQ(about.contactLine1, u("电话: 123"));
+    EXPECT_EQ(about.contactLine2, u("使用说明: 点击下面的\"帮助\"按钮"));
+    EXPECT_EQ(about.shopPath, databasePath());
+    EXPECT_EQ(about.schemaVersion, shop_file::CurrentSchemaVersion);
+    EXPECT_EQ(about.backupFolder, programFolder());
 }
 
 TEST_F(LoginTest, EnterOnTheLoginButtonLogsIn)
@@ -392,6 +400,59 @@ TEST_F(LoginTest, CancelAndTheCloseBoxLeaveTheProgram)
     other.show();
     EXPECT_TRUE(login->close());
     EXPECT_FALSE(other.isVisible());
+}
+
+TEST(LoginDelay, GrowsBySecondsAfterThreeWrongTriesUpToTheLimit)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {2, 0}, {3, 1}, {4, 2}, {10, 8}, {32, 30}, {1000, 30}};
+    for (const auto &[failures, seconds] : cases)
+        EXPECT_EQ(loginDelaySeconds(failures), seconds) << failures;
+}
+
+// Time comes from the recording platform's clock: nothing waits. The delay holds for user numbers
+// that exist and those that do not, holds for a login screen made anew, and a login clears it.
+TEST_F(LoginTest, WrongPasswordsDelayTheNextTryAcrossANewLoginScreen)
+{
+    const QString wrong = u("用户编号或密码错误!");
+    logInWith(QStringLiteral("2"), QStringLiteral("x1"));
+    logInWith(QStringLiteral("99"), QStringLiteral("x2"));
+    logInWith(QStringLiteral("3"), QStringLiteral("x3"));
+    EXPECT_EQ(desktop.messageTexts(), (QStringList {wrong, wrong, wrong}));
+
+    // The fourth try waits a second, and is not checked before: the right password is refused too.
+    desktop.clearMessages();
+    logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("登入失败次数过多,请等待1秒后再试!")});
+    EXPECT_FALSE(mainWindowShown());
+    desktop.fixedNow = desktop.fixedNow.addMSecs(999);
+    logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
+    EXPECT_EQ(desktop.messageTexts().last(), u("登入失败次数过多,请等待1秒后再试!"));
+    desktop.fixedNow = desktop.fixedNow.addMSecs(1);
+    logInWith(QStringLiteral("2"), QStringLiteral("x4"));
+    EXPECT_EQ(desktop.messageTexts().last(), wrong);
+
+    // A new start of the program and its login screen knows the count: the fifth try waits 2 s.
+    resetProgram();
+    ASSERT_TRUE(startProgram());
+    login = program().loginScreen;
+    desktop.clearMessages();
+    desktop.fixedNow = desktop.fixedNow.addSecs(1);
+    logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
+    EXPECT_EQ(desktop.messageTexts(), QStringList {u("登入失败次数过多,请等待1秒后再试!")});
+    desktop.fixedNow = desktop.fixedNow.addSecs(1);
+    desktop.clearMessages();
+    logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(mainWindowShown());
+
+    // The login cleared the count: three wrong tries again before any wait.
+    resetProgram();
+    ASSERT_TRUE(startProgram());
+    login = program().loginScreen;
+    desktop.clearMessages();
+    for (int i = 0; i < 3; ++i)
+        logInWith(QStringLiteral("2"), QStringLiteral("wrong"));
+    EXPECT_EQ(desktop.messageTexts(), (QStringList {wrong, wrong, wrong}));
 }
 
 TEST_F(LoginTest, OperatorLabelShowsAUserByNumber)

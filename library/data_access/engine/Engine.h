@@ -203,7 +203,8 @@ inline constexpr int DefaultBusyTimeoutMs = 25000;
 std::unique_ptr<Connection> openDatabase(const QString &path, int busyTimeoutMs = DefaultBusyTimeoutMs);
 
 // Creates a new database file from schema SQL (native SQLite DDL); fails when the file exists.
-// On failure the half-made file is removed.
+// The file is made readable and writable by its owner only (0600), before anything is written to
+// it; its journals take the same mode. On failure the half-made file is removed.
 void createDatabase(const QString &path, const QString &schemaSql);
 
 // Connects to a database on a PostgreSQL server from a libpq connection string ("host=… port=…

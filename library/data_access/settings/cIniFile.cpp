@@ -1,5 +1,6 @@
 #include "cIniFile.h"
 
+#include "BoundedFile.h"
 #include "CodePage936.h"
 
 #include <QFile>
@@ -207,10 +208,10 @@ QString cIniFile::GetFile(const QString &strSection, const QString &strKey, cons
 {
     if (INIFile.isEmpty())
         return Default;
-    QFile file(INIFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray file;
+    if (readBoundedFile(INIFile, file) != FileRead::Read)
         return Default;
-    IniText text = parse(file.readAll());
+    IniText text = parse(file);
     SectionRange range = findSection(text, trimBlanks(strSection));
     if (range.header < 0)
         return Default;
@@ -238,11 +239,11 @@ bool cIniFile::WriteFile(const QString &sectionName, const QString &keyName, QSt
     IniText text;
     QFile existing(INIFile);
     if (existing.exists()) {
-        // A file that exists but cannot be read is left alone rather than replaced.
-        if (!existing.open(QIODevice::ReadOnly))
+        // A file that exists but cannot be read whole is left alone rather than replaced.
+        QByteArray bytes;
+        if (readBoundedFile(INIFile, bytes) != FileRead::Read)
             return false;
-        text = parse(existing.readAll());
-        existing.close();
+        text = parse(bytes);
     }
     if (!storable(text, strSection) || !storable(text, strKey) || !storable(text, strValue))
         return false;
@@ -272,14 +273,27 @@ bool cIniFile::WriteFile(const QString &sectionName, const QString &keyName, QSt
     QSaveFile out(info.isSymLink() && info.exists() ? info.canonicalFilePath() : INIFile);
     // In a folder where no temporary file may be made, write the file in place as the profile writer does.
     out.setDirectWriteFallback(true);
+    const bool isNew = !existing.exists();
     if (!out.open(QIODevice::WriteOnly))
         return false;
+    // A new settings file is the owner's alone (it may name the shop's path); an existing one keeps
+    // the mode its owner gave it, which QSaveFile carries over.
+    if (isNew && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        out.cancelWriting();
+        return false;
+    }
     const QByteArray bytes = text.toBytes();
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
         return false;
     }
     return out.commit();
+}
+
+bool cIniFile::fileTooLarge() const
+{
+    QByteArray bytes;
+    return !INIFile.isEmpty() && readBoundedFile(INIFile, bytes) == FileRead::TooLarge;
 }
 
 bool cIniFile::WriteFile(const QString &strSection, const QString &strKey, const QString &strValue)

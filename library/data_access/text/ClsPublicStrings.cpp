@@ -12,8 +12,6 @@ ClsPublicStrings::ClsPublicStrings()
 void ClsPublicStrings::LoadStrs()
 {
     const int language = kovra::hasPlatform() ? kovra::platform().systemLanguageId() : 0;
-    if (language != kovra::LangSimplifiedChinese && language != kovra::LangTraditionalChinese)
-        return;
     static_cast<kovra::PublicStringSet &>(*this) = kovra::libStringsFor(language);
 }
 

@@ -11,8 +11,7 @@ class ClsPublicStrings : public kovra::PublicStringSet {
 public:
     ClsPublicStrings();
 
-    // Fills the texts by the system language: 2052 simplified, 1028 traditional; any other
-    // language assigns nothing, so the texts keep what they held (empty for a new object).
+    // Fills the texts by the system language: 1028 traditional, any other simplified.
     void LoadStrs();
 };
 

@@ -64,6 +64,7 @@ void fill(LibStringTable &t, bool traditional)
         {&LibStringTable::StrAutoWidthLoose, QStringLiteral("自动设置表格列宽(松散)"), QStringLiteral("自動設置表格列寬(鬆散)")},
         {&LibStringTable::StrExportToFile, QStringLiteral("导出到文件..."), QStringLiteral("匯出到檔案...")},
         {&LibStringTable::StrSaveFormatXlsx, QStringLiteral("Excel工作簿(*.xlsx)"), QStringLiteral("Excel活頁簿(*.xlsx)")},
+        {&LibStringTable::StrFileWritten, QStringLiteral("已保存到文件:"), QStringLiteral("已儲存到檔案:")},
         {&LibStringTable::StrMidCopy, QStringLiteral("中键复制"), QStringLiteral("中鍵複製")},
         {&LibStringTable::StrClearFilterTip, QStringLiteral("点击这里或Ctrl+Enter清除快速搜索通道"), QStringLiteral("點擊這裏或Ctrl+Enter清除快速搜索通道")},
         {&LibStringTable::StrBlurFilter, QStringLiteral("启用模糊查询"), QStringLiteral("啓用模糊查詢")},
@@ -100,11 +101,10 @@ std::optional<LibStringTable> &table()
 
 LibStringTable libStringsFor(int languageId)
 {
+    // Any language but traditional Chinese gets the simplified texts: an empty table left the
+    // grid's menu without captions and the counts without their words.
     LibStringTable t;
-    if (languageId == LangSimplifiedChinese)
-        fill(t, false);
-    else if (languageId == LangTraditionalChinese)
-        fill(t, true);
+    fill(t, languageId == LangTraditionalChinese);
     return t;
 }
 

@@ -57,6 +57,7 @@ struct LibStringTable : PublicStringSet {
     QString StrAutoWidthLoose;
     QString StrExportToFile;
     QString StrSaveFormatXlsx;
+    QString StrFileWritten;
     QString StrMidCopy;
     QString StrClearFilterTip;
     QString StrBlurFilter;
@@ -81,7 +82,7 @@ struct LibStringTable : PublicStringSet {
 const LibStringTable &LibStrings();
 // Fills the table again (after the system language changed, e.g. in tests).
 void reloadLibStrings();
-// The table for a language id: 2052 simplified, 1028 traditional, anything else all empty.
+// The table for a language id: 1028 traditional, any other simplified.
 LibStringTable libStringsFor(int languageId);
 
 } // namespace kovra

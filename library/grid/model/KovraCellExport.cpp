@@ -401,8 +401,10 @@ int KovraCellModel::SaveGridToXmlWithDialog(const QString &SaveName) const
     return SaveGridToXml(path);
 }
 
-int KovraCellModel::SaveGridToFileWithDialog(const QString &SaveName) const
+int KovraCellModel::SaveGridToFileWithDialog(const QString &SaveName, QString *written) const
 {
+    if (written)
+        written->clear();
     const LibStringTable &strings = LibStrings();
     SaveFileRequest request;
     request.title = strings.StrSaveFromTit;
@@ -420,14 +422,19 @@ int KovraCellModel::SaveGridToFileWithDialog(const QString &SaveName) const
     // only the format's own extension counts as one.
     QString path = *chosen;
     const QString suffix = QFileInfo(path).suffix();
+    int result = 0;
     if (filter == 0) {
         if (suffix.compare(XlsxExtension, Qt::CaseInsensitive) != 0)
             path += QLatin1Char('.') + XlsxExtension;
-        return SaveGridToXlsx(path);
+        result = SaveGridToXlsx(path);
+    } else {
+        if (filter == 1 && suffix.compare(XmlExtension, Qt::CaseInsensitive) != 0)
+            path += QStringLiteral(".XML");
+        result = SaveGridToXml(path);
     }
-    if (filter == 1 && suffix.compare(XmlExtension, Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".XML");
-    return SaveGridToXml(path);
+    if (written)
+        *written = path;
+    return result;
 }
 
 namespace {

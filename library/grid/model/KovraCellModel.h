@@ -149,8 +149,9 @@ public:
     int SaveGridToXml(const QString &TFileName) const;
     int SaveGridToXmlWithDialog(const QString &SaveName = QString()) const;
     int SaveGridToXlsx(const QString &TFileName) const;
-    // The .xlsx workbook or the XML file, as the chosen name's extension says.
-    int SaveGridToFileWithDialog(const QString &SaveName = QString()) const;
+    // The .xlsx workbook or the XML file, as the chosen name's extension says. `written`, when
+    // given, receives the path of the file written (empty when the dialog was cancelled).
+    int SaveGridToFileWithDialog(const QString &SaveName = QString(), QString *written = nullptr) const;
     void CopyToClipboard() const;
     void CopyToClipboardByCol(int Col) const;
 

@@ -2,6 +2,8 @@
 
 #include "EngineValues.h"
 
+#include <QHash>
+
 namespace kovra::engine {
 
 namespace {
@@ -326,12 +328,24 @@ QVariantList storedForColumns(const SourceInfo &table, const jet::WriteShape &wr
         return params;
     QVariantList values = params;
     const qsizetype count = std::min(params.size(), qsizetype(write.parameters.size()));
+    // A write of many rows names the same few columns again and again: each is looked up once.
+    QHash<QString, int> columns;
+    std::vector<std::optional<TypeGuess>> types(size_t(table.declared.size()));
     for (qsizetype i = 0; i < count; ++i) {
         const jet::ParameterTarget &target = write.parameters[size_t(i)];
-        const int column = target.column.isEmpty() ? target.position : table.indexOf(target.column);
+        int column = target.position;
+        if (!target.column.isEmpty()) {
+            auto known = columns.constFind(target.column);
+            if (known == columns.constEnd())
+                known = columns.insert(target.column, table.indexOf(target.column));
+            column = *known;
+        }
         if (column < 0 || column >= table.declared.size())
             continue;
-        const TypeGuess type = fieldTypeOfDeclared(table.declared[column]);
+        std::optional<TypeGuess> &typeOfColumn = types[size_t(column)];
+        if (!typeOfColumn)
+            typeOfColumn = fieldTypeOfDeclared(table.declared[column]);
+        const TypeGuess type = *typeOfColumn;
         // Text columns take any value as it is.
         if (type && *type != adVarWChar && *type != adLongVarWChar)
             values[i] = toStorage(*type, params[i]);

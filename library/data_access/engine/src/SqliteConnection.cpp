@@ -8,6 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kovra::engine {
 
 namespace {
@@ -332,6 +337,7 @@ public:
     }
     ~SqliteConnection() override
     {
+        m_lastWrite = Statement();
         if (m_db->isOpen() && m_db->transactionDepth > 0)
             sqlite3_exec(m_db->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         m_db->close();
@@ -341,7 +347,12 @@ public:
     TextResult readTexts(const QString &jetSql, const QVariantList &params) override;
     bool readRows(const QString &jetSql, RowSink &sink, const QVariantList &params) override;
     qint64 execute(const QString &jetSql, const QVariantList &params) override;
-    void close() override { m_db->close(); }
+    void close() override
+    {
+        m_lastWrite = Statement();
+        m_lastWriteSql.clear();
+        m_db->close();
+    }
     bool isOpen() const override { return m_db->isOpen(); }
     QString path() const override { return m_db->path(); }
     void compactInto(const QString &newPath) override;
@@ -359,6 +370,10 @@ private:
     QVariantList storedForWrite(const PreparedText &text, const QVariantList &params);
 
     std::shared_ptr<Database> m_db;
+    // The last INSERT, UPDATE or DELETE that execute ran, kept prepared: a write repeated row by
+    // row (an import) then costs a reset and new values, not a new statement each time.
+    QString m_lastWriteSql;
+    Statement m_lastWrite;
 };
 
 void SqliteConnection::completeTypes(const PreparedText &text, std::vector<TypeGuess> &guesses)
@@ -615,23 +630,40 @@ qint64 SqliteConnection::execute(const QString &jetSql, const QVariantList &para
 {
     m_db->requireOpen();
     auto text = m_db->prepared(jetSql);
-    Statement stmt = m_db->prepare(text->sql);
+    const QStringView sql(text->sql);
+    const bool write = startsWithWord(sql, QLatin1StringView("insert"))
+        || startsWithWord(sql, QLatin1StringView("update")) || startsWithWord(sql, QLatin1StringView("delete"))
+        || startsWithWord(sql, QLatin1StringView("replace"));
+    Statement fresh;
+    sqlite3_stmt *stmt = nullptr;
+    if (write && m_lastWrite.get() && m_lastWriteSql == text->sql) {
+        stmt = m_lastWrite.get();
+        sqlite3_clear_bindings(stmt);
+    } else {
+        fresh = m_db->prepare(text->sql);
+        stmt = fresh.get();
+    }
+    // Reset however the step ends, so that a kept statement holds no lock between writes.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> resetAtEnd(stmt, sqlite3_reset);
     m_db->bindParameters(
-        stmt.get(), params.isEmpty() || text->write.table.isEmpty() ? params : storedForWrite(*text, params));
+        stmt, params.isEmpty() || text->write.table.isEmpty() ? params : storedForWrite(*text, params));
     int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) { }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
     if (rc != SQLITE_DONE)
         m_db->fail(rc);
-    const QStringView sql(text->sql);
     if (startsWithWord(sql, QLatin1StringView("create")) || startsWithWord(sql, QLatin1StringView("drop"))
         || startsWithWord(sql, QLatin1StringView("alter")))
         m_db->schemaChanged();
-    if (sqlite3_stmt_readonly(stmt.get()))
+    if (sqlite3_stmt_readonly(stmt))
         return 0;
-    if (startsWithWord(sql, QLatin1StringView("insert")) || startsWithWord(sql, QLatin1StringView("update"))
-        || startsWithWord(sql, QLatin1StringView("delete")) || startsWithWord(sql, QLatin1StringView("replace")))
-        return sqlite3_changes64(m_db->handle());
-    return 0;
+    if (!write)
+        return 0;
+    const qint64 changed = sqlite3_changes64(m_db->handle());
+    if (fresh.get()) {
+        m_lastWrite = std::move(fresh);
+        m_lastWriteSql = text->sql;
+    }
+    return changed;
 }
 
 void SqliteConnection::compactInto(const QString &newPath)
@@ -760,7 +792,22 @@ void createDatabase(const QString &path, const QString &schemaSql)
     if (info.exists())
         throw EngineError(ErrGenericFailure, QStringLiteral("Database already exists: '%1'.").arg(path));
     const QString absolute = info.absoluteFilePath();
-    sqlite3 *raw = openHandle(absolute, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The shop's data is private: the file exists with the owner's mode only from its first byte on
+    // (SQLite would make it with the umask's, usually readable by everyone), and SQLite gives its
+    // journals the mode of the database file. O_EXCL: a file made meanwhile is not taken over.
+    const int fd = ::open(QFile::encodeName(absolute).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EngineError(ErrGenericFailure,
+            QStringLiteral("Cannot create the database file '%1': %2")
+                .arg(absolute, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    sqlite3 *raw = nullptr;
+    try {
+        raw = openHandle(absolute, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (...) {
+        QFile::remove(absolute);
+        throw;
+    }
     auto fail = [&](int rc) {
         EngineError error = errorFromSqlite(raw, rc);
         sqlite3_close_v2(raw);

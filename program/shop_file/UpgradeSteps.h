@@ -1,0 +1,24 @@
+#pragma once
+
+// Repairs that bring a shop made or used by an older release to what this one keeps. Each is a
+// plain function on the connection, run inside the schema upgrade's transaction; none commits.
+
+namespace kovra {
+class Connection;
+}
+
+namespace kovra::shop_file {
+
+// Deletes the permission rows of user numbers that 用户信息表 no longer holds. Older releases
+// left them behind when a user was deleted, and the next user given that number inherited them.
+void removeOrphanedPermissionRows(Connection &db);
+
+// Replaces the saved query 往来单价查询 by the one a new shop gets from saved_queries.sql: the
+// reference prices apart per kind (purchases, sales), so that a sale is not preset with a
+// purchase price. Throws EngineError when the new query cannot be read.
+void recreatePriceReferenceQuery(Connection &db);
+
+// The schema upgrade that runs both repairs above, each of which leaves a repaired shop as it is.
+void repairPermissionsAndPriceReference(Connection &db);
+
+} // namespace kovra::shop_file
