@@ -22,7 +22,11 @@ stage "printer queue" bash tools/cups-setup.sh
 # this script ends, whichever stage fails.
 trap 'bash tools/pg-setup.sh stop' EXIT
 server_start=$SECONDS
-KOVRA_TEST_SERVER=$(bash tools/pg-setup.sh | tail -n 1)
+# A server that cannot start leaves the server half of the tests skipped, never passed.
+if ! KOVRA_TEST_SERVER=$(bash tools/pg-setup.sh | tail -n 1); then
+  echo "database server: it does not start - the tests' server half will be skipped"
+  KOVRA_TEST_SERVER=
+fi
 export KOVRA_TEST_SERVER
 echo "== database server: $((SECONDS - server_start)) s"
 export QT_QPA_PLATFORM=offscreen
