@@ -822,9 +822,12 @@ TEST(EngineCompaction, TheSqliteShellReadsTheFile)
 
 // A write run again with other values reuses its statement: every run stores its own values, a
 // failed run leaves the next one whole, a changed table is seen, and no lock outlasts a run.
-TEST(EngineWrites, ARepeatedWriteStoresEachRunsValuesAndHoldsNoLock)
+class EngineWrites : public BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(EngineWrites);
+
+TEST_P(EngineWrites, ARepeatedWriteStoresEachRunsValuesAndHoldsNoLock)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     const QString insert = QStringLiteral("insert into [商品信息] ([商品名称],[计量单位]) values (?,?)");
     db->execute(insert, {QStringLiteral("可乐"), QStringLiteral("听")});
     db->execute(insert, {QStringLiteral("雪碧"), QVariant()});
