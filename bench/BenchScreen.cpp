@@ -21,8 +21,11 @@ namespace {
 class BenchPlatform : public QtPlatform {
 public:
     int systemLanguageId() override { return LangSimplifiedChinese; }
-    MsgAnswer messageBox(const QString &text, MsgButtons, MsgIcon, const QString &) override
+    // A question (the posting's "确认要上账吗?") is answered Yes; any other message ends the run.
+    MsgAnswer messageBox(const QString &text, MsgButtons buttons, MsgIcon, const QString &) override
     {
+        if (buttons == MsgButtons::YesNo)
+            return MsgAnswer::Yes;
         std::fprintf(stderr, "unexpected message: %s\n", text.toLocal8Bit().constData());
         std::abort();
     }

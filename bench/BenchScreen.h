@@ -18,7 +18,8 @@ class FilterMC;
 
 namespace kovra::bench {
 
-// Installs the benchmark platform (simplified Chinese; a message box ends the run with its text)
+// Installs the benchmark platform (simplified Chinese; a question is answered Yes, any other
+// message box ends the run with its text)
 // and the library's strings, once per process.
 void useBenchPlatform();
 

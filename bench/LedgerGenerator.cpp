@@ -1,11 +1,13 @@
 #include "LedgerGenerator.h"
 
 #include "Engine.h"
+#include "shop_file/SchemaVersion.h"
 #include "shop_file/ShopDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -17,12 +19,22 @@ namespace kovra::bench {
 
 namespace {
 
+// About what a ledger row takes in the file, its indexes included.
+constexpr qint64 BytesPerLedgerRow = 160;
+
 QByteArray twoDigits(int n)
 {
     return QByteArray::number(n).rightJustified(2, '0');
 }
 
 } // namespace
+
+QString dataFolder()
+{
+    const QString folder = QStringLiteral(KOVRA_BENCH_DATA_DIR);
+    QDir().mkpath(folder);
+    return folder;
+}
 
 void check(int rc, sqlite3 *db, const char *what)
 {
@@ -73,7 +85,8 @@ void generateLedger(const QString &path, const LedgerShape &shape)
     }
     shop_file::createShopDatabase(path);
     RawDatabase raw(path);
-    raw.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
+    // A cache that holds the indexes keeps the random inserts of a 10M ledger from thrashing.
+    raw.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-1000000; BEGIN");
     sqlite3_stmt *item
         = raw.prepare("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) VALUES (?, '件', ?, ?)");
     for (int i = 1; i <= shape.items; ++i) {
@@ -124,7 +137,7 @@ void generateLedger(const QString &path, const LedgerShape &shape)
 QString ledgerDatabase(const LedgerShape &shape)
 {
     static std::set<QString> ready;
-    const QString path = QDir::temp().filePath(QString::fromUtf8(shape.file));
+    const QString path = QDir(dataFolder()).filePath(QString::fromUtf8(shape.file));
     if (ready.count(path)) {
         return path;
     }
@@ -132,10 +145,39 @@ QString ledgerDatabase(const LedgerShape &shape)
         generateLedger(path, shape);
     }
     auto db = openDatabase(path);
+    shop_file::upgradeSchema(*db, shop_file::upgradeSteps());
     shop_file::rebuildViews(*db);
     db->close();
     ready.insert(path);
     return path;
+}
+
+const LedgerShape &scalingShape(long long ledgerRows)
+{
+    static const LedgerShape shapes[] = {
+        {"kovra_bench_ledger_10k_v1.mdb", 200, 1000, 10000},
+        {"kovra_bench_ledger_100k_scale_v1.mdb", 2000, 10000, 100000},
+        {"kovra_bench_ledger_1m_v1.mdb", 20000, 100000, 1000000},
+        {"kovra_bench_ledger_10m_v1.mdb", 200000, 1000000, 10000000},
+    };
+    for (const LedgerShape &s : shapes)
+        if (s.ledgerRows == ledgerRows)
+            return s;
+    throw std::invalid_argument("no scaling shape of that size");
+}
+
+QString diskShortNote(const LedgerShape &shape, int copies)
+{
+    const QString path = QDir(dataFolder()).filePath(QString::fromUtf8(shape.file));
+    const qint64 size = QFile::exists(path) ? 0 : BytesPerLedgerRow * shape.ledgerRows;
+    const qint64 needed = size + BytesPerLedgerRow * shape.ledgerRows * copies;
+    const qint64 free = QStorageInfo(dataFolder()).bytesAvailable();
+    if (free >= needed)
+        return QString();
+    return QStringLiteral("skipped: %1 needs %2 MB on the disk, %3 MB free")
+        .arg(QString::fromUtf8(shape.file))
+        .arg(needed >> 20)
+        .arg(free >> 20);
 }
 
 } // namespace kovra::bench

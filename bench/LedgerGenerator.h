@@ -38,9 +38,20 @@ struct RawDatabase {
 // Makes the database at path (which must not exist yet).
 void generateLedger(const QString &path, const LedgerShape &shape);
 
-// The shape's database in the temporary folder, generated when missing and kept for later runs
-// (delete it to make it anew). Its views are made again once per process, so that they are what
-// the engine's translator now writes.
+// The shape's database in the build folder's bench-data, generated when missing and kept for later
+// runs (delete it to make it anew). Its views are made again and the file brought to this
+// release's schema once per process, so that they are what the engine's translator now writes.
 QString ledgerDatabase(const LedgerShape &shape);
+
+// The build folder's bench-data, made when missing: the generated files and the runs' copies.
+QString dataFolder();
+
+// The shapes of the scaling runs, one a size: 10k, 100k, 1M and 10M ledger rows, a lot per ten
+// rows and an item per fifty. The 1M shape is the one the other benchmarks use.
+const LedgerShape &scalingShape(long long ledgerRows);
+
+// Empty when the shape's file is there or the disk has room for it and `copies` copies of it;
+// otherwise the note to skip the run with.
+QString diskShortNote(const LedgerShape &shape, int copies);
 
 } // namespace kovra::bench

@@ -38,11 +38,14 @@ std::size_t RawSqliteQuery::run()
     m_rows = 0;
     sqlite3_stmt *stmt = nullptr;
     check(sqlite3_prepare_v2(m_db, m_sql.constData(), int(m_sql.size()), &stmt, nullptr), m_db, "prepare");
-    const int cols = sqlite3_column_count(stmt);
+    std::vector<int> columns = m_columns;
+    if (columns.empty())
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            columns.push_back(c);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         ++m_rows;
-        for (int c = 0; c < cols; ++c)
+        for (int c : columns)
             m_texts.push_back(QString::fromUtf8(
                 reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
     }
@@ -50,6 +53,33 @@ std::size_t RawSqliteQuery::run()
     sqlite3_finalize(stmt);
     benchmark::DoNotOptimize(m_texts.data());
     return m_texts.size();
+}
+
+void RawSqliteQuery::onlyColumns(const QStringList &names)
+{
+    sqlite3_stmt *stmt = nullptr;
+    check(sqlite3_prepare_v2(m_db, m_sql.constData(), int(m_sql.size()), &stmt, nullptr), m_db, "prepare");
+    m_columns.clear();
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        if (names.contains(QString::fromUtf8(sqlite3_column_name(stmt, c))))
+            m_columns.push_back(c);
+    sqlite3_finalize(stmt);
+}
+
+void scalingSizes(benchmark::internal::Benchmark *b)
+{
+    for (long long rows : {10000LL, 100000LL, 1000000LL, 10000000LL})
+        b->Arg(rows);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+bool skipWhenDiskShort(benchmark::State &state, int copies)
+{
+    const QString note = diskShortNote(scalingShape(state.range(0)), copies);
+    if (note.isEmpty())
+        return false;
+    state.SkipWithError(note.toStdString().c_str());
+    return true;
 }
 
 void runBaseline(benchmark::State &state, RawSqliteQuery &raw)
@@ -60,29 +90,63 @@ void runBaseline(benchmark::State &state, RawSqliteQuery &raw)
     state.counters["cells"] = double(cells);
 }
 
-void runPaired(benchmark::State &state, const std::string &name, const std::function<void()> &measured,
-    const std::function<void()> &baseline)
+namespace {
+
+double median(std::vector<double> v)
 {
-    std::vector<double> ratios;
-    double measuredSeconds = 0;
-    double rawSeconds = 0;
-    for (auto _ : state) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+void runPaired(benchmark::State &state, const std::string &name, const std::function<void()> &measured,
+    const std::function<void()> &baseline, const std::function<void()> &tidy, const std::function<void()> &prepare)
+{
+    std::vector<double> program, raw, ratios;
+    auto timed = [&](const std::function<void()> &f) {
+        if (prepare && &f == &measured) {
+            state.PauseTiming();
+            prepare();
+            state.ResumeTiming();
+        }
         const auto t0 = std::chrono::steady_clock::now();
-        measured();
+        f();
         const auto t1 = std::chrono::steady_clock::now();
-        baseline();
-        const auto t2 = std::chrono::steady_clock::now();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        const double b = std::chrono::duration<double>(t2 - t1).count();
-        measuredSeconds += a;
-        rawSeconds += b;
+        if (tidy) {
+            state.PauseTiming();
+            tidy();
+            state.ResumeTiming();
+        }
+        return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    };
+    bool measuredFirst = true;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        if (measuredFirst) {
+            a = timed(measured);
+            b = timed(baseline);
+        } else {
+            b = timed(baseline);
+            a = timed(measured);
+        }
+        measuredFirst = !measuredFirst;
+        program.push_back(a);
+        raw.push_back(b);
         ratios.push_back(a / b);
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double n = double(ratios.size());
-    state.counters[name + "_ms"] = 1000 * measuredSeconds / n;
-    state.counters["raw_ms"] = 1000 * rawSeconds / n;
-    state.counters["ratio"] = ratios[ratios.size() / 2];
+    if (program.empty())
+        return;
+    state.counters["first_" + name + "_ms"] = program.front();
+    state.counters["first_raw_ms"] = raw.front();
+    state.counters["first_ratio"] = ratios.front();
+    const auto steady
+        = [](const std::vector<double> &v) { return v.size() > 1 ? std::vector<double>(v.begin() + 1, v.end()) : v; };
+    state.counters[name + "_ms"] = median(steady(program));
+    state.counters["raw_ms"] = median(steady(raw));
+    state.counters["ratio"] = median(steady(ratios));
 }
 
 } // namespace kovra::bench

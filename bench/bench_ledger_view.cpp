@@ -82,6 +82,7 @@ public:
     }
     // The screen's own text, as it handed it to the grid.
     const QString &select() const { return m_lastSelect; }
+    const kovra::KovraCell *grid() const { return m_view->FilterMC1->MC(); }
 
 private:
     std::unique_ptr<kovra::Connection> m_db;
@@ -109,8 +110,13 @@ void BM_LedgerViewVsRaw(benchmark::State &state)
 {
     LedgerScreen screen;
     kovra::bench::RawSqliteQuery raw(kovra::bench::ledgerDatabase(LedgerShape1m), screen.select());
-    // Both must list the same rows, or the ratio compares different work. (The grid leaves out the
-    // view's mnemonic and flag columns; the baseline copies them too.)
+    // Both must list the same rows and read the same columns, or the ratio compares different work:
+    // the grid leaves out the view's mnemonic and flag columns, and so does the baseline.
+    QStringList shown;
+    const kovra::KovraCell &grid = *screen.grid();
+    for (int c = 0; c <= grid.GetCols(); ++c)
+        shown << grid.GetTextByCell(0, c);
+    raw.onlyColumns(shown);
     raw.run();
     const int rows = screen.refresh();
     if (raw.rows() != std::size_t(rows) || rows == 0) {
@@ -126,7 +132,8 @@ void BM_LedgerViewVsRaw(benchmark::State &state)
 
 BENCHMARK(BM_LedgerViewRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteToText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LedgerViewVsRaw)->Unit(benchmark::kMillisecond)->MinTime(5);
+// A refresh takes seconds: a fixed count, so that the steady figure is a median of several.
+BENCHMARK(BM_LedgerViewVsRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

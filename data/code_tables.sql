@@ -6,7 +6,7 @@ INSERT INTO 流水清单_流水属性 (属性编号, 单据类型) VALUES (2, '�
 INSERT INTO 流水清单_流水属性 (属性编号, 单据类型) VALUES (3, '销售');
 INSERT INTO 流水清单_流水属性 (属性编号, 单据类型) VALUES (4, '退回');
 
--- Group headings take the numbers from 74 on, which no screen tests.
+-- Group headings take the numbers 74 to 83, which no screen tests; children added later take 84 on.
 INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, 权限顺序) VALUES (74, '购进入库单', -1, 0, 1);
 INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, 权限顺序) VALUES (1, '打开购进入库单', 0, 74, 1);
 INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, 权限顺序) VALUES (2, '新建购进入库单', 0, 74, 2);
@@ -90,3 +90,4 @@ INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权
 INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, 权限顺序) VALUES (83, '系统', -1, 0, 10);
 INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, 权限顺序) VALUES (72, '登录系统', 0, 83, 1);
 INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, 权限顺序) VALUES (73, '参数设置', 0, 83, 2);
+INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, 权限顺序) VALUES (84, '备份与恢复', 0, 83, 3);

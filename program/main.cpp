@@ -15,6 +15,7 @@ int main(int argc, char **argv)
     kovra::setPlatform(&desktop);
 
     int status = 0;
+    kovra::program().compactionBehindLogin = true;
     if (kovra::Main())
         status = app.exec();
     kovra::resetProgram();

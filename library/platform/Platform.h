@@ -34,6 +34,13 @@ struct SaveFileRequest {
     QString defaultExtension; // without the dot; appended when the chosen name has none
 };
 
+struct OpenFileRequest {
+    QString title;
+    // Pairs of (description, pattern), as in SaveFileRequest.
+    std::vector<std::pair<QString, QString>> filters;
+    QString initialFolder;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -60,6 +67,9 @@ public:
     // The chosen path, or nothing when the user cancelled.
     // `chosenFilter`, when given, receives the index of the filter the user left chosen.
     virtual std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) = 0;
+
+    // An existing file the user chose, or nothing when he cancelled.
+    virtual std::optional<QString> openFileName(const OpenFileRequest &request) = 0;
 
     // The typed text, or nothing when the user cancelled.
     virtual std::optional<QString> inputBox(

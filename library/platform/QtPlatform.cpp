@@ -223,6 +223,20 @@ std::optional<QString> QtPlatform::saveFileName(const SaveFileRequest &request, 
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtPlatform::openFileName(const OpenFileRequest &request)
+{
+    QStringList filters;
+    for (const auto &[description, pattern] : request.filters)
+        filters << description + QStringLiteral(" (") + pattern + QStringLiteral(")");
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
 std::optional<QString> QtPlatform::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
     bool ok = false;

@@ -24,6 +24,7 @@ public:
     QStringList printerNames() override;
     QString defaultPrinterName() override;
     std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) override;
+    std::optional<QString> openFileName(const OpenFileRequest &request) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override;
     bool openDocument(const QString &path) override;

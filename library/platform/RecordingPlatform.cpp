@@ -67,6 +67,12 @@ std::optional<QString> RecordingPlatform::saveFileName(const SaveFileRequest &re
     return takeFront(saveAnswers);
 }
 
+std::optional<QString> RecordingPlatform::openFileName(const OpenFileRequest &request)
+{
+    openRequests.push_back(request);
+    return takeFront(openAnswers);
+}
+
 std::optional<QString> RecordingPlatform::inputBox(
     const QString &prompt, const QString &title, const QString &defaultText)
 {

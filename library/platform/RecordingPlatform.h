@@ -29,6 +29,7 @@ public:
     QStringList printerNames() override { return printers; }
     QString defaultPrinterName() override { return defaultPrinter; }
     std::optional<QString> saveFileName(const SaveFileRequest &request, int *chosenFilter = nullptr) override;
+    std::optional<QString> openFileName(const OpenFileRequest &request) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override { return folder; }
     bool openDocument(const QString &path) override
@@ -54,6 +55,9 @@ public:
     std::vector<SaveFileRequest> saveRequests;
     std::deque<std::optional<QString>> saveAnswers; // when empty: cancelled
     std::deque<int> saveFilterAnswers; // the filter left chosen; when empty: the first
+
+    std::vector<OpenFileRequest> openRequests;
+    std::deque<std::optional<QString>> openAnswers; // when empty: cancelled
 
     struct InputRequest {
         QString prompt, title, defaultText;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 namespace kovra {
 
 namespace {
@@ -474,7 +476,7 @@ int DealDocument::SaveDoc(bool Post)
         platform().messageBox(
             outcome == Outcome::Posted ? MsgPostedFixed : MsgVoidFixed, MsgButtons::Ok, MsgIcon::Exclamation);
         LoadDoc(sn);
-        ReloadDocSn();
+        updateDocSnList(sn);
         return -1;
     case Outcome::Failed:
         reportApplicationError(failure, FrmDealsWhere + QStringLiteral("SaveDoc"), SaveStepWrite);
@@ -483,7 +485,7 @@ int DealDocument::SaveDoc(bool Post)
         break;
     }
     LoadDoc(sn);
-    ReloadDocSn();
+    updateDocSnList(sn);
     if (Post && stockChanged)
         stockChanged();
     return 0;
@@ -584,7 +586,7 @@ int DealDocument::UnpostDoc(const QString &docSn)
     if (!ran)
         return -1;
     LoadDoc(DocSn);
-    ReloadDocSn();
+    updateDocSnList(docSn);
     if (written && stockChanged)
         stockChanged();
     return 0;
@@ -605,7 +607,7 @@ int DealDocument::VoidDoc(const QString &docSn)
         t.commit();
     });
     LoadDoc(DocSn);
-    ReloadDocSn();
+    updateDocSnList(docSn);
     return 0;
 }
 
@@ -617,18 +619,35 @@ QString DealDocument::stripMark(const QString &entry)
     return sn;
 }
 
+QString DealDocument::listEntry(const QStringList &row)
+{
+    const bool posted = row.value(1) == TrueText;
+    const bool isVoid = row.value(2) == TrueText;
+    return row.value(0) + (posted ? PostedMark : isVoid ? VoidMark : UnpostedMark);
+}
+
+qint64 DealDocument::dataVersion() const
+{
+    const TextResult r = m_shop.connection().readTexts(DataVersion);
+    return r.rows.isEmpty() ? -1 : r.rows.first().value(0).toLongLong();
+}
+
 void DealDocument::ReloadDocSn()
 {
     DocSnList.clear();
     DocSnListIndex = -1;
     ClsDBFunction::TextTable table;
     long ii = -1, jj = -1;
+    try {
+        m_listDataVersion = dataVersion();
+    } catch (const std::exception &) {
+        m_listDataVersion = -1; // the query below reports what is wrong
+    }
     if (m_shop.db->GetDBByOpenstr3(DocSnListStart + QString::number(m_DocStyle) + DocSnListGroup, table, ii, jj) == 0) {
-        for (const QStringList &row : table) {
-            const bool posted = row.value(1) == TrueText;
-            const bool isVoid = row.value(2) == TrueText;
-            DocSnList << row.value(0) + (posted ? PostedMark : isVoid ? VoidMark : UnpostedMark);
-        }
+        for (const QStringList &row : table)
+            DocSnList << listEntry(row);
+    } else {
+        m_listDataVersion = -1;
     }
     for (const QString &mark : {PostedMark, UnpostedMark, VoidMark}) {
         DocSnListIndex = int(DocSnList.indexOf(DocSn + mark));
@@ -636,6 +655,55 @@ void DealDocument::ReloadDocSn()
             break;
     }
     if (listReloaded)
+        listReloaded();
+}
+
+void DealDocument::updateDocSnList(const QString &docSn)
+{
+    std::optional<TextResult> rows;
+    try {
+        if (m_listDataVersion >= 0 && dataVersion() == m_listDataVersion)
+            rows = m_shop.connection().readTexts(DocSnListOne, {m_DocStyle, docSn});
+    } catch (const std::exception &) {
+        rows.reset(); // the refill reports the failure
+    }
+    if (!rows) {
+        ReloadDocSn();
+        return;
+    }
+    // The list is in the query's order: by number (without case), then by the flags. The number's
+    // entries stand together; a number not yet listed goes where its first entry would stand.
+    const QString sn = rows->rows.isEmpty() ? docSn : rows->rows.first().value(0);
+    const auto numberOf = [](const QString &entry) { return stripMark(entry); };
+    const auto first = std::partition_point(DocSnList.begin(), DocSnList.end(),
+        [&](const QString &entry) { return compareNoCase(numberOf(entry), sn) < 0; });
+    const auto last = std::partition_point(
+        first, DocSnList.end(), [&](const QString &entry) { return compareNoCase(numberOf(entry), sn) == 0; });
+    const int at = int(first - DocSnList.begin());
+    const int removed = int(last - first);
+    DocSnList.erase(first, last);
+    QStringList entries;
+    for (const QStringList &row : rows->rows)
+        entries << listEntry(row);
+    for (int i = 0; i < entries.size(); ++i)
+        DocSnList.insert(at + i, entries[i]);
+    DocSnListIndex = -1;
+    for (const QString &mark : {PostedMark, UnpostedMark, VoidMark}) {
+        const int i = int(entries.indexOf(DocSn + mark));
+        if (i >= 0) {
+            DocSnListIndex = at + i;
+            break;
+        }
+    }
+    if (DocSnListIndex < 0)
+        for (const QString &mark : {PostedMark, UnpostedMark, VoidMark}) {
+            DocSnListIndex = int(DocSnList.indexOf(DocSn + mark));
+            if (DocSnListIndex >= 0)
+                break;
+        }
+    if (listSpliced)
+        listSpliced(at, removed, int(entries.size()));
+    else if (listReloaded)
         listReloaded();
 }
 

@@ -127,6 +127,10 @@ public:
     std::function<void()> stockChanged;
     std::function<void()> stateApplied;
     std::function<void()> listReloaded;
+    // After the list was brought up to date for one number: at index `at`, `removed` entries
+    // gave way to DocSnList[at .. at + inserted); DocSnListIndex is the new selection. Without
+    // it, listReloaded is called then too.
+    std::function<void(int at, int removed, int inserted)> listSpliced;
 
     // Whether the operator holds the offset's permission for the shown document: own/others' by
     // the maker for the pairs, the first of the pair when `offset` is its own-document offset.
@@ -144,6 +148,11 @@ public:
     int UnpostDoc(const QString &docSn);
     int VoidDoc(const QString &docSn);
     void ReloadDocSn();
+    // The number list after this program changed the rows of docSn: the number's entries replaced
+    // where ReloadDocSn would put them, read through an index, so that a save costs the same on a
+    // ledger of any size. When another connection wrote the file since the last refill, the list
+    // is refilled instead.
+    void updateDocSnList(const QString &docSn);
     // The number without its list marker.
     static QString stripMark(const QString &entry);
 
@@ -179,8 +188,13 @@ private:
     std::vector<LineValues> readLines() const;
     void writeDoc(Connection &c, const QString &sn, bool post, const std::vector<LineValues> &lines, qint32 maker);
 
+    // The marked entries of one group row of the number list's query.
+    static QString listEntry(const QStringList &row);
+    qint64 dataVersion() const;
+
     const ShopContext &m_shop;
     KovraCellModel &m_lines;
+    qint64 m_listDataVersion = -1; // the file's data version at the last refill
 };
 
 } // namespace kovra

@@ -58,6 +58,12 @@ inline const QString DocSnListStart
     = QStringLiteral("SELECT 单据编号,是否上账,是否作废 FROM 流水清单 where 单据属性 = ");
 inline const QString DocSnListGroup = QStringLiteral(" GROUP BY 单据编号,是否上账,是否作废");
 
+// The number list's entries of one number, as the list above groups them (read through the index
+// of the kinds' numbers), and whether another connection has written the file since a refill.
+inline const QString DocSnListOne = QStringLiteral("SELECT 单据编号,是否上账,是否作废 FROM 流水清单 where 单据属性 = ? "
+                                                   "AND 单据编号 = ? GROUP BY 单据编号,是否上账,是否作废");
+inline const QString DataVersion = QStringLiteral("SELECT data_version FROM pragma_data_version");
+
 // Unposting a lot's purchase or return: what the lot keeps without the document, and the latest
 // posted document that takes from it.
 inline const QString DocLots = QStringLiteral("SELECT 流水号 FROM 流水清单 WHERE 单据编号=? GROUP BY 流水号");
@@ -106,6 +112,8 @@ inline std::vector<SqlTextEntry> dealSqlTexts()
             .completion = quotedSn},
         {.name = "Header", .text = QStringLiteral("select 日期") + HeaderFrom, .completion = quotedSn},
         {.name = "DocSnList", .text = DocSnListStart, .completion = QStringLiteral("3") + DocSnListGroup},
+        {.name = "DocSnListOne", .text = DocSnListOne, .params = {3, sn}},
+        {.name = "DataVersion", .text = DataVersion},
         {.name = "DocLots", .text = DocLots, .params = {sn}},
         {.name = "LotStockWithout", .text = LotStockWithout, .params = {1, sn}},
         {.name = "LotTaker", .text = LotTaker, .params = {1, sn}},

@@ -230,7 +230,20 @@ void FrmDeals::build()
         MC->ReDrawGrid();
     };
     m_doc->listReloaded = [this] { ReloadDocSn(); };
-    m_doc->stockChanged = [this] { StockSelect->RefreshStock(); };
+    m_doc->listSpliced = [this](int at, int removed, int inserted) { spliceDocSn(at, removed, inserted); };
+    // The document on the screen is the one whose posting moved the stock: its lots. An unposting
+    // may take the partner's last business with an item away: the whole list then.
+    m_doc->stockChanged = [this] {
+        if (m_doc->m_DocState != DocPosted) {
+            StockSelect->RefreshStock();
+            return;
+        }
+        QList<qint32> lots;
+        const int col = MC->GetColNumByCap(LotTitle);
+        for (int r = 1; col >= 0 && r <= MC->GetRows(); ++r)
+            lots << MC->GetTextByCell(r, col).toInt();
+        StockSelect->RefreshStockOf(lots);
+    };
 
     // The operations read what the operator changed on the screen first.
     auto op = [this](auto &&f) {
@@ -390,6 +403,16 @@ void FrmDeals::ReloadDocSn()
     m_listReady = false;
     CmbDocSn->clear();
     CmbDocSn->addItems(m_doc->DocSnList);
+    CmbDocSn->setCurrentIndex(m_doc->DocSnListIndex);
+    m_listReady = true;
+}
+
+void FrmDeals::spliceDocSn(int at, int removed, int inserted)
+{
+    m_listReady = false;
+    for (int i = 0; i < removed; ++i)
+        CmbDocSn->removeItem(at);
+    CmbDocSn->insertItems(at, m_doc->DocSnList.mid(at, inserted));
     CmbDocSn->setCurrentIndex(m_doc->DocSnListIndex);
     m_listReady = true;
 }

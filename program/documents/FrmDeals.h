@@ -68,6 +68,8 @@ public:
     void ApplyDocState();
     void DoCountAndSum();
     void ReloadDocSn();
+    // The number box after the list changed for one number, without refilling it.
+    void spliceDocSn(int at, int removed, int inserted);
     void FindMarkedDoc(int index);
 
     // The controls are made before the first showing (the shop is known by then), so that they show with it.

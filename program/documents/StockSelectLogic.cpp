@@ -1,5 +1,7 @@
 #include "StockSelectLogic.h"
 
+#include <QStringList>
+
 #include "StockSelectSql.h"
 
 #include "ClsDBFunction.h"
@@ -56,6 +58,14 @@ QString stockRefreshSelect(const StockQuery &q)
     default:
         return q.handedIn + StockOrder;
     }
+}
+
+QString stockOfLotsSelect(const QList<qint32> &lots)
+{
+    QStringList serials;
+    for (qint32 lot : lots)
+        serials << QString::number(lot);
+    return StockLotsStart + serials.join(QLatin1Char(',')) + StockLotsEnd;
 }
 
 std::optional<NotZeroState> notZeroStateForMode(int mode)

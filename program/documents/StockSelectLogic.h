@@ -4,6 +4,7 @@
 // refresh text and the key its column widths are kept under; the check boxes' states; the
 // partner's short name in the caption.
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,7 @@ inline const QString OnlyCurUnitCaptionEnd = QStringLiteral("发生过经营的�
 inline const QString ItemNameTitle = QStringLiteral("商品名称");
 inline const QString ItemNumberTitle = QStringLiteral("商品编号");
 inline const QString LotSerialTitle = QStringLiteral("流水号");
+inline const QString StockTitle = QStringLiteral("库存数量");
 
 // The title query of a mode; any other mode keeps `handedIn`.
 QString stockTitleSelect(int mode, const QString &handedIn);
@@ -41,6 +43,8 @@ struct StockQuery {
     QString handedIn; // what the grid handed in (kept by any other mode)
 };
 QString stockRefreshSelect(const StockQuery &q);
+// The stock of `lots` (serial, stock), a row for each of their rows in the stock list.
+QString stockOfLotsSelect(const QList<qint32> &lots);
 
 // The stock filter box after the mode was set: whether it shows and, when the mode says so,
 // whether it is ticked. Nothing for a mode that leaves it as it is.

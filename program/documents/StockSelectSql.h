@@ -29,6 +29,10 @@ inline const QString SalesReturnRows = QStringLiteral("select * from 可退回�
 inline const QString PartnerNumberEnd = QStringLiteral(" ");
 
 inline const QString StockNotZero = QStringLiteral(" and 库存数量<>0");
+// The stock of some lots, one row for each row of theirs in the stock list: followed by their
+// serials joined by "," and StockLotsEnd. The view's grouping reads only the lots' rows.
+inline const QString StockLotsStart = QStringLiteral("select 流水号, 库存数量 from 库存数量_辅助 where 流水号 in (");
+inline const QString StockLotsEnd = QStringLiteral(")");
 inline const QString StockOrder = QStringLiteral(" ORDER BY 商品编号 ");
 
 // Every text above as the panel runs it, on the demo shop: supplier 1, customer 7, and a
@@ -37,7 +41,8 @@ inline std::vector<SqlTextEntry> stockSelectSqlTexts()
 {
     const QString filter = QStringLiteral(" and ([商品名称] like '%可乐%')");
     // stockRefreshSelect puts together StockRows, PartnerStockRows, PurchaseReturnRows,
-    // SalesReturnRows, PartnerNumberEnd, StockNotZero and StockOrder.
+    // SalesReturnRows, PartnerNumberEnd, StockNotZero and StockOrder; stockOfLotsSelect puts
+    // together StockLotsStart and StockLotsEnd.
     const auto rows = [](int mode, qint32 partner, bool onlyCurUnit, bool notZero, const QString &quickFilter) {
         StockQuery q;
         q.mode = mode;
@@ -57,6 +62,7 @@ inline std::vector<SqlTextEntry> stockSelectSqlTexts()
         {.name = "SalesRowsOfThePartnerInStock", .text = rows(ModeSales, 7, true, true, filter)},
         {.name = "PurchaseReturnRows", .text = rows(ModePurchaseReturn, 1, false, false, filter)},
         {.name = "SalesReturnRows", .text = rows(ModeSalesReturn, 7, false, false, QString())},
+        {.name = "StockOfLots", .text = stockOfLotsSelect({1, 3})},
     };
 }
 

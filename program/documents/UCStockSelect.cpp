@@ -4,13 +4,16 @@
 #include "partners/UnitSelectLogic.h"
 
 #include "CLSPublicEvents.h"
+#include "ClsDBFunction.h"
 #include "ClsKovraCellExt.h"
+#include "Currency.h"
 #include "FilterMC.h"
 #include "InputCodes.h"
 #include "Platform.h"
 #include "UTextbox.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QTimer>
 
 namespace kovra {
@@ -154,6 +157,54 @@ void UCStockSelect::RefreshStock()
     FilterMC1->RefreshMC();
 }
 
+void UCStockSelect::RefreshStockOf(const QList<qint32> &lots)
+{
+    KovraCell *mc = FilterMC1->MC();
+    const int lotCol = mc->GetColNumByCap(LotSerialTitle);
+    const int stockCol = mc->GetColNumByCap(StockTitle);
+    // The stock lists only: a posting whose lots all stand in the list adds no row to it (with the
+    // partner's items ticked, the lots' items are the partner's already) and changes only their stock.
+    if (!m_started || lots.isEmpty() || lotCol < 0 || stockCol < 0 || (m_mode != ModePurchase && m_mode != ModeSales)) {
+        RefreshStock();
+        return;
+    }
+    // Each lot stands in the list once and has one stock row; its stock is put in place unless the
+    // row must go.
+    QHash<QString, int> rowOf;
+    for (qint32 lot : lots)
+        rowOf.insert(QString::number(lot), 0);
+    for (int r = 1; r <= mc->GetRows(); ++r) {
+        const auto it = rowOf.find(mc->GetTextByCell(r, lotCol));
+        if (it == rowOf.end())
+            continue;
+        if (it.value() != 0) {
+            RefreshStock();
+            return;
+        }
+        it.value() = r;
+    }
+    ClsDBFunction::TextTable table;
+    long ii = -1, jj = -1;
+    if (m_db.GetDBByOpenstr3(stockOfLotsSelect(lots), table, ii, jj) != 0 || int(table.size()) != int(rowOf.size())) {
+        RefreshStock();
+        return;
+    }
+    std::vector<std::pair<int, QString>> changes;
+    for (const QStringList &row : table) {
+        const auto it = rowOf.constFind(row.value(0));
+        const QString stock = row.value(1);
+        const bool goes = ChkNotZero->isChecked() && Currency::parse(stock).value_or(Currency()) == Currency();
+        if (it == rowOf.constEnd() || it.value() == 0 || goes) {
+            RefreshStock();
+            return;
+        }
+        changes.emplace_back(it.value(), stock);
+    }
+    for (const auto &[r, stock] : changes)
+        mc->SetTextByCell(stock, r, stockCol);
+    mc->ReDrawGrid();
+}
+
 void UCStockSelect::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -199,18 +250,23 @@ void UCStockSelect::fitToGrid()
     m_placing = false;
 }
 
-void UCStockSelect::onRefresh(QString &Openstr)
+StockQuery UCStockSelect::currentQuery(const QString &handedIn) const
 {
-    if (!m_started)
-        return;
     StockQuery q;
     q.mode = m_mode;
     q.partner = m_partner;
     q.onlyCurUnit = ChkOnlyCurUnit->isChecked();
     q.notZero = ChkNotZero->isChecked();
     q.quickFilter = ClsKovraCellExt().MakeOpenstr(*FilterMC1, FilterMC1->MC()->GetCols());
-    q.handedIn = Openstr;
-    Openstr = stockRefreshSelect(q);
+    q.handedIn = handedIn;
+    return q;
+}
+
+void UCStockSelect::onRefresh(QString &Openstr)
+{
+    if (!m_started)
+        return;
+    Openstr = stockRefreshSelect(currentQuery(Openstr));
 }
 
 void UCStockSelect::onGridEvent(const QString &EventName, short Button, int Row)

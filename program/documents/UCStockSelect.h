@@ -5,6 +5,8 @@
 // picked by a double click or by Enter in a quick-filter box. Nothing answers the grid until the
 // first StartToWork.
 
+#include "StockSelectLogic.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -36,6 +38,11 @@ public:
     // The first call loads the list and puts the focus into the 商品名称 box; later calls do nothing.
     void StartToWork();
     void RefreshStock();
+    // After a posting (not an unposting, which may take an item from the partner's list) that
+    // moved the stock of `lots`: their stock is read again and put in place, so that the cost does
+    // not grow with the list; where a row would appear or go, or the list is not a stock list, the
+    // whole list is refreshed.
+    void RefreshStockOf(const QList<qint32> &lots);
     bool started() const { return m_started; }
 
     QCheckBox *const ChkNotZero;
@@ -52,6 +59,8 @@ protected:
 
 private:
     void onRefresh(QString &Openstr);
+    // The refresh as the boxes and the check boxes now stand.
+    StockQuery currentQuery(const QString &handedIn) const;
     void onGridEvent(const QString &EventName, short Button, int Row);
     void onFilterBoxEvent(const QString &EventName, short KeyAscii, short KeyCode);
     void pick(int row);

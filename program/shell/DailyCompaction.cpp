@@ -9,13 +9,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <map>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace kovra {
@@ -90,7 +90,8 @@ void renameOver(const QString &from, const QString &to)
 
 // Copies `from` into a new file `to` with the owner, group and permission bits of `like`, synced
 // to the disk. A file whose owner or group this process cannot give fails the copy.
-void copySynced(const QString &from, const QString &to, const QString &like)
+void copySynced(const QString &from, const QString &to, const QString &like,
+    const std::function<void(qint64, qint64)> &progress = {})
 {
     struct stat likeStat { };
     if (::stat(QFile::encodeName(like).constData(), &likeStat) != 0)
@@ -102,6 +103,9 @@ void copySynced(const QString &from, const QString &to, const QString &like)
         ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, likeStat.st_mode & 07777));
     if (out.get() < 0)
         failSystem(QStringLiteral("cannot create"), to);
+    struct stat fromStat { };
+    const qint64 total = ::fstat(in.get(), &fromStat) == 0 ? qint64(fromStat.st_size) : 0;
+    qint64 copied = 0;
     char buffer[1 << 16];
     for (;;) {
         ssize_t got = ::read(in.get(), buffer, sizeof buffer);
@@ -119,6 +123,9 @@ void copySynced(const QString &from, const QString &to, const QString &like)
                 failSystem(QStringLiteral("cannot write"), to);
             done += put;
         }
+        copied += got;
+        if (progress)
+            progress(copied, total);
     }
     if ((likeStat.st_uid != ::geteuid() || likeStat.st_gid != ::getegid())
         && ::fchown(out.get(), likeStat.st_uid, likeStat.st_gid) != 0)
@@ -152,7 +159,8 @@ QString workingCopyOf(const QString &backup)
 
 void removeWorkingCopy(const QString &backup)
 {
-    QFile::remove(workingCopyOf(backup));
+    for (const QString &file : databaseFiles(workingCopyOf(backup)))
+        QFile::remove(file);
     QDir().rmdir(workingFolderOf(backup));
 }
 
@@ -163,27 +171,94 @@ QString liveFileOf(const QString &databasePath)
     return live.isEmpty() ? databasePath : live;
 }
 
+// File systems that keep no Unix permission bits, such as those of a USB stick: a change of mode
+// fails there, or is ignored, whatever is asked.
+bool keepsNoModes(const QString &path)
+{
+    struct statfs fs { };
+    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return false;
+    constexpr long Fat = 0x4d44;
+    constexpr long ExFat = 0x2011BAB0;
+    constexpr long Ntfs = 0x5346544e;
+    constexpr long Fuse = 0x65735546;
+    const long type = long(fs.f_type);
+    return type == Fat || type == ExFat || type == Ntfs || type == Fuse;
+}
+
+void giveMode(const QString &path, unsigned mode)
+{
+    if (::chmod(QFile::encodeName(path).constData(), mode) != 0 && !keepsNoModes(path))
+        failSystem(QStringLiteral("cannot give the mode to"), path);
+}
+
+// The connection's progress tick while the object lives.
+class ProgressTick {
+public:
+    ProgressTick(Connection &connection, std::function<void()> tick)
+        : m_connection(connection)
+        , m_set(static_cast<bool>(tick))
+    {
+        if (m_set)
+            m_connection.setProgressTick(std::move(tick), ProgressTickInterval);
+    }
+    ~ProgressTick()
+    {
+        if (m_set && m_connection.isOpen())
+            m_connection.setProgressTick({}, ProgressTickInterval);
+    }
+    ProgressTick(const ProgressTick &) = delete;
+    ProgressTick &operator=(const ProgressTick &) = delete;
+
+private:
+    Connection &m_connection;
+    bool m_set;
+};
+
+qint64 fileSize(const QString &path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
+}
+
 // The compaction's steps WriteCopy to KeepBackup: the backup is replaced only by a checked copy.
-void keepCheckedCopy(
-    Connection &connection, const QString &live, const QString &backup, const std::function<void(CompactionStep)> &step)
+void keepCheckedCopy(Connection &connection, const QString &live, const QString &backup,
+    const std::function<void(CompactionStep)> &step, const CheckedCopyOptions &options = {})
 {
     const QString copyFolder = workingFolderOf(backup);
     const QString copy = workingCopyOf(backup);
-    removeIfExists(copy);
+    for (const QString &file : databaseFiles(copy))
+        removeIfExists(file);
     QDir().rmdir(copyFolder);
     removeIfExists(copyFolder);
 
     step(CompactionStep::WriteCopy);
     if (::mkdir(QFile::encodeName(copyFolder).constData(), 0700) != 0)
         failSystem(QStringLiteral("cannot create"), copyFolder);
-    connection.compactInto(copy);
+    {
+        const qint64 total = fileSize(live);
+        std::function<void()> tick;
+        if (options.progress)
+            tick = [&] { options.progress(std::min(fileSize(copy), total), total); };
+        ProgressTick ticking(connection, std::move(tick));
+        connection.compactInto(copy);
+        if (options.progress)
+            options.progress(total, total);
+    }
     struct stat liveStat { };
-    if (::stat(QFile::encodeName(live).constData(), &liveStat) != 0
-        || ::chmod(QFile::encodeName(copy).constData(), liveStat.st_mode & 0777) != 0)
-        failSystem(QStringLiteral("cannot give the database's mode to"), copy);
+    if (::stat(QFile::encodeName(live).constData(), &liveStat) != 0)
+        failSystem(QStringLiteral("cannot read the permissions of"), live);
+    giveMode(copy, options.mode.value_or(liveStat.st_mode & 0777));
 
+    // The pages and records of the fresh copy: the check of its indexes against its tables takes
+    // many times longer and follows in the background once the program is up (BackupCheck.h).
     step(CompactionStep::CheckCopy);
-    if (!databaseFileIsSound(copy))
+    std::function<void()> checking;
+    if (options.progress) {
+        checking = [&] { options.progress(0, 0); };
+        checking();
+    }
+    if (!databaseFileIsSound(copy, checking, options.quickCheck))
         throw std::runtime_error("the compacted copy failed its integrity check");
     syncFile(copy);
 
@@ -267,34 +342,107 @@ int backupsToKeep(const QString &setting)
     return wholeNumber.match(text).hasMatch() ? text.toInt() : DefaultBackupsKept;
 }
 
+namespace {
+const QString BeforeRestoreMark = QStringLiteral("恢复前");
+const QString DateForm = QStringLiteral("MM-dd-yyyy");
+} // namespace
+
+std::vector<DatedCopy> datedCopies(const QString &databasePath)
+{
+    const QFileInfo database(databasePath);
+    const QString name = database.fileName();
+    const QDir folder = database.absoluteDir();
+    static const QRegularExpression datedName(
+        QStringLiteral("^([0-9]{2}-[0-9]{2}-[0-9]{4})(?:%1([0-9]{6}))?$").arg(BeforeRestoreMark));
+    std::vector<DatedCopy> copies;
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (!entry.startsWith(name))
+            continue;
+        const QRegularExpressionMatch match = datedName.match(entry.mid(name.size()));
+        if (!match.hasMatch())
+            continue;
+        const QDate day = QDate::fromString(match.captured(1), DateForm);
+        if (day.isValid())
+            copies.push_back({folder.filePath(entry), day, match.hasCaptured(2)});
+    }
+    // Newest first; of one day, the copies before a restore (latest first) come before the day's.
+    std::sort(copies.begin(), copies.end(), [](const DatedCopy &a, const DatedCopy &b) {
+        if (a.day != b.day)
+            return a.day > b.day;
+        if (a.beforeRestore != b.beforeRestore)
+            return a.beforeRestore;
+        return a.path > b.path;
+    });
+    return copies;
+}
+
+QString beforeRestorePath(const QString &databasePath, const QDateTime &now)
+{
+    return compactionBackupPath(databasePath, now.date()) + BeforeRestoreMark + now.toString(QStringLiteral("HHmmss"));
+}
+
 int pruneDatedBackups(const QString &databasePath, int keep)
 {
     if (keep <= 0)
         return 0;
-    const QFileInfo database(databasePath);
-    const QString name = database.fileName();
-    const QDir folder = database.absoluteDir();
-    static const QRegularExpression datePart(QStringLiteral("^[0-9]{2}-[0-9]{2}-[0-9]{4}$"));
-    // Newest first; one date has one name, so the map holds every copy.
-    std::map<QDate, QString, std::greater<>> copies;
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        if (!entry.startsWith(name) || entry.size() != name.size() + 10)
-            continue;
-        const QString date = entry.mid(name.size());
-        if (!datePart.match(date).hasMatch())
-            continue;
-        const QDate day = QDate::fromString(date, QStringLiteral("MM-dd-yyyy"));
-        if (day.isValid())
-            copies.emplace(day, folder.filePath(entry));
-    }
+    // The copies kept before a restore are the owner's to delete.
     int deleted = 0;
     int seen = 0;
-    for (const auto &[day, path] : copies) {
-        if (++seen > keep && QFile::remove(path))
+    for (const DatedCopy &copy : datedCopies(databasePath)) {
+        if (!copy.beforeRestore && ++seen > keep && QFile::remove(copy.path))
             ++deleted;
     }
     return deleted;
+}
+
+void copyFileSynced(const QString &from, const QString &to, const QString &like,
+    const std::function<void(qint64 done, qint64 total)> &progress)
+{
+    if (QFileInfo::exists(to))
+        throw std::runtime_error(QStringLiteral("%1 exists already").arg(to).toStdString());
+    try {
+        copySynced(from, to, like, progress);
+    } catch (...) {
+        QFile::remove(to);
+        throw;
+    }
+}
+
+void renameFileSynced(const QString &from, const QString &to)
+{
+    renameOver(from, to);
+}
+
+void syncFileToDisk(const QString &path)
+{
+    syncFile(path);
+}
+
+QString compactionStepText(CompactionStep step)
+{
+    switch (step) {
+    case CompactionStep::MayWrite:
+        return QStringLiteral("程序不能写入信息库文件");
+    case CompactionStep::OnlyUser:
+        return QStringLiteral("另一个程序正在使用信息库");
+    case CompactionStep::WriteCopy:
+        return QStringLiteral("无法写入备份文件");
+    case CompactionStep::CheckCopy:
+        return QStringLiteral("备份文件未通过校验");
+    case CompactionStep::KeepBackup:
+        return QStringLiteral("无法保存备份文件");
+    default:
+        return QStringLiteral("备份未能完成");
+    }
+}
+
+QString missedBackupReason(const CompactionReport &report)
+{
+    if (report.backupKept)
+        return QString();
+    const QString step = compactionStepText(report.failedStep.value_or(CompactionStep::WriteCopy));
+    return report.failure.isEmpty() ? step : step + QStringLiteral("\r\n") + report.failure;
 }
 
 QString compactionBackupPath(const QString &databasePath, const QDate &day)
@@ -315,11 +463,16 @@ std::optional<bool> compactionDue(const QString &lastCompaction, const QDate &to
     return days > 1 || (days == 1 && last->time().msecsSinceStartOfDay() == 0);
 }
 
-bool databaseFileIsSound(const QString &path)
+bool databaseFileIsSound(const QString &path, const std::function<void()> &tick, bool quick)
 {
+    if (QFileInfo(path).size() == 0)
+        return false;
     try {
         auto copy = openDatabase(path);
-        auto rs = copy->openRecordset(QStringLiteral("PRAGMA integrity_check"));
+        if (tick)
+            copy->setProgressTick(tick, ProgressTickInterval);
+        auto rs = copy->openRecordset(
+            quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"));
         bool sound = !rs->EOF();
         for (; !rs->EOF(); rs->MoveNext())
             sound = sound && rs->value(0).toString() == QStringLiteral("ok");
@@ -331,10 +484,17 @@ bool databaseFileIsSound(const QString &path)
     }
 }
 
-void writeCheckedCopy(Connection &connection, const QString &databasePath, const QString &backup)
+QStringList databaseFiles(const QString &path)
+{
+    return {path, path + JournalSuffix, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+}
+
+void writeCheckedCopy(
+    Connection &connection, const QString &databasePath, const QString &backup, const CheckedCopyOptions &options)
 {
     try {
-        keepCheckedCopy(connection, liveFileOf(databasePath), backup, [](CompactionStep) {});
+        const auto step = options.step ? options.step : [](CompactionStep) {};
+        keepCheckedCopy(connection, liveFileOf(databasePath), backup, step, options);
     } catch (...) {
         removeWorkingCopy(backup);
         throw;
@@ -370,7 +530,9 @@ CompactionReport compactDatabase(Connection &connection, const QString &database
         removeIfExists(staged);
         const qint64 versionBefore = dataVersion(connection);
 
-        keepCheckedCopy(connection, live, backup, step);
+        CheckedCopyOptions quick;
+        quick.quickCheck = true;
+        keepCheckedCopy(connection, live, backup, step, quick);
         report.backupKept = true;
 
         step(CompactionStep::StageLive);

@@ -6,10 +6,14 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <QDateTime>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kovra {
 
@@ -68,7 +72,7 @@ enum class CompactionStep {
     MayWrite = 0, // this process may write the database and its folder
     OnlyUser = 1, // no other copy of the program has the database open
     WriteCopy = 2, // the engine writes the compacted copy beside the dated backup
-    CheckCopy = 3, // integrity check of the copy
+    CheckCopy = 3, // quick check of the copy (the full one follows in the background)
     KeepBackup = 4, // the copy becomes the day's backup, replacing an older one of the day
     StageLive = 5, // the backup is copied to a synced temporary file beside the database
     CloseLive = 6, // the live connection is closed (refused when others changed the file)
@@ -82,6 +86,13 @@ struct CompactionReport {
     QString failure;
 };
 
+// A step that failed, in the operator's words.
+QString compactionStepText(CompactionStep step);
+
+// What the operator is told of a compaction that kept no backup of the day: the step that failed,
+// in words, a line break and the failure; empty when the day's backup was kept.
+QString missedBackupReason(const CompactionReport &report);
+
 // A hook called before each step; it may throw to simulate a failure (tests only).
 using CompactionFaultHook = std::function<void(CompactionStep)>;
 
@@ -94,13 +105,61 @@ using CompactionFaultHook = std::function<void(CompactionStep)>;
 CompactionReport compactDatabase(Connection &connection, const QString &databasePath, const QDate &today,
     DatabaseUseLock *useLock = nullptr, const CompactionFaultHook &fault = {});
 
+// How far a checked copy is: while the engine writes it, the bytes written so far of about `total`
+// (the size of the database); while it is checked, done and total are 0.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
+struct CheckedCopyOptions {
+    // The copy's permission bits; the live file's when not given. A file system without them (the
+    // FAT of a USB stick) keeps its own.
+    std::optional<unsigned> mode;
+    CopyProgress progress;
+    // Told of each step (WriteCopy to KeepBackup) as it begins, so that a failure can be named.
+    std::function<void(CompactionStep)> step;
+    // The pages and records only (PRAGMA quick_check): the day's compaction, whose full check
+    // follows in the background (BackupCheck.h). A backup the owner asked for is checked in full.
+    bool quickCheck = false;
+};
+
+// A database file and the files SQLite may keep beside it (journal, write-ahead log, shared memory).
+// A working copy is removed with all of them: a journal left by a killed writer would be rolled
+// into the next file of that name.
+QStringList databaseFiles(const QString &path);
+
 // The compaction's own copy without the rest of it, for work that must leave a copy of the file as
 // it was: a compacted copy of the database open on `connection` (not inside a transaction) becomes
-// `backup`, replacing a file there, only once it passed its integrity check; it has the live
-// file's mode. Throws when no checked copy could be made; nothing of it is left then.
-void writeCheckedCopy(Connection &connection, const QString &databasePath, const QString &backup);
+// `backup`, replacing a file there, only once it passed its integrity check. It is written in a
+// working folder beside `backup` and renamed there when checked. Throws when no checked copy could
+// be made; nothing of it is left then, and a file that was at `backup` stays as it was.
+void writeCheckedCopy(
+    Connection &connection, const QString &databasePath, const QString &backup, const CheckedCopyOptions &options = {});
 
-// "ok" from PRAGMA integrity_check on the file; false for any problem or failure.
-bool databaseFileIsSound(const QString &path);
+// "ok" from PRAGMA integrity_check (quick_check when `quick`) on the file; false for an empty file
+// and for any problem or failure. `tick`, when
+// given, is called every so often while the check runs.
+bool databaseFileIsSound(const QString &path, const std::function<void()> &tick = {}, bool quick = false);
+
+// The dated copies beside the database, newest first: the daily ones (the name followed by
+// MM-dd-yyyy) and those kept before a restore (beforeRestorePath).
+struct DatedCopy {
+    QString path;
+    QDate day;
+    bool beforeRestore = false;
+};
+std::vector<DatedCopy> datedCopies(const QString &databasePath);
+
+// Where a restore keeps the shop it replaces: the day's backup name followed by "恢复前" and the
+// time, hhmmss.
+QString beforeRestorePath(const QString &databasePath, const QDateTime &now);
+
+// The file at `from` copied to the new file `to` (which must not exist) with the owner, group and
+// mode of `like`, synced to the disk; `progress` is told the bytes copied of the whole. Throws
+// std::runtime_error; a partial `to` is removed.
+void copyFileSynced(const QString &from, const QString &to, const QString &like,
+    const std::function<void(qint64 done, qint64 total)> &progress = {});
+// Renames `from` over `to` in one step, the folder synced after it. Throws std::runtime_error.
+void renameFileSynced(const QString &from, const QString &to);
+// Syncs the file's content to the disk. Throws std::runtime_error.
+void syncFileToDisk(const QString &path);
 
 } // namespace kovra

@@ -1,5 +1,6 @@
 #include "FrmMDI.h"
 
+#include "BackupLogic.h"
 #include "FrmAbout.h"
 #include "Platform.h"
 #include "cIniFile.h"
@@ -84,6 +85,7 @@ FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
     addEntry(m_masterMenu, menu::Users, "mnuSub7");
     addEntry(m_masterMenu, menu::Permissions, "mnuSub8");
     addEntry(nullptr, menu::Settings, "mnuMain4");
+    addEntry(nullptr, menu::Backup, "mnuMain18");
     addEntry(nullptr, menu::ChangePassword, "mnuMain19");
     addEntry(nullptr, menu::About, "mnuMain20");
     setDialog(menu::About, [this](QWidget *) { openAbout(); });
@@ -127,6 +129,7 @@ void FrmMDI::applyPermissions(const LoginUserRecord &user)
         {menu::Stock, PowerStock},
         {menu::Ledger, PowerLedger},
         {menu::Settings, PowerSettings},
+        {menu::Backup, BackupPermission},
     };
     for (const auto &[caption, power] : byPower)
         m_entries[caption].permitted = user.hasPower(power);
@@ -245,12 +248,19 @@ void FrmMDI::openAbout()
     about.exec();
 }
 
-bool FrmMDI::closeOtherWindows()
+bool FrmMDI::closeChildWindows()
 {
     for (QMdiSubWindow *child : m_workspace->subWindowList()) {
         if (!child->close())
             return false;
     }
+    return true;
+}
+
+bool FrmMDI::closeOtherWindows()
+{
+    if (!closeChildWindows())
+        return false;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window != this && window->isWindow() && !window->close())
             return false;

@@ -53,6 +53,7 @@ inline const QString Partners = QStringLiteral("往来单位信息");
 inline const QString Users = QStringLiteral("用户信息");
 inline const QString Permissions = QStringLiteral("用户权限");
 inline const QString Settings = QStringLiteral("参数设置");
+inline const QString Backup = QStringLiteral("备份与恢复");
 inline const QString ChangePassword = QStringLiteral("修改密码");
 inline const QString About = QStringLiteral("关于");
 } // namespace menu
@@ -84,6 +85,8 @@ public:
     MdiWorkspace *workspace() const { return m_workspace; }
     // The child window of a screen opened from the menu, or null when it is not open.
     QMdiSubWindow *childWindow(const QString &caption) const;
+    // Closes every child window, each asking its own question; false when one stays open.
+    bool closeChildWindows();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

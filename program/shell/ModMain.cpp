@@ -1,11 +1,13 @@
 #include "ModMain.h"
 
+#include "BackupCheck.h"
 #include "DailyCompaction.h"
 #include "ModProjectMain.h"
 #include "ProgramState.h"
 #include "shop_file/SchemaVersion.h"
 #include "shop_file/ShopDatabase.h"
 
+#include "users/FrmLogin.h"
 #include "users/LoginProcedure.h"
 
 #include "BoundedFile.h"
@@ -17,9 +19,11 @@
 #include "Platform.h"
 #include "cIniFile.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtDebug>
 
 #include <sys/stat.h>
@@ -50,10 +54,14 @@ void reportOpeningFailure(quint32 code, const QString &description, const QStrin
 }
 
 // Step 9: the compaction and its record. Every part is tried once and its failure does not stop
-// the start-up; a failed compaction leaves the live file as it was.
+// the start-up; a failed compaction leaves the live file as it was. A day without its backup is
+// not recorded, so that the next start tries again, and the operator is told after the login.
 void compactOncePerDay(ProgramState &state, const QDate &today)
 {
     const CompactionReport report = compactDatabase(*state.connection, state.SQLPath, today, state.useLock.get());
+    if (report.backupKept)
+        state.backupCheck
+            = std::make_unique<BackupCheck>(compactionBackupPath(state.SQLPath, today), showBackupCheckFailure);
     if (report.failedStep)
         qWarning().noquote() << "daily compaction stopped at step" << static_cast<int>(*report.failedStep) << ":"
                              << report.failure;
@@ -65,7 +73,9 @@ void compactOncePerDay(ProgramState &state, const QDate &today)
             qWarning().noquote() << "the database could not be reopened after the compaction:" << e.description;
         }
     }
-    state.db->SetDBByOpenstr(LastCompactionQuery, QDateTime(today, QTime(0, 0)), true);
+    state.missedBackup = missedBackupReason(report);
+    if (state.missedBackup.isEmpty())
+        state.db->SetDBByOpenstr(LastCompactionQuery, QDateTime(today, QTime(0, 0)), true);
 }
 
 // Before the compaction, whose copy is kept for days: no password may reach it in the clear.
@@ -105,6 +115,27 @@ void makeNewShop(const QString &path)
         return;
     }
     platform().messageBox(NewShopDatabaseText + path, MsgButtons::Ok, MsgIcon::Information);
+}
+
+void pruneBackups(ProgramState &state)
+{
+    pruneDatedBackups(state.SQLPath, backupsToKeep(state.settingsFile->GetFile(BackupSection, BackupKeepKey)));
+}
+
+// The first start of a day shows the login window at once; the compaction, seconds on a large
+// shop, runs as soon as the window is drawn, under a busy cursor, before a login can be handled.
+// Closing the login window first (or a new start-up) cancels it.
+void compactBehindTheLogin(ProgramState &state, const QDate &today)
+{
+    QObject *context = state.loginScreen ? static_cast<QObject *>(state.loginScreen.data()) : qApp;
+    QTimer::singleShot(0, context, [today] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ProgramState &current = program();
+        compactOncePerDay(current, today);
+        pruneBackups(current);
+        QApplication::restoreOverrideCursor();
+    });
 }
 
 } // namespace
@@ -174,16 +205,21 @@ bool Main()
     QString lastCompaction;
     state.db->GetDBByOpenstr(LastCompactionQuery, lastCompaction);
     const QDate today = platform().today();
-    if (mayWrite && compactionDue(lastCompaction, today).value_or(false))
+    const bool due = mayWrite && compactionDue(lastCompaction, today).value_or(false);
+    // An upgrade needs the day's copy of the file as it was: the compaction then comes first.
+    const bool behindLogin = due && state.compactionBehindLogin && schema != shop_file::SchemaCheck::Older;
+    if (due && !behindLogin)
         compactOncePerDay(state, today);
     // After the compaction, whose copy of the day then holds the file as it was.
     if (schema == shop_file::SchemaCheck::Older
         && !shop_file::upgradeShopFile(*state.connection, state.SQLPath, today, shop_file::upgradeSteps()))
         return false;
-    if (mayWrite)
-        pruneDatedBackups(state.SQLPath, backupsToKeep(state.settingsFile->GetFile(BackupSection, BackupKeepKey)));
+    if (mayWrite && !behindLogin)
+        pruneBackups(state);
 
     ProjectStart();
+    if (behindLogin)
+        compactBehindTheLogin(state, today);
     return true;
 }
 

@@ -12,6 +12,9 @@ namespace kovra {
 // Said when an installed program has made the user's own new shop database in his data folder.
 inline const QString NewShopDatabaseText = QStringLiteral("已新建信息库文件:");
 
+// Shown after the login when the start-up's compaction kept no backup of the day, before its reason.
+inline const QString MissedBackupText = QStringLiteral("今日备份失败:");
+
 inline const QString LastCompactionQuery = QStringLiteral("select 上次压缩日期 from 压缩记录");
 
 // Setting.ini keys of the start-up beside SQLPath: the language of the texts (2052 or 1028, in

@@ -1,6 +1,7 @@
 #include "ModProjectMain.h"
 
 #include "FrmMDI.h"
+#include "ModMain.h"
 #include "ProgramScreens.h"
 #include "documents/FrmDeals.h"
 #include "users/FrmLogin.h"
@@ -96,6 +97,27 @@ void ProjectStart()
     });
 }
 
+void returnToLogin()
+{
+    ProgramState &state = program();
+    LoginUser() = {};
+    state.shop.user = {};
+    // The login screen shows first: without a visible window the program would end.
+    FrmMDI *window = state.mainWindow;
+    state.mainWindow = nullptr;
+    std::array<QPointer<QWidget>, 4> screens = state.documentScreens;
+    state.documentScreens = {};
+    ProjectStart();
+    for (QPointer<QWidget> &screen : screens) {
+        if (screen)
+            screen->deleteLater();
+    }
+    if (window) {
+        window->hide();
+        window->deleteLater();
+    }
+}
+
 void openMainWindow(const LoginUserRecord &user)
 {
     ProgramState &state = program();
@@ -107,6 +129,10 @@ void openMainWindow(const LoginUserRecord &user)
     }
     state.mainWindow->setWindowTitle(OperatorTitlePrefix + user.OperatorName);
     state.mainWindow->showMaximized();
+    if (!state.missedBackup.isEmpty()) {
+        platform().messageBox(MissedBackupText + state.missedBackup, MsgButtons::Ok, MsgIcon::Exclamation);
+        state.missedBackup.clear();
+    }
     // The login itself accepts an empty password; the operator is offered to set one each time.
     if (PasswordChange(*state.db, user.OperatorNo).hasNoPassword()
         && platform().messageBox(NoPasswordYetText, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes)

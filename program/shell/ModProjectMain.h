@@ -23,4 +23,8 @@ void ProjectStart();
 // for him with his name in its title.
 void openMainWindow(const LoginUserRecord &user);
 
+// After a restore replaced the shop file: the windows of the old shop go, the operator is logged
+// out, and the second half of the start-up runs again on the reopened shop up to the login screen.
+void returnToLogin();
+
 } // namespace kovra

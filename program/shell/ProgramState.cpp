@@ -1,5 +1,6 @@
 #include "ProgramState.h"
 
+#include "BackupCheck.h"
 #include "DailyCompaction.h"
 #include "FrmMDI.h"
 #include "users/FrmLogin.h"

@@ -16,6 +16,7 @@
 
 namespace kovra {
 
+class BackupCheck;
 class cIniFile;
 class CPublic;
 class ClsDBFunction;
@@ -34,12 +35,22 @@ struct ProgramState {
     std::unique_ptr<Connection> connection;
     // This copy of the program's mark on the database file, held for its whole life.
     std::unique_ptr<DatabaseUseLock> useLock;
+    // The full check of the day's backup, running while the program is used; it reports a problem
+    // itself.
+    std::unique_ptr<BackupCheck> backupCheck;
     std::unique_ptr<cIniFile> settingsFile;
     std::unique_ptr<CPublic> pub;
     std::unique_ptr<ClsDBFunction> db;
 
+    // Whether the day's compaction runs once the login window is up (the program) or before it
+    // (tests that look at its result as Main returns).
+    bool compactionBehindLogin = false;
+
     QString SQLPath;
     QString ConnectionText;
+    // Why the start-up kept no backup of the day, told to the next operator who logs in; empty
+    // when there is nothing to tell.
+    QString missedBackup;
 
     // The one context of every screen: the start-up fills it, each login sets its operator.
     ShopContext shop;

@@ -57,7 +57,8 @@ void refuse(const QString &message)
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
 }
 
-void (*const ProgramSteps[])(Connection &) = {recordVersionOne, repairPermissionsAndPriceReference};
+void (*const ProgramSteps[])(Connection &)
+    = {recordVersionOne, repairPermissionsAndPriceReference, addBackupPermission, indexKindsAndLots};
 static_assert(std::size(ProgramSteps) == CurrentSchemaVersion);
 
 } // namespace

@@ -17,6 +17,15 @@ const QString OrphanedPermissionRows
 
 const QString PriceReferenceQuery = QStringLiteral("往来单价查询");
 
+const QString BackupPermissionCountSql = QStringLiteral("select count(*) from 权限名称表 where 权限编号=84");
+const QString AddBackupPermissionSql = QStringLiteral("INSERT INTO 权限名称表 (权限编号, 权限名称, 作为母权限, 母权限, "
+                                                      "权限顺序) VALUES (84, '备份与恢复', False, 83, 3)");
+
+const QString KindNumberIndexSql = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS 流水清单_单据属性_单据编号 ON 流水清单 (单据属性, 单据编号, 是否上账, 是否作废)");
+const QString KindLotIndexSql
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS 流水清单_单据属性_流水号 ON 流水清单 (单据属性, 流水号)");
+
 // The statement of saved_queries.sql that creates the query.
 QString shippedCreateStatement(const QString &name)
 {
@@ -48,6 +57,21 @@ void repairPermissionsAndPriceReference(Connection &db)
 {
     removeOrphanedPermissionRows(db);
     recreatePriceReferenceQuery(db);
+}
+
+void addBackupPermission(Connection &db)
+{
+    auto rs = db.openRecordset(BackupPermissionCountSql);
+    const bool present = !rs->EOF() && rs->value(0).toInt() > 0;
+    rs->Close();
+    if (!present)
+        db.execute(AddBackupPermissionSql);
+}
+
+void indexKindsAndLots(Connection &db)
+{
+    db.execute(KindNumberIndexSql);
+    db.execute(KindLotIndexSql);
 }
 
 } // namespace kovra::shop_file

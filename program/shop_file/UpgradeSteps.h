@@ -21,4 +21,14 @@ void recreatePriceReferenceQuery(Connection &db);
 // The schema upgrade that runs both repairs above, each of which leaves a repaired shop as it is.
 void repairPermissionsAndPriceReference(Connection &db);
 
+// The schema upgrade that names permission 84, "备份与恢复" in the group "系统", as a new shop has
+// it from code_tables.sql. A row the owner already put under that number stays as it is.
+void addBackupPermission(Connection &db);
+
+// The schema upgrade that adds the indexes by which the number list and the lots' cost source
+// read only what they need: the number list groups a kind's rows by number and flags; the cost
+// source (流水号成本来源查询) looks for a later receipt of the same lot, a seek instead of a walk
+// over every row of the lot, twice for each lot listed.
+void indexKindsAndLots(Connection &db);
+
 } // namespace kovra::shop_file

@@ -552,6 +552,38 @@ TEST_P(EngineRecordset, AddNewStoresARowAndReadsBackTheAssignedNumber)
     EXPECT_EQ(check->text(1), QStringLiteral("螺丝"));
 }
 
+// Rows of one recordset that write different columns, read back (defaults, numbers) and edited
+// after the insert: the statement kept for the first row's columns must not serve the others.
+TEST_P(EngineRecordset, InsertedRowsOfDifferentColumnsReadBackAndEdit)
+{
+    TestDatabase &db = database();
+    auto rs
+        = db->openRecordset(QStringLiteral("select 编号, 流水号, 单据编号, 数量, 是否上账 from 流水清单 where 1=2"));
+    rs->AddNew();
+    rs->setValue(1, 7);
+    rs->setValue(2, QStringLiteral("D1"));
+    rs->Update();
+    rs->AddNew();
+    rs->setValue(2, QStringLiteral("D2"));
+    rs->setValue(3, QStringLiteral("2.5"));
+    rs->Update();
+    EXPECT_EQ(rs->text(0), QStringLiteral("2"));
+    EXPECT_EQ(rs->text(1), QString());
+    EXPECT_EQ(rs->text(4), QStringLiteral("False")); // the column's default
+    rs->setValue(3, QStringLiteral("4"));
+    rs->Update();
+    rs->MoveFirst();
+    EXPECT_EQ(rs->text(0), QStringLiteral("1"));
+    EXPECT_EQ(rs->text(3), QStringLiteral("0"));
+    rs->setValue(3, QStringLiteral("1.5"));
+    rs->Update();
+    rs->Close();
+    const TextResult rows = db->readTexts(QStringLiteral("select 单据编号, 流水号, 数量 from 流水清单 order by 编号"));
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.rows[0], (QStringList {QStringLiteral("D1"), QStringLiteral("7"), QStringLiteral("1.5")}));
+    EXPECT_EQ(rows.rows[1], (QStringList {QStringLiteral("D2"), QString(), QStringLiteral("4")}));
+}
+
 TEST_P(EngineRecordset, EditsEveryRowAndStoresWhenMovingOn)
 {
     TestDatabase &db = database();
@@ -806,6 +838,31 @@ TEST(EngineCompaction, CopiesIntoANewFileOnlyAndLeavesTheLiveFile)
     EXPECT_EQ(QFileInfo(copy).size(), before);
     EXPECT_EQ(errorCode([&] { db->compactInto(db.path()); }), ErrGenericFailure);
     EXPECT_EQ(db->openRecordset(QStringLiteral("select * from 流水清单"))->RecordCount(), 1);
+}
+
+// A compaction shows that it works through the tick; a tick that throws stops it, leaving no copy.
+TEST(EngineCompaction, TicksWhileItRunsAndStopsWhenTheTickThrows)
+{
+    TestDatabase db;
+    for (int i = 0; i < 300; ++i)
+        db->execute(QStringLiteral("INSERT INTO 单据附加信息表 (单据编号, 备注) VALUES (?, ?)"),
+            {QString::number(i), QString(800, QLatin1Char('x'))});
+    const QString copy = db.folder() + QStringLiteral("/copy.mdb");
+    int ticks = 0;
+    db->setProgressTick([&] { ++ticks; }, std::chrono::milliseconds(0));
+    db->compactInto(copy);
+    EXPECT_GT(ticks, 0);
+    ASSERT_TRUE(QFile::remove(copy));
+
+    db->setProgressTick([] { throw std::runtime_error("stopped"); }, std::chrono::milliseconds(0));
+    EXPECT_THROW(db->compactInto(copy), EngineError);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    ticks = 0;
+    db->setProgressTick({}, std::chrono::milliseconds(0));
+    db->compactInto(copy);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(db->openRecordset(QStringLiteral("select count(*) from 单据附加信息表"))->text(0), QStringLiteral("300"));
 }
 
 TEST(EngineCompaction, TheSqliteShellReadsTheFile)

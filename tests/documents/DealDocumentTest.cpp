@@ -814,3 +814,83 @@ TEST_F(DealExtraColumns, TheBatchIsWrittenWithItsMnemonicAndShownAgain)
 }
 
 } // namespace
+
+// The number list kept up to date by hand after each change of this program equals the list a
+// full refill reads, entry for entry and in the refill's order, with the same selection; a change
+// made through another connection refills it.
+TEST_F(Deal, TheNumberListKeptByHandEqualsARefill)
+{
+    const QString lot = bought(QStringLiteral("10"));
+    // Numbers around today's, two with letters that order otherwise with case than without, and
+    // one whose rows carry different flags, as an older program could leave them.
+    const char *const stored[][3]
+        = {{"销售2024-03-04-0001", "-1", "0"}, {"销售2024-03-06-0001", "0", "-1"}, {"销售a-1", "-1", "0"},
+            {"销售B-1", "0", "0"}, {"销售2024-03-05-0009", "-1", "0"}, {"销售2024-03-05-0009", "0", "0"}};
+    for (const auto &row : stored)
+        db->execute(
+            QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, 单据属性, "
+                           "商品编号, 数量) VALUES (?, ?, ?, ?, '2024-03-04 09:00:00', 2, 3, 1, -1)"),
+            {lot, QString::fromUtf8(row[1]), QString::fromUtf8(row[2]), QString::fromUtf8(row[0])});
+
+    DealDocument &d = open(DocSales);
+    QStringList box = d.DocSnList; // what the screen's box holds, changed only by the splices
+    int splices = 0;
+    d.listSpliced = [&](int at, int removed, int inserted) {
+        ++splices;
+        for (int i = 0; i < removed; ++i)
+            box.removeAt(at);
+        for (int i = 0; i < inserted; ++i)
+            box.insert(at + i, d.DocSnList[at + i]);
+    };
+    d.listReloaded = [&] { box = d.DocSnList; };
+    KovraCellModel witnessLines;
+    DealDocument witness(DocSales, shop, witnessLines);
+    auto expectRefilled = [&](const char *step) {
+        witness.DocSn = d.DocSn;
+        witness.ReloadDocSn();
+        EXPECT_EQ(d.DocSnList, witness.DocSnList) << step;
+        EXPECT_EQ(d.DocSnListIndex, witness.DocSnListIndex) << step;
+        EXPECT_EQ(box, d.DocSnList) << step;
+    };
+
+    ASSERT_TRUE(d.LoadDoc(QStringLiteral("销售B-1")));
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(d.SaveDoc(true), 0) << plat.messageTexts().join(QLatin1Char('|')).toStdString();
+    expectRefilled("a number with letters posted");
+    ASSERT_EQ(d.NewDoc(), 0);
+    d.SelectedUnitSn = 2;
+    addLine(d, lot, 1, QStringLiteral("1"));
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    expectRefilled("saved");
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(d.SaveDoc(true), 0);
+    expectRefilled("posted");
+    ASSERT_EQ(d.UnpostDoc(d.DocSn), 0);
+    expectRefilled("unposted");
+    ASSERT_EQ(d.VoidDoc(d.DocSn), 0);
+    expectRefilled("voided");
+    ASSERT_EQ(d.NewDoc(), 0);
+    d.SelectedUnitSn = 2;
+    addLine(d, lot, 1, QStringLiteral("1"));
+    ASSERT_EQ(d.SaveDoc(false), 0);
+    EXPECT_EQ(d.DocSn, "销售2024-03-05-0002");
+    expectRefilled("a second one saved");
+    EXPECT_EQ(splices, 6);
+
+    // Another copy of the program stores a number of this kind: the next change refills.
+    {
+        auto other = openDatabase(path);
+        other->execute(
+            QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 单据属性, 商品编号, 数量) "
+                           "VALUES (?, 0, 0, '销售2024-03-05-0005', 3, 1, -1)"),
+            {lot});
+    }
+    plat.answers.push_back(MsgAnswer::Yes);
+    ASSERT_EQ(d.SaveDoc(true), 0);
+    expectRefilled("after another copy's number");
+    EXPECT_TRUE(d.DocSnList.contains("销售2024-03-05-0005*"));
+    EXPECT_EQ(splices, 6);
+    ASSERT_EQ(d.UnpostDoc(d.DocSn), 0);
+    expectRefilled("spliced again");
+    EXPECT_EQ(splices, 7);
+}

@@ -551,3 +551,45 @@ TEST_F(DealsScreen, PictureOfAPurchaseReturnWithTheStockPanelOpen)
 }
 
 } // namespace
+
+// After a posting the stock panel reads only the document's lots again: what it shows is what a
+// whole refresh shows, cell for cell, also when a lot's stock runs out and its row must go.
+TEST_F(DealsScreen, ThePanelAfterAPostingEqualsAWholeRefresh)
+{
+    open(DocSales);
+    pickPartner(QStringLiteral("东"));
+    int wholeRefreshes = 0;
+    QObject::connect(
+        screen->StockSelect->FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), screen->StockSelect->FilterMC1,
+        [&](QString &) { ++wholeRefreshes; }, Qt::DirectConnection);
+    const auto cells = [&] {
+        QStringList all;
+        for (int r = 0; r <= stockGrid().GetRows(); ++r)
+            for (int c = 0; c <= stockGrid().GetCols(); ++c)
+                all << stockGrid().GetTextByCell(r, c);
+        return all;
+    };
+    const auto postLot = [&](const QString &lot, const QString &quantity) {
+        pickLot(lot);
+        typeCell(mc().GetRows(), QStringLiteral("数量"), quantity);
+        desktop.answers = {MsgAnswer::Yes};
+        QTest::mouseClick(button("上账"), Qt::LeftButton);
+        ASSERT_EQ(screen->document()->m_DocState, DocPosted) << desktop.messageTexts().join('|').toStdString();
+    };
+    const QString lot = lotWith(5);
+    ASSERT_FALSE(lot.isEmpty());
+    wholeRefreshes = 0;
+    postLot(lot, QStringLiteral("2"));
+    EXPECT_EQ(wholeRefreshes, 0);
+    const QStringList inPlace = cells();
+    screen->StockSelect->RefreshStock();
+    EXPECT_EQ(inPlace, cells());
+
+    // The rest of the lot: its row goes, which a whole refresh does.
+    QTest::mouseClick(button("新单"), Qt::LeftButton);
+    pickPartner(QStringLiteral("东"));
+    wholeRefreshes = 0;
+    postLot(lot, stockOf(lot));
+    EXPECT_EQ(wholeRefreshes, 1);
+    EXPECT_FALSE(gridColumn(stockGrid(), QStringLiteral("流水号")).contains(lot));
+}

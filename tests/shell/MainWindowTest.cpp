@@ -48,8 +48,9 @@ ShopContext manager()
     return shop;
 }
 
-const QString EveryScreen[] = {menu::PurchaseReceipt, menu::PurchaseReturn, menu::SalesIssue, menu::SalesReturn,
-    menu::Stock, menu::Ledger, menu::Items, menu::Partners, menu::Users, menu::Permissions, menu::Settings};
+const QString EveryScreen[]
+    = {menu::PurchaseReceipt, menu::PurchaseReturn, menu::SalesIssue, menu::SalesReturn, menu::Stock, menu::Ledger,
+        menu::Items, menu::Partners, menu::Users, menu::Permissions, menu::Settings, menu::Backup};
 
 // A main window whose every entry has a screen: plain widgets named after their caption.
 class MainWindowTest : public ::testing::Test {
@@ -61,7 +62,7 @@ protected:
     {
         auto window = std::make_unique<FrmMDI>(keep(std::move(shop)));
         for (const QString &name : EveryScreen) {
-            if (name == menu::Permissions || name == menu::Settings) {
+            if (name == menu::Permissions || name == menu::Settings || name == menu::Backup) {
                 window->setDialog(name, [this, name](QWidget *) { dialogsOpened << name; });
             } else {
                 window->setChildScreen(name, [this, name] {
@@ -107,6 +108,7 @@ TEST_F(MainWindowTest, EntriesFollowThePermissions)
             {menu::Stock, menu::Items, menu::MasterData}},
         {"one sales permission", userWith(4, {25}), {menu::SalesIssue, menu::Trade}},
         {"only the ledger", userWith(5, {51}), {menu::Ledger}},
+        {"granted the backups", userWith(6, {84}), {menu::Backup}},
     };
     QStringList all(std::begin(EveryScreen), std::end(EveryScreen));
     all.push_back(menu::Trade);

@@ -28,15 +28,6 @@ namespace {
 
 using test::u;
 
-void saveIfAsked(const QImage &image, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
-}
-
 class ScreenshotTest : public test::ProgramTest { };
 
 TEST_F(ScreenshotTest, LoginScreenAndMainWindowShowTheirPictures)
@@ -56,7 +47,7 @@ TEST_F(ScreenshotTest, LoginScreenAndMainWindowShowTheirPictures)
     EXPECT_EQ(loginImage.size(), QSize(576, 319) * loginImage.devicePixelRatio());
     // The picture fills the screen: its light sky at the top, not the plain dialog colour.
     EXPECT_NE(loginImage.pixelColor(5, 5), login->palette().color(QPalette::Window));
-    saveIfAsked(loginImage, QStringLiteral("login.png"));
+    test::saveScreenshotIfAsked(loginImage, QStringLiteral("login.png"));
 
     QTest::keyClick(login->txtUserNum->TB, Qt::Key_Return);
     desktop.answers = {MsgAnswer::No};
@@ -68,7 +59,7 @@ TEST_F(ScreenshotTest, LoginScreenAndMainWindowShowTheirPictures)
     main->resize(1280, 760);
     QApplication::processEvents();
     EXPECT_FALSE(main->workspace()->picture().isNull());
-    saveIfAsked(main->grab().toImage(), QStringLiteral("main-window.png"));
+    test::saveScreenshotIfAsked(main->grab().toImage(), QStringLiteral("main-window.png"));
 
     QImage aboutImage;
     QTimer::singleShot(0, [&] {
@@ -79,7 +70,7 @@ TEST_F(ScreenshotTest, LoginScreenAndMainWindowShowTheirPictures)
     });
     main->openEntry(menu::About);
     ASSERT_FALSE(aboutImage.isNull());
-    saveIfAsked(aboutImage, QStringLiteral("about.png"));
+    test::saveScreenshotIfAsked(aboutImage, QStringLiteral("about.png"));
 }
 
 // The permission editor for a clerk who may open every list but not "销售出库单": that group collapsed.
@@ -103,7 +94,7 @@ TEST_F(ScreenshotTest, PermissionEditorWithOneGroupCollapsed)
     EXPECT_EQ(pixelsToTwips(editor.FraX[3]->height()), 255);
     const QImage image = editor.grab().toImage();
     EXPECT_EQ(image.size(), QSize(468, 870) * image.devicePixelRatio());
-    saveIfAsked(image, QStringLiteral("permission-editor.png"));
+    test::saveScreenshotIfAsked(image, QStringLiteral("permission-editor.png"));
 }
 
 } // namespace

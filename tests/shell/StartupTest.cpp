@@ -1,5 +1,7 @@
 #include "ProgramTestSupport.h"
+#include "ScratchMount.h"
 
+#include "shell/BackupCheck.h"
 #include "shell/DailyCompaction.h"
 #include "shell/ModMain.h"
 #include "shell/ModProjectMain.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,105 @@ TEST_F(StartupTest, CompactsOnceADayAndKeepsTheDaysBackup)
     EXPECT_EQ(readText(u("select 上次压缩日期 from 压缩记录")), QStringLiteral("2024-03-16"));
     EXPECT_EQ(readText(u("select count(*) from 压缩记录")), QStringLiteral("1"));
     EXPECT_TRUE(program().connection->isOpen());
+}
+
+// A start whose compaction kept no copy of the day tells the operator once he has logged in, and
+// leaves the day unrecorded, so that the next start makes the copy.
+TEST_F(StartupTest, AMissedBackupIsToldAfterTheLoginAndTriedAgain)
+{
+    // Enough rows that a copy of the file cannot fit in the room left beside it.
+    for (int i = 0; i < 400; ++i)
+        shop->execute(u("INSERT INTO 单据附加信息表 (单据编号, 备注) VALUES (?, ?)"),
+            {QString::number(i), QString(1000, QLatin1Char('x'))});
+    releaseShop();
+    const qint64 size = QFileInfo(databasePath()).size();
+    ASSERT_GT(size, 400000);
+
+    struct Case {
+        const char *name;
+        bool fullDisk; // else a folder stands in the copy's place
+        const char *told;
+    };
+    const Case cases[] = {
+        {"a full disk", true, "今日备份失败:无法写入备份文件\r\n"},
+        {"a folder in the copy's place", false, "今日备份失败:无法保存备份文件\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgram();
+        desktop.clearMessages();
+        QString shopPath = databasePath();
+        std::unique_ptr<test::ScratchMount> disk;
+        if (c.fullDisk) {
+            disk = std::make_unique<test::ScratchMount>(programFolder() + QStringLiteral("/stick"), size + 65536);
+            if (!disk->mounted()) {
+                std::cout << "no tmpfs may be mounted here: the full disk is not tried\n";
+                continue;
+            }
+            shopPath = programFolder() + QStringLiteral("/stick/kovraDB.mdb");
+            ASSERT_TRUE(QFile::copy(databasePath(), shopPath));
+            pointSettingsAt(shopPath);
+        } else {
+            QFile::remove(programFolder() + QStringLiteral("/Setting.ini"));
+            ASSERT_TRUE(QDir().mkpath(backupOf(today()) + QStringLiteral("/kept")));
+        }
+        const QString backup = compactionBackupPath(shopPath, today());
+
+        ASSERT_TRUE(Main());
+        EXPECT_TRUE(desktop.messages.empty()) << "nothing is said before the login";
+        desktop.answers = {MsgAnswer::Ok, MsgAnswer::No};
+        ASSERT_TRUE(logIn(QStringLiteral("1"), QString()));
+        ASSERT_EQ(desktop.messages.size(), 2u) << desktop.messageTexts().join(u'|').toStdString();
+        const RecordedMessage &told = desktop.messages[0];
+        EXPECT_TRUE(told.text.startsWith(u(c.told))) << told.text.toStdString();
+        EXPECT_GT(told.text.size(), u(c.told).size()) << "the failure itself follows";
+        EXPECT_EQ(told.icon, MsgIcon::Exclamation);
+        EXPECT_EQ(openDatabase(shopPath)->openRecordset(u("select count(*) from 压缩记录"))->text(0), u("0"));
+        EXPECT_FALSE(QFileInfo(backup).isFile());
+        EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral(".compacting")));
+        EXPECT_TRUE(databaseFileIsSound(shopPath));
+
+        // Room again: the next start makes the copy, records the day and has nothing to tell.
+        resetProgram();
+        desktop.clearMessages();
+        if (c.fullDisk)
+            ASSERT_TRUE(disk->resize(4 * size));
+        else
+            ASSERT_TRUE(QDir(backupOf(today())).removeRecursively());
+        desktop.answers = {MsgAnswer::No};
+        ASSERT_TRUE(Main());
+        ASSERT_TRUE(logIn(QStringLiteral("1"), QString()));
+        EXPECT_EQ(desktop.messageTexts(), QStringList {u("当前用户尚未设置密码,是否现在设置?")});
+        EXPECT_TRUE(databaseFileIsSound(backup));
+        EXPECT_EQ(openDatabase(shopPath)->openRecordset(u("select 上次压缩日期 from 压缩记录"))->text(0),
+            QStringLiteral("2024-03-15"));
+        resetProgram();
+    }
+}
+
+// As the program starts: the login window first, then the day's compaction under it, then the
+// full check of the day's copy beside the program. An older shop is compacted before its upgrade.
+TEST_F(StartupTest, TheFirstStartOfADayShowsTheLoginBeforeItCompacts)
+{
+    program().compactionBehindLogin = true;
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(program().loginScreen && program().loginScreen->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(backupOf(today())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program().backupCheck != nullptr; }, 10000));
+    EXPECT_TRUE(databaseFileIsSound(backupOf(today())));
+    EXPECT_EQ(readText(u("select 上次压缩日期 from 压缩记录")), QStringLiteral("2024-03-15"));
+    EXPECT_TRUE(program().connection->isOpen());
+    program().backupCheck->wait();
+    QTest::qWait(20);
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
+
+    resetProgram();
+    desktop.fixedNow = desktop.fixedNow.addDays(1);
+    openShop()->execute(QStringLiteral("PRAGMA user_version = 1"));
+    program().compactionBehindLogin = true;
+    ASSERT_TRUE(startProgram());
+    EXPECT_TRUE(QFileInfo::exists(backupOf(today())));
+    EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion));
 }
 
 TEST_F(StartupTest, UnreadableCompactionDateSkipsTheCompaction)

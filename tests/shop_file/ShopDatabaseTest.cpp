@@ -55,6 +55,7 @@ TEST_F(NewDatabase, PermissionNamesGroupEveryTestedNumberOnce)
     for (int i = 0; i < 73; ++i) {
         expected[i] = i + 1;
     }
+    expected.push_back(84); // "备份与恢复", after the two of "系统"
     EXPECT_EQ(children, expected); // in the order of the permission table, each once
     EXPECT_EQ(scalar("select count(*) from 权限名称表 where 权限编号<1 or 权限编号>100"), "0");
 }
@@ -111,6 +112,20 @@ TEST_F(SchemaUpgrade, AShopOfVersionZeroReadsAsOneAndKeepsItsTable)
     EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
     EXPECT_EQ(indexCount(), QString::number(ShippedIndexes.size()));
     EXPECT_EQ(rows("select 版本号 from 数据库版本"), (Rows {{"1"}}));
+}
+
+// A shop of version 3 as that release made it: without the indexes of the kinds' numbers and of
+// the receipts' lots, which version 4 adds.
+TEST_F(SchemaUpgrade, AVersionThreeShopUpgradesToWhatANewShopHas)
+{
+    const auto fresh = schema();
+    db->execute("DROP INDEX 流水清单_单据属性_单据编号");
+    db->execute("DROP INDEX 流水清单_单据属性_流水号");
+    db->execute("PRAGMA user_version = 3");
+    ASSERT_NE(schema(), fresh);
+    upgradeSchema(*db, upgradeSteps());
+    EXPECT_EQ(schema(), fresh);
+    EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(CurrentSchemaVersion));
 }
 
 TEST_F(SchemaUpgrade, RunsTheStepsFromTheRecordedVersionOn)

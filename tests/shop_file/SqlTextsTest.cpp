@@ -8,6 +8,7 @@
 #include "printing/DealPrint.h"
 #include "printing/PrintSettings.h"
 #include "reports/ReportSql.h"
+#include "shell/BackupSql.h"
 #include "shell/ModMain.h"
 #include "shell/SqlTextList.h"
 #include "shop_file/DemoShop.h"
@@ -107,6 +108,7 @@ const TextHeader Headers[] = {
     {"program/partners/PartnerSql.h", "partnerSqlTexts", partnerSqlTexts},
     {"program/master_data/MasterDataSql.h", "masterDataSqlTexts", sql::masterDataSqlTexts},
     {"program/reports/ReportSql.h", "reportSqlTexts", sql::reportSqlTexts},
+    {"program/shell/BackupSql.h", "backupSqlTexts", sql::backupSqlTexts},
     {"program/users/PasswordChange.h", "passwordChangeSqlTexts", passwordChangeSqlTexts, ThisFile},
     {"program/users/PowerSetLogic.h", "powerSetSqlTexts", powerSetSqlTexts, ThisFile},
     {"program/shell/ModMain.h", "startUpSqlTexts", startUpSqlTexts, ThisFile},

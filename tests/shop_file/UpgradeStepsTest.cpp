@@ -43,6 +43,23 @@ TEST_F(UpgradeSteps, ThePriceReferenceQueryIsMadeAnewWithItsKind)
     EXPECT_EQ(viewDefinitions(), made);
 }
 
+// A shop of an older release lacks the row of "备份与恢复"; one whose owner used the number keeps his.
+TEST_F(UpgradeSteps, TheBackupPermissionIsNamedOnceAndAnOwnersRowStays)
+{
+    const QString row = "select 权限名称, 作为母权限, 母权限, 权限顺序 from 权限名称表 where 权限编号=84";
+    const std::vector<QStringList> named {{"备份与恢复", "False", "83", "3"}};
+    EXPECT_EQ(rows(row), named) << "a new shop has it";
+    db->execute("DELETE FROM 权限名称表 WHERE 权限编号=84");
+    addBackupPermission(*db);
+    EXPECT_EQ(rows(row), named);
+    addBackupPermission(*db);
+    EXPECT_EQ(rows(row), named);
+
+    db->execute("UPDATE 权限名称表 SET 权限名称='盘点' WHERE 权限编号=84");
+    addBackupPermission(*db);
+    EXPECT_EQ(rows(row), (std::vector<QStringList> {{"盘点", "False", "83", "3"}}));
+}
+
 // The query as the release before kept it: the latest reference of any kind.
 const QString OlderPriceReferenceQuery = QStringLiteral(
     "Create View 往来单价查询 As SELECT 流水清单.往来单位, 流水清单.商品编号, 流水清单.单价 FROM 流水清单 WHERE "
@@ -56,7 +73,10 @@ TEST_F(UpgradeSteps, AShopOfVersionOneUpgradesToWhatANewShopHolds)
 {
     const QString everything = QStringLiteral("select type, name, sql from sqlite_master order by name");
     const std::vector<QStringList> newShop = rows(everything);
+    const QString permissionNames = QStringLiteral("select * from 权限名称表 order by 权限编号");
+    const std::vector<QStringList> newNames = rows(permissionNames);
     db->execute("PRAGMA user_version = 1");
+    db->execute("DELETE FROM 权限名称表 WHERE 权限编号=84");
     db->execute("Drop View 往来单价查询");
     db->execute(OlderPriceReferenceQuery);
     for (const auto &[user, power] : {std::pair {1, 72}, {4, 72}, {4, 25}})
@@ -66,6 +86,7 @@ TEST_F(UpgradeSteps, AShopOfVersionOneUpgradesToWhatANewShopHolds)
     upgradeSchema(*db, upgradeSteps());
     EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion);
     EXPECT_EQ(rows(everything), newShop);
+    EXPECT_EQ(rows(permissionNames), newNames);
     EXPECT_EQ(rows("select 用户编号, 权限编号 from 用户权限设置表"), (std::vector<QStringList> {{"1", "72"}}));
 }
 

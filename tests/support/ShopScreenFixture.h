@@ -83,11 +83,7 @@ protected:
 
     static void saveScreenshot(const QImage &shot, const char *name)
     {
-        const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        ASSERT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(name))));
+        saveScreenshotIfAsked(shot, QString::fromLatin1(name));
     }
 
     ScopedRecordingPlatform desktop;

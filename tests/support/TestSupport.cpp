@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace kovra::test {
 
@@ -20,6 +23,15 @@ QByteArray fileBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+void saveScreenshotIfAsked(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(QDir(folder).filePath(name))) << name.toStdString();
 }
 
 void typeText(QWidget *widget, const QString &text)

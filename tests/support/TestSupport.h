@@ -7,6 +7,7 @@
 
 #include <ostream>
 
+class QImage;
 class QWidget;
 
 // Readable failures: a QString as UTF-8 text, not as bytes. Beside QString (the global namespace),
@@ -23,6 +24,10 @@ QString sourcePath(const QString &relative);
 
 // The file's bytes; empty when it cannot be read.
 QByteArray fileBytes(const QString &path);
+
+// The picture saved in the folder $KOVRA_SCREENSHOT_DIR names, when it names one, for looking at a
+// screen as its user sees it.
+void saveScreenshotIfAsked(const QImage &image, const QString &name);
 
 // Typing as an operator does: ASCII by keys, Chinese characters committed by the input method.
 void typeText(QWidget *widget, const QString &text);

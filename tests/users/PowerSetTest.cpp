@@ -32,7 +32,7 @@ namespace {
 
 using test::u;
 
-constexpr int PermissionCount = 83; // the shop's "权限名称表": 10 groups and their 73 permissions
+constexpr int PermissionCount = 84; // the shop's "权限名称表": 10 groups and their 74 permissions
 
 class PowerSetTest : public test::ProgramTest {
 protected:
@@ -137,7 +137,7 @@ TEST_F(PowerSetTest, ListsUsersAndGroupsAndWaitsForAUser)
     EXPECT_EQ(editor->userNumbers(), (std::vector<long> {2, 3}));
 
     ASSERT_EQ(editor->FraX.size(), 11u);
-    EXPECT_EQ(editor->chkSub.size(), 73u);
+    EXPECT_EQ(editor->chkSub.size(), 74u);
     EXPECT_EQ(editor->taggedBoxes().size(), std::size_t(PermissionCount));
     EXPECT_EQ(editor->chkF[1]->text(), u("购进入库单"));
     EXPECT_EQ(editor->chkF[1]->property("Tag").toString(), QStringLiteral("74"));

@@ -16,7 +16,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -97,7 +100,7 @@ public:
     virtual bool isUpdatable() const = 0;
     virtual void AddNew() = 0;
     // Stores the pending new row or edit; after storing a new row its fields read back what the
-    // database assigned (automatic numbers, defaults).
+    // database assigned (automatic numbers, defaults), the first time one of them is read.
     virtual void Update() = 0;
     virtual void CancelUpdate() = 0;
     // Deletes the current row; the cursor stays on it until the next move.
@@ -179,6 +182,16 @@ public:
     // neither deleted nor overwritten.
     virtual void compactInto(const QString &newPath) = 0;
 
+    // Called at most once in `every` while a statement of this connection runs, on the calling
+    // thread, so that a long one (a compaction, an integrity check) can show that it works. The
+    // tick must not use this connection; one that throws interrupts the statement, which then
+    // fails. Empty: none.
+    virtual void setProgressTick(std::function<void()> tick, std::chrono::milliseconds every)
+    {
+        (void)tick;
+        (void)every;
+    }
+
     // Transactions nest: the outermost one is BEGIN IMMEDIATE, inner ones are savepoints.
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;
@@ -193,6 +206,9 @@ QStringList columnNames(const Recordset &rs);
 QStringList columnNames(Connection &db, const QString &jetSql, const QVariantList &params = {});
 // A SELECT with the columns of a table and no row.
 QString columnsQuery(const QString &table);
+
+// How often a long statement shows that it works.
+inline constexpr std::chrono::milliseconds ProgressTickInterval {50};
 
 // How long a statement, the opening included, waits for a lock that another process holds: the
 // start-up's connection time-out.
@@ -219,6 +235,16 @@ void installServerFunctions(Connection &server);
 // The Jet dialect as SQLite reads it (see JetTranslator.h). Throws ErrSyntax on a malformed
 // date literal, an unterminated literal or text after the end of the statement.
 QString translateJet(const QString &jetSql);
+
+// The database file's own check on a connection of its own, read-only: empty when it says "ok",
+// otherwise what it found, or why it could not run. Quick: the pages and records
+// (PRAGMA quick_check); otherwise also every index against its table (PRAGMA integrity_check),
+// which takes many times longer. Once *stop is set the check ends early with "interrupted".
+QString checkDatabaseFile(const QString &path, bool quick, const std::atomic<bool> *stop = nullptr);
+
+// <0, 0 or >0 as the texts order in a column of the database's NOCASE collation (every cased
+// letter folded), so that a list kept in the order of a query can be kept so by hand.
+int compareNoCase(const QString &a, const QString &b);
 
 // All-or-nothing for multi-statement writes: rolls back on destruction unless committed.
 class Transaction {

@@ -191,3 +191,13 @@ void registerCaseFolding(sqlite3 *db)
 }
 
 } // namespace kovra::engine
+
+namespace kovra {
+
+int compareNoCase(const QString &a, const QString &b)
+{
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    return engine::nocaseCompare(nullptr, int(ua.size()), ua.constData(), int(ub.size()), ub.constData());
+}
+
+} // namespace kovra

@@ -23,6 +23,7 @@ public:
         , m_cols(int(m_data.names.size()))
     {
         m_deleted.assign(size_t(m_data.rows), false);
+        m_stale.assign(size_t(m_data.rows), false);
         m_live = m_data.rows;
         m_pos = 0;
     }
@@ -95,6 +96,7 @@ public:
         const QVariant storedValue = toStorage(m_data.types[size_t(c)], v);
         if (m_mode == Mode::None) {
             requireCurrent();
+            freshen(m_pos);
             m_edit.assign(
                 m_data.cells.begin() + ptrdiff_t(m_pos) * m_cols, m_data.cells.begin() + ptrdiff_t(m_pos + 1) * m_cols);
             m_changed.assign(size_t(m_cols), false);
@@ -190,7 +192,21 @@ private:
         if (m_mode != Mode::None)
             return m_edit[size_t(c)];
         requireCurrent();
+        freshen(m_pos);
         return m_data.cells[size_t(m_pos) * size_t(m_cols) + size_t(c)];
+    }
+    // A row this recordset inserted reads back what the database assigned (automatic numbers,
+    // defaults) when it is first looked at: a save that only writes rows never reads them.
+    void freshen(long pos) const
+    {
+        if (!m_stale[size_t(pos)])
+            return;
+        auto *self = const_cast<MaterialisedRecordset *>(this);
+        self->m_stale[size_t(pos)] = false;
+        const auto begin = self->m_data.cells.begin() + ptrdiff_t(pos) * m_cols;
+        std::vector<QVariant> row(begin, begin + m_cols);
+        self->refreshRow(m_data.keys[size_t(pos)], row);
+        std::copy(row.begin(), row.end(), begin);
     }
     void skipDeleted()
     {
@@ -206,8 +222,8 @@ private:
     // The row as the table holds it now, for the fields that are its columns.
     void refreshRow(const QVariant &key, std::vector<QVariant> &row)
     {
-        QStringList columns;
         std::vector<int> fields;
+        QStringList columns;
         for (int c = 0; c < m_cols; ++c)
             if (!m_data.originColumns[c].isEmpty()) {
                 columns << m_data.originColumns[c];
@@ -231,11 +247,10 @@ private:
                 values.push_back(m_edit[size_t(c)]);
             }
         const QVariant key = m_db->insertRow(m_data.table, columns, values);
-        std::vector<QVariant> row = m_edit;
-        refreshRow(key, row);
-        m_data.cells.insert(m_data.cells.end(), row.begin(), row.end());
+        m_data.cells.insert(m_data.cells.end(), m_edit.begin(), m_edit.end());
         m_data.keys.push_back(key);
         m_deleted.push_back(false);
+        m_stale.push_back(true);
         m_pos = m_data.rows;
         ++m_data.rows;
         ++m_live;
@@ -248,6 +263,7 @@ private:
     {
         m_db->requireStoreOpen();
         requireCurrent();
+        freshen(m_pos);
         QStringList columns;
         std::vector<QVariant> old, values;
         const size_t base = size_t(m_pos) * size_t(m_cols);
@@ -275,6 +291,7 @@ private:
     RecordsetData m_data;
     int m_cols;
     std::vector<bool> m_deleted;
+    std::vector<bool> m_stale; // inserted here, not yet read back
     long m_live = 0;
     long m_pos = 0;
     bool m_open = true;

@@ -2,15 +2,20 @@
 
 #include "EngineValues.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace kovra::engine {
@@ -80,6 +85,7 @@ Database::~Database()
 
 void Database::close()
 {
+    m_rowStatements.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -240,6 +246,20 @@ std::shared_ptr<SourceInfo> Database::source(const QString &name)
     return info;
 }
 
+sqlite3_stmt *Database::rowStatement(const QString &sql)
+{
+    auto it = m_rowStatements.constFind(sql);
+    if (it == m_rowStatements.constEnd()) {
+        if (m_rowStatements.size() >= MaxCachedTexts)
+            m_rowStatements.clear();
+        it = m_rowStatements.insert(sql, std::make_shared<Statement>(prepare(sql)));
+    }
+    sqlite3_stmt *stmt = (*it)->get();
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return stmt;
+}
+
 void Database::deleteRow(const QString &table, const QVariant &key)
 {
     requireOpen();
@@ -264,10 +284,11 @@ QVariant Database::insertRow(const QString &table, const QStringList &columns, c
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table))
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(quoteIdentifier(table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    Statement stmt = prepare(sql);
+    sqlite3_stmt *stmt = rowStatement(sql);
     for (size_t k = 0; k < values.size(); ++k)
-        bindStored(stmt.get(), int(k) + 1, values[k]);
-    int rc = sqlite3_step(stmt.get());
+        bindStored(stmt, int(k) + 1, values[k]);
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
     if (rc != SQLITE_DONE)
         fail(rc);
     return QVariant(qint64(sqlite3_last_insert_rowid(m_db)));
@@ -279,17 +300,19 @@ std::optional<std::vector<QVariant>> Database::readRow(
     QStringList quoted;
     for (const QString &column : columns)
         quoted << quoteIdentifier(column);
-    Statement stmt = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                 .arg(quoted.join(QStringLiteral(", ")), quoteIdentifier(table)));
-    sqlite3_bind_int64(stmt.get(), 1, key.toLongLong());
-    int rc = sqlite3_step(stmt.get());
+    sqlite3_stmt *stmt = rowStatement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                          .arg(quoted.join(QStringLiteral(", ")), quoteIdentifier(table)));
+    // Reset however the read ends, so that the kept statement holds no lock.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> resetAtEnd(stmt, sqlite3_reset);
+    sqlite3_bind_int64(stmt, 1, key.toLongLong());
+    int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
         return std::nullopt;
     if (rc != SQLITE_ROW)
         fail(rc);
     std::vector<QVariant> row;
     for (int k = 0; k < columns.size(); ++k)
-        row.push_back(readColumn(stmt.get(), k));
+        row.push_back(readColumn(stmt, k));
     return row;
 }
 
@@ -356,6 +379,7 @@ public:
     bool isOpen() const override { return m_db->isOpen(); }
     QString path() const override { return m_db->path(); }
     void compactInto(const QString &newPath) override;
+    void setProgressTick(std::function<void()> tick, std::chrono::milliseconds every) override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
@@ -368,8 +392,12 @@ private:
     // Types SQLite does not declare, worked out from the text.
     void completeTypes(const PreparedText &text, std::vector<TypeGuess> &guesses);
     QVariantList storedForWrite(const PreparedText &text, const QVariantList &params);
+    static int progressHandler(void *self);
 
     std::shared_ptr<Database> m_db;
+    std::function<void()> m_tick;
+    std::chrono::milliseconds m_tickEvery {0};
+    std::chrono::steady_clock::time_point m_lastTick;
     // The last INSERT, UPDATE or DELETE that execute ran, kept prepared: a write repeated row by
     // row (an import) then costs a reset and new values, not a new statement each time.
     QString m_lastWriteSql;
@@ -687,6 +715,35 @@ void SqliteConnection::compactInto(const QString &newPath)
     }
 }
 
+int SqliteConnection::progressHandler(void *self)
+{
+    auto *connection = static_cast<SqliteConnection *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - connection->m_lastTick < connection->m_tickEvery)
+        return 0;
+    connection->m_lastTick = now;
+    // Nothing may unwind through SQLite: a failing tick interrupts the statement instead.
+    try {
+        connection->m_tick();
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
+void SqliteConnection::setProgressTick(std::function<void()> tick, std::chrono::milliseconds every)
+{
+    m_db->requireOpen();
+    m_tick = std::move(tick);
+    m_tickEvery = every;
+    m_lastTick = std::chrono::steady_clock::now();
+    // A check every thousand virtual machine steps is cheap; the clock decides whether to tick.
+    if (m_tick)
+        sqlite3_progress_handler(m_db->handle(), 1000, &SqliteConnection::progressHandler, this);
+    else
+        sqlite3_progress_handler(m_db->handle(), 0, nullptr, nullptr);
+}
+
 void SqliteConnection::beginTransaction()
 {
     m_db->requireOpen();
@@ -742,6 +799,34 @@ sqlite3 *openHandle(const QString &absolutePath, int flags)
     return db;
 }
 
+// Whether the file lies on a file system of another machine, where a mapped page that cannot be
+// read kills the process instead of failing the statement.
+bool onNetworkFileSystem(const QString &path)
+{
+    struct statfs fs { };
+    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return true;
+    constexpr unsigned long NfsMagic = 0x6969, SmbMagic = 0x517B, CifsMagic = 0xFF534D42, Smb2Magic = 0xFE534D42;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    return type == NfsMagic || type == SmbMagic || type == CifsMagic || type == Smb2Magic;
+}
+
+// SQLite's default page cache is 2 MB: a 1M-row ledger (about 200 MB) then re-reads the same
+// index pages from the kernel for every lot of a view. The cache takes a quarter of the file,
+// between 8 and 128 MB; the file is also read through a memory map (up to 4 GB, room to grow
+// included), which serves the rest from the kernel's cache without copying, except on a network
+// file system.
+void sizeCaches(Database &db, const QString &path, qint64 fileSize)
+{
+    constexpr qint64 MiB = qint64(1024) * 1024;
+    const qint64 cacheKiB = std::clamp(fileSize / 4, 8 * MiB, 128 * MiB) / 1024;
+    db.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB).toUtf8().constData());
+    if (!onNetworkFileSystem(path)) {
+        const qint64 map = std::min(fileSize + 256 * MiB, 4096 * MiB);
+        db.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(map).toUtf8().constData());
+    }
+}
+
 } // namespace
 
 } // namespace kovra::engine
@@ -780,8 +865,38 @@ std::unique_ptr<Connection> openDatabase(const QString &path, int busyTimeoutMs)
     // One file at rest.
     db->exec("PRAGMA journal_mode=DELETE");
     db->exec("PRAGMA synchronous=FULL");
+    sizeCaches(*db, absolute, info.size());
     registerFunctions(db->handle());
     return std::make_unique<SqliteConnection>(std::move(db));
+}
+
+QString checkDatabaseFile(const QString &path, bool quick, const std::atomic<bool> *stop)
+{
+    sqlite3 *raw = nullptr;
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    int rc = sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    QStringList found;
+    if (rc == SQLITE_OK) {
+        if (stop)
+            sqlite3_progress_handler(
+                raw, 10000, [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool> *>(stop));
+        sqlite3_stmt *stmt = nullptr;
+        rc = sqlite3_prepare_v2(raw, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            if (line != QLatin1StringView("ok"))
+                found << line;
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (rc == SQLITE_INTERRUPT)
+        found << QStringLiteral("interrupted");
+    else if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        found << QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    sqlite3_close_v2(raw);
+    return found.join(QLatin1Char('\n'));
 }
 
 void createDatabase(const QString &path, const QString &schemaSql)

@@ -74,6 +74,7 @@ public:
     {
         m_sources.clear();
         m_texts.clear();
+        m_rowStatements.clear();
     }
     std::shared_ptr<SourceInfo> source(const QString &name);
 
@@ -93,6 +94,10 @@ private:
     int m_schemaVersion = -1;
     QHash<QString, std::shared_ptr<SourceInfo>> m_sources;
     QHash<QString, std::shared_ptr<const PreparedText>> m_texts;
+    // The row store's statements: the rows of one save write the same columns, so each is
+    // prepared once. Reset, with its values cleared, when it is handed out.
+    sqlite3_stmt *rowStatement(const QString &sql);
+    QHash<QString, std::shared_ptr<Statement>> m_rowStatements;
 };
 
 EngineError errorFromSqlite(sqlite3 *db, int rc);
