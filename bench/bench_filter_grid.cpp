@@ -15,6 +15,7 @@
 // to make them anew): the ledger one with 20,000 items, 100,000 lots and 1,000,000 ledger rows (the
 // views benchmark uses it too), and the items one with 100,000 items.
 #include "BenchScreen.h"
+#include "BenchServer.h"
 #include "CPublic.h"
 #include "ClsKovraCellExt.h"
 #include "Engine.h"
@@ -174,41 +175,23 @@ void BM_RawSqliteToText_Items(benchmark::State &state)
 
 const char *const ServerItemsSchema = "kovra_bench_items_100k_v1";
 
-QString benchServer()
-{
-    const QString server = qEnvironmentVariable("KOVRA_BENCH_SERVER");
-    return server.isEmpty() ? qEnvironmentVariable("KOVRA_TEST_SERVER") : server;
-}
-
 QString serverItems()
 {
-    return benchServer() + QStringLiteral(" options='-c search_path=%1'").arg(QLatin1StringView(ServerItemsSchema));
+    return kovra::bench::benchServerSchema(ServerItemsSchema);
 }
 
 // The items table on the server, made once; false when no server is given.
 bool ensureServerItems()
 {
-    static const bool ready = [] {
-        if (benchServer().isEmpty())
-            return false;
-        auto admin = kovra::openServerDatabase(benchServer());
-        if (!admin
-                 ->readTexts(QStringLiteral("select 1 from pg_namespace where nspname = ?"),
-                     {QLatin1StringView(ServerItemsSchema)})
-                 .rows.isEmpty())
-            return true;
-        admin->execute(QStringLiteral("CREATE SCHEMA %1").arg(QLatin1StringView(ServerItemsSchema)));
-        auto db = kovra::openServerDatabase(serverItems());
-        kovra::installServerFunctions(*db);
-        db->execute(QStringLiteral("CREATE TABLE 商品信息 (商品编号 INTEGER PRIMARY KEY AUTOINCREMENT, 商品名称 TEXT "
-                                   "COLLATE NOCASE, 计量单位 TEXT COLLATE NOCASE, 商品简称 TEXT COLLATE NOCASE, "
-                                   "商品助记码 TEXT COLLATE NOCASE)"));
-        db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) SELECT '商品' & g, "
-                                   "'个', '品' & g, 'sp' & g FROM generate_series(1, %1) AS g")
-                        .arg(ItemsShape.items));
-        db->execute(QStringLiteral("ANALYZE 商品信息"));
-        return true;
-    }();
+    static const bool ready = kovra::bench::ensureBenchSchema(ServerItemsSchema, [](kovra::Connection &db) {
+        db.execute(QStringLiteral("CREATE TABLE 商品信息 (商品编号 INTEGER PRIMARY KEY AUTOINCREMENT, 商品名称 TEXT "
+                                  "COLLATE NOCASE, 计量单位 TEXT COLLATE NOCASE, 商品简称 TEXT COLLATE NOCASE, "
+                                  "商品助记码 TEXT COLLATE NOCASE)"));
+        db.execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) SELECT '商品' & g, "
+                                  "'个', '品' & g, 'sp' & g FROM generate_series(1, %1) AS g")
+                       .arg(ItemsShape.items));
+        db.execute(QStringLiteral("ANALYZE 商品信息"));
+    });
     return ready;
 }
 
@@ -216,7 +199,7 @@ void BM_RefreshVsRawLibpq_ServerItems(benchmark::State &state)
 {
     kovra::bench::useBenchPlatform();
     if (!ensureServerItems()) {
-        state.SkipWithError("no database server given (KOVRA_BENCH_SERVER or KOVRA_TEST_SERVER)");
+        state.SkipWithError(kovra::bench::NoBenchServer);
         return;
     }
     FilterGridScreen screen(kovra::openServerDatabase(serverItems()), ItemsSelect, ItemsOrder);

@@ -3,6 +3,7 @@
 //
 // The server is the one KOVRA_BENCH_SERVER (or else KOVRA_TEST_SERVER) names, a libpq connection
 // string; tools/pg-setup.sh starts one. The rows are made once, in a schema of their own.
+#include "BenchServer.h"
 #include "Engine.h"
 
 #include <QString>
@@ -24,48 +25,30 @@ const char *const StockQuery
 const char *const StockBaseline = "SELECT 流水号, 商品编号, sum(数量) AS 库存数量 FROM 流水清单 WHERE 是否上账=-1 "
                                   "GROUP BY 流水号, 商品编号 HAVING sum(数量)<>0 ORDER BY 商品编号";
 
-QString serverString()
-{
-    QString server = qEnvironmentVariable("KOVRA_BENCH_SERVER");
-    return server.isEmpty() ? qEnvironmentVariable("KOVRA_TEST_SERVER") : server;
-}
-
 QString schemaString()
 {
-    return serverString() + QStringLiteral(" options='-c search_path=%1'").arg(QLatin1StringView(Schema));
+    return kovra::bench::benchServerSchema(Schema);
 }
 
 // Makes the ledger once; false when no server is given.
 bool ensureLedger()
 {
-    static const bool ready = [] {
-        if (serverString().isEmpty())
-            return false;
-        auto admin = kovra::openServerDatabase(serverString());
-        if (admin->readTexts(
-                     QStringLiteral("select 1 from pg_namespace where nspname = ?"), {QLatin1StringView(Schema)})
-                .rows.size()
-            == 1)
-            return true;
-        admin->execute(QStringLiteral("CREATE SCHEMA %1").arg(QLatin1StringView(Schema)));
-        auto db = kovra::openServerDatabase(schemaString());
-        kovra::installServerFunctions(*db);
-        db->execute(QStringLiteral("CREATE TABLE 流水清单 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 流水号 LONG, "
-                                   "是否上账 YESNO NOT NULL DEFAULT 0, 商品编号 LONG, 数量 CURRENCY DEFAULT 0)"));
-        db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 商品编号, 数量) SELECT (g % 100000) + 1, "
-                                   "CASE WHEN g % 10 = 0 THEN 0 ELSE -1 END, (g % 20000) + 1, ((g % 7) - 3) * 1.5 "
-                                   "FROM generate_series(0, %1) AS g")
-                        .arg(LedgerRows - 1));
-        db->execute(QStringLiteral("ANALYZE 流水清单"));
-        return true;
-    }();
+    static const bool ready = kovra::bench::ensureBenchSchema(Schema, [](kovra::Connection &db) {
+        db.execute(QStringLiteral("CREATE TABLE 流水清单 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 流水号 LONG, "
+                                  "是否上账 YESNO NOT NULL DEFAULT 0, 商品编号 LONG, 数量 CURRENCY DEFAULT 0)"));
+        db.execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 商品编号, 数量) SELECT (g % 100000) + 1, "
+                                  "CASE WHEN g % 10 = 0 THEN 0 ELSE -1 END, (g % 20000) + 1, ((g % 7) - 3) * 1.5 "
+                                  "FROM generate_series(0, %1) AS g")
+                       .arg(LedgerRows - 1));
+        db.execute(QStringLiteral("ANALYZE 流水清单"));
+    });
     return ready;
 }
 
 void BM_ServerStockView(benchmark::State &state)
 {
     if (!ensureLedger()) {
-        state.SkipWithError("no database server given (KOVRA_BENCH_SERVER or KOVRA_TEST_SERVER)");
+        state.SkipWithError(kovra::bench::NoBenchServer);
         return;
     }
     auto db = kovra::openServerDatabase(schemaString());
@@ -82,7 +65,7 @@ void BM_ServerStockView(benchmark::State &state)
 void BM_ServerStockView_RawLibpq(benchmark::State &state)
 {
     if (!ensureLedger()) {
-        state.SkipWithError("no database server given (KOVRA_BENCH_SERVER or KOVRA_TEST_SERVER)");
+        state.SkipWithError(kovra::bench::NoBenchServer);
         return;
     }
     std::unique_ptr<PGconn, void (*)(PGconn *)> conn(PQconnectdb(schemaString().toUtf8().constData()), PQfinish);
