@@ -239,6 +239,8 @@ void ClsKovraCellExt::setUpColumns(FilterHost *Frm, KovraCell &MC, const QString
     }
     const bool boxes = Frm && Frm->hasFastFilter();
     const int V = N - MC.GetHideCols();
+    if (Frm)
+        Frm->setUpFieldsRead(columnNames(*rs));
 
     for (int i = 0; i <= N; ++i) {
         const QString name = rs->fieldName(i);

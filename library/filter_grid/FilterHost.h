@@ -4,6 +4,7 @@
 // routines work on: a filter grid, or a screen that builds the same members itself.
 
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QTimer;
@@ -44,6 +45,9 @@ public:
     // The host's own colouring of its grid after a load; hasSetMCColour false when it has none.
     virtual bool hasSetMCColour() const { return false; }
     virtual void SetMCColour() { }
+
+    // The fields of the query its columns were set up from, hidden ones included; told by the set-up.
+    virtual void setUpFieldsRead(const QStringList & /*names*/) { }
 
     // Used as the title of the host's messages.
     virtual QString hostName() const = 0;

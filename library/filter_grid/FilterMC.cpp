@@ -53,6 +53,20 @@ constexpr int RefreshStepCountAndSum = 6;
 
 constexpr int StepOnly = 1;
 
+constexpr short VkPageUp = 33, VkPageDown = 34, VkUp = 38, VkDown = 40;
+
+// The keys a host answers on its list rather than on the box's text.
+bool actsOnList(const QString &EventName, short KeyCode, short KeyAscii, short Shift)
+{
+    if (EventName == EvKeyPress)
+        return KeyAscii == input::KeyReturn;
+    // Ctrl+Enter empties the boxes instead.
+    if (EventName != EvKeyDown || Shift != 0)
+        return false;
+    return KeyCode == input::KeyReturn || KeyCode == VkPageUp || KeyCode == VkPageDown || KeyCode == VkUp
+        || KeyCode == VkDown;
+}
+
 // Runs body; an error is reported by the member's name and the step that was running.
 void guarded(const QString &member, int &step, const std::function<void()> &body)
 {
@@ -188,9 +202,12 @@ UTextbox *FilterMC::addFastFilter(int Index)
 {
     while (int(UFastFilter.size()) <= Index) {
         UTextbox *first = UFastFilter.front();
+        UTextbox *previous = UFastFilter.back();
         UTextbox *box = makeBox(int(UFastFilter.size()));
         box->setGeometry(first->geometry());
         box->setFont(first->font());
+        // Made after the screen's other controls, a box still follows its left neighbour on Tab.
+        QWidget::setTabOrder(previous, box);
     }
     nameFastFilters();
     return UFastFilter[std::size_t(Index)];
@@ -281,6 +298,19 @@ void FilterMC::loadRows(const QString &Openstr, const StepRunner &step)
     step(RefreshStepCountAndSum, [this] { emit DoCountAndSum(); });
 }
 
+bool FilterMC::SearchCombinedMnemonic(const QString &nameColumn, const QString &combinedColumn)
+{
+    UTextbox *box = FastFilter(UMC->GetColNumByCap(nameColumn));
+    if (!box || !m_setUpFields.contains(combinedColumn))
+        return false;
+    // A companion of the name's own already searches its initials.
+    if (ClsFilterMC().GetInfoFromFastFilterTag(fastFilterTag(box)).RLtoN == QLatin1String("yes"))
+        return true;
+    setFastFilterTag(
+        box, QStringLiteral("[field]=") + combinedColumn + QStringLiteral(" [Type]=str [blur]=yes [RLtoN]=yes"));
+    return true;
+}
+
 void FilterMC::ClearFastFilter()
 {
     CLSPublicEvents().PClearFastFilter(*this, *UMC);
@@ -322,6 +352,13 @@ void FilterMC::UMC_EventTriggered(QString &EventName, short &Button, float &x, f
 void FilterMC::UFastFilter_Events(
     int Index, QString &EventName, short &KeyCode, short &KeyAscii, short &Button, short &Shift, float &x, float &y)
 {
+    // A key that acts on the list (Enter picks, the arrows move) acts on the list the box's text
+    // asks for: a scanner types a code and Enter faster than the delay, and the pending refresh
+    // would otherwise come after the act, on the list of the text before.
+    if (UTimDelay->isActive() && actsOnList(EventName, KeyCode, KeyAscii, Shift)) {
+        UTimDelay->stop();
+        RefreshMC();
+    }
     // The built-in handling sees what the host left in the arguments, the box's index included.
     emit FastFilterEvents(EventName, Index, Button, x, y, KeyAscii, Shift, KeyCode);
     CLSPublicEvents events;

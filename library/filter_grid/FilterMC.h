@@ -55,7 +55,14 @@ public:
     void LoadFromDBBySqlCom(const QString &Openstr);
     void ClearFastFilter();
 
+    // Makes the box over column `nameColumn` search `combinedColumn` (with r and l folded into n),
+    // a mnemonic field of the set-up query that holds a record's names and their initials, when the
+    // name has no mnemonic companion of its own: pinyin initials then find the record in any of its
+    // names. False when the query has no such field or no such column.
+    bool SearchCombinedMnemonic(const QString &nameColumn, const QString &combinedColumn);
+
     // FilterHost
+    void setUpFieldsRead(const QStringList &names) override { m_setUpFields = names; }
     int fastFilterCount() const override { return int(UFastFilter.size()); }
     UTextbox *addFastFilter(int Index) override;
     QString hostName() const override { return objectName(); }
@@ -112,6 +119,7 @@ private:
 
     std::vector<UTextbox *> UFastFilter;
     bool m_canRefresh = false;
+    QStringList m_setUpFields;
 };
 
 } // namespace kovra

@@ -932,6 +932,20 @@ bool KovraCell::GetLockInputBox() const
     return TxtInputBox->Locked();
 }
 
+void KovraCell::EditCell(int Row, int Col)
+{
+    if (m_model.GetShadowMode() || Row < 1 || Row > m_model.GetRows() || Col < 0 || Col > m_model.GetCols())
+        return;
+    m_model.SetCurRow(Row);
+    m_model.SetCurCol(Col);
+    if (Row < m_model.GetTopRow())
+        m_model.setVsValue(Row - 1);
+    else if (Row > m_model.GetTopRow() + m_model.CurShowRows() - 1)
+        m_model.setVsValue(Row - m_model.CurShowRows());
+    afterKeyMove();
+    TxtInputBox->TB->selectAll();
+}
+
 void KovraCell::GetFgToInputBox()
 {
     if (m_model.GetShadowMode()) {

@@ -324,6 +324,9 @@ public:
     // Store the editor into the current cell / load the current cell into the editor.
     void FillInputBoxToCells();
     void GetFgToInputBox();
+    // Makes (Row, Col) the current cell in view, with its editor loaded, focused and all selected,
+    // so that what is typed next goes into that cell. Nothing in shadow mode or outside the cells.
+    void EditCell(int Row, int Col);
     void ShowDropDownList(int Col);
     // Every message of the grid's window, from the window-message hook: the wheel scrolls.
     void C_HookWindowMsg_GetWindowMessage(qint32 &Result, QWidget *cHwnd, qint32 Message, qint32 wParam, qint32 lParam);

@@ -79,6 +79,8 @@ public:
     // The folder the program runs from, without a trailing separator.
     virtual QString programFolder() = 0;
 
+    // The short warning sound of a refused key or scan.
+    virtual void beep() = 0;
     // Opens a file of ours (the user's guide) with the desktop's program for it; false when none
     // could be started.
     virtual bool openDocument(const QString &path) = 0;

@@ -247,6 +247,11 @@ std::optional<QString> QtPlatform::inputBox(const QString &prompt, const QString
     return text;
 }
 
+void QtPlatform::beep()
+{
+    QApplication::beep();
+}
+
 bool QtPlatform::openDocument(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));

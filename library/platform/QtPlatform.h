@@ -27,6 +27,7 @@ public:
     std::optional<QString> openFileName(const OpenFileRequest &request) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override;
+    void beep() override;
     bool openDocument(const QString &path) override;
 
     // The title of message boxes and input boxes that name none: the program's, "Kovra进销存"

@@ -32,6 +32,7 @@ public:
     std::optional<QString> openFileName(const OpenFileRequest &request) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString programFolder() override { return folder; }
+    void beep() override { ++beeps; }
     bool openDocument(const QString &path) override
     {
         openedDocuments << path;
@@ -66,6 +67,7 @@ public:
     std::deque<std::optional<QString>> inputAnswers; // when empty: cancelled
 
     QString folder;
+    int beeps = 0;
 
     QStringList openedDocuments;
     bool openSucceeds = true;

@@ -155,6 +155,25 @@ qint32 GetMaxStreamSn(Connection &db)
     return result;
 }
 
+int lineOfPick(const KovraCellModel &lines, int kind, qint32 item, const KovraCellModel &source, int row)
+{
+    const QString lot = source.GetTextByCell2(row, LotTitle);
+    for (int line = 1; line <= lines.GetRows(); ++line) {
+        if (lines.GetTextByCell2(line, ItemTitle).toLongLong() != item)
+            continue;
+        if (kind == DocPurchase || lines.GetTextByCell2(line, LotTitle) == lot)
+            return line;
+    }
+    return 0;
+}
+
+QString quantityAfterRepeatedPick(const QString &quantity)
+{
+    const std::optional<Currency> now = Currency::parse(quantity.trimmed());
+    const Currency before = quantity.trimmed().isEmpty() || !now ? Currency::fromInt(1) : *now;
+    return (before + Currency::fromInt(1)).toString();
+}
+
 Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn, int DocStyle)
 {
     const int referenceKind = DocStyle == DocPurchase || DocStyle == DocPurchaseReturn ? DocPurchase : DocSales;

@@ -104,6 +104,14 @@ qint32 GetMaxStreamSn(Connection &db);
 // purchases and purchase returns look at purchase receipts, sales and sales returns at sales issues.
 Currency GetLatestUnitPrice(Connection &db, qint32 ItemSn, qint32 UnitSn, int DocStyle);
 
+// The line that a pick of `item` from row `row` of the stock list `source` adds to instead of
+// making a new one: the line of the same lot, or in a purchase receipt (whose lots are assigned on
+// posting) of the same item. 0: none.
+int lineOfPick(const KovraCellModel &lines, int kind, qint32 item, const KovraCellModel &source, int row);
+// A line's quantity when its lot is picked once more: one piece more, an empty quantity counting
+// as the one piece of the first pick.
+QString quantityAfterRepeatedPick(const QString &quantity);
+
 class DealDocument {
 public:
     DealDocument(int docStyle, const ShopContext &shop, KovraCellModel &lines);

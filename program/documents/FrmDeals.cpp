@@ -4,11 +4,13 @@
 #include "partners/UCUnitSelect.h"
 #include "printing/DealPrint.h"
 #include "printing/FrmPrintPreview.h"
+#include "printing/PrintSettings.h"
 #include "printing/PrintTemplate.h"
 #include "shell/ShopContext.h"
 #include "users/UCUser.h"
 
 #include "ClsKovraCellExt.h"
+#include "InputCodes.h"
 #include "KovraCell.h"
 #include "Platform.h"
 #include "UTextbox.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +28,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -218,6 +222,8 @@ void FrmDeals::build()
     auto *remark = new QGroupBox(QStringLiteral("此单备注"), bottom);
     place(remark, QStringLiteral("Frame1"), 12930, 570, 5790, 990);
     TxtDocPS = new QPlainTextEdit(remark);
+    // Tab goes on to the next control; Enter still starts a new line of the remark.
+    TxtDocPS->setTabChangesFocus(true);
     place(TxtDocPS, QStringLiteral("TxtDocPS"), 120, 240, 5550, 690);
 
     MC->SetIndicateBeginningAndEnding(true);
@@ -258,9 +264,12 @@ void FrmDeals::build()
     connect(CmdOperate[3], &QPushButton::clicked, this, op([this] { m_doc->unpostFromButton(); }));
     connect(CmdOperate[4], &QPushButton::clicked, this, [this] {
         emit printRequested(m_doc->DocSn);
-        showPrintPreview(templatePathForKind(platform().programFolder(), m_DocStyle),
-            printDocumentOf(*m_doc, MC->model(), m_shop), *m_shop.pub, m_shop.DefPrinterName, platform().today(), this,
-            previewWidthsKey(m_DocStyle));
+        const QString form = templatePathForDocument(platform().programFolder(), m_DocStyle, m_shop.settingsFile);
+        // The receipt's few columns keep widths of their own.
+        const QString widthsKey = previewWidthsKey(m_DocStyle)
+            + (QFileInfo(form).fileName() == ReceiptTemplateFile ? QStringLiteral("-小票") : QString());
+        showPrintPreview(form, printDocumentOf(*m_doc, MC->model(), m_shop), *m_shop.pub, m_shop.DefPrinterName,
+            platform().today(), this, widthsKey);
     });
     connect(CmdOperate[5], &QPushButton::clicked, this, op([this] { m_doc->voidFromButton(); }));
     connect(CmdAddGoods, &QPushButton::clicked, this, [this] { toggleStock(); });
@@ -275,6 +284,13 @@ void FrmDeals::build()
         },
         Qt::DirectConnection);
     connect(UnitSelect, &UCUnitSelect::Selected, this, [this] { onPartnerSelected(); });
+    connect(
+        MC, &KovraCell::InputBoxKeyDown, this,
+        [this](int &Row, int &Col, short &KeyCode, short &) {
+            if (KeyCode == input::KeyReturn)
+                onQuantityEntered(Row, Col);
+        },
+        Qt::DirectConnection);
     connect(StockSelect, &UCStockSelect::Selected, this,
         [this](qint32 item, qint32 lot, int row, KovraCell *source) { onStockPicked(item, lot, row, source); });
     connect(
@@ -506,6 +522,13 @@ void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
     }
     if (refuseChange())
         return;
+    // The same lot picked again (a second scan) is one more piece on its line.
+    if (const int same = lineOfPick(MC->model(), m_DocStyle, item, source->model(), row); same > 0) {
+        MC->SetTextByCell2(quantityAfterRepeatedPick(MC->GetTextByCell2(same, QuantityTitle)), same, QuantityTitle);
+        DoCountAndSum();
+        editQuantity(same);
+        return;
+    }
     const int line = MC->GetRows() + 1;
     MC->AddRow(line - 1);
     MC->CopyRowFromSourceMcByColTit(*source, row, line);
@@ -517,6 +540,23 @@ void FrmDeals::onStockPicked(qint32 item, qint32, int row, KovraCell *source)
     MC->SetGridColorStyle1(0, MC->GetCols());
     MC->ReDrawGrid();
     MC->ShowLastRow();
+    editQuantity(line);
+}
+
+void FrmDeals::editQuantity(int line)
+{
+    // The quantity is what the operator types next; Enter then takes him back to the panel.
+    m_pickedLine = line;
+    MC->EditCell(line, MC->GetColNumByCap(QuantityTitle));
+}
+
+void FrmDeals::onQuantityEntered(int row, int col)
+{
+    if (row != m_pickedLine || col != MC->GetColNumByCap(QuantityTitle) || !StockSelect->isVisible())
+        return;
+    m_pickedLine = 0;
+    // After the grid has moved on from the key.
+    QTimer::singleShot(0, StockSelect, [this] { StockSelect->focusFilterBox(); });
 }
 
 void FrmDeals::onPartnerSelected()
@@ -538,6 +578,9 @@ void FrmDeals::toggleStock()
     LabTips[6]->setVisible(show);
     PicSplit->setVisible(PicSplit->isHidden());
     layOut();
+    // Shown to take lines: the keys go to its filter.
+    if (show && StockSelect->started())
+        StockSelect->focusFilterBox();
 }
 
 void FrmDeals::activate()

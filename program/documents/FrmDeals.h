@@ -101,6 +101,8 @@ private:
     void onDocSnPicked();
     void page(bool next);
     void toggleStock();
+    void editQuantity(int line);
+    void onQuantityEntered(int row, int col);
     bool refuseChange();
 
     const ShopContext &m_shop;
@@ -112,6 +114,8 @@ private:
     bool m_dragging = false;
     int m_dragY = 0;
     int m_dragRow = 0;
+    // The line whose quantity is being entered after a pick; 0: none.
+    int m_pickedLine = 0;
 };
 
 } // namespace kovra

@@ -5,6 +5,10 @@
 #include "StockSelectSql.h"
 
 #include "ClsDBFunction.h"
+#include "KovraCellModel.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace kovra {
 
@@ -108,6 +112,51 @@ std::optional<QString> partnerShortName(ClsDBFunction &db, qint32 partner)
     if (db.GetDBByOpenstr(PartnerShortNameByNumber + QString::number(partner), name) != 0)
         return std::nullopt;
     return name;
+}
+
+int rowForEnter(const KovraCellModel &list, const QString &text, int selected)
+{
+    const QString code = text.trimmed();
+    const int numberCol = list.GetColNumByCap(ItemNumberTitle);
+    const int barcodeCol = list.GetColNumByCap(BarcodeTitle);
+    std::vector<int> matches;
+    if (!code.isEmpty()) {
+        for (int row = 1; row <= list.GetRows(); ++row) {
+            if ((numberCol >= 0 && list.GetTextByCell(row, numberCol) == code)
+                || (barcodeCol >= 0 && list.GetTextByCell(row, barcodeCol).compare(code, Qt::CaseInsensitive) == 0))
+                matches.push_back(row);
+        }
+    }
+    if (matches.empty())
+        return selected >= 1 && selected <= list.GetRows() ? selected : 0;
+    if (std::find(matches.begin(), matches.end(), selected) != matches.end())
+        return selected;
+    return matches.front();
+}
+
+QString codeColumnOf(ClsDBFunction &db, const QString &code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    QString item;
+    if (db.GetDBByOpenstr(ItemByBarcode, item, QString(), {trimmed}) >= 0)
+        return BarcodeTitle;
+    bool number = false;
+    const qint64 n = trimmed.toLongLong(&number);
+    if (number && db.GetDBByOpenstr(ItemByNumber, item, QString(), {n}) >= 0)
+        return ItemNumberTitle;
+    return QString();
+}
+
+QString notFoundText(const QString &code)
+{
+    return QStringLiteral("没有找到编号或条形码为") + code.trimmed() + QStringLiteral("的商品!");
+}
+
+QString onlyCurUnitEmptyText(const QString &shortName)
+{
+    return QStringLiteral("没有与") + shortName + QStringLiteral("发生过经营的品种,取消左边的勾选可列出全部商品");
 }
 
 } // namespace kovra

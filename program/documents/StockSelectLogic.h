@@ -12,6 +12,7 @@
 namespace kovra {
 
 class ClsDBFunction;
+class KovraCellModel;
 
 // Document kinds (the panel's Mode).
 inline constexpr int ModePurchase = 1;
@@ -28,6 +29,9 @@ inline const QString ItemNameTitle = QStringLiteral("商品名称");
 inline const QString ItemNumberTitle = QStringLiteral("商品编号");
 inline const QString LotSerialTitle = QStringLiteral("流水号");
 inline const QString StockTitle = QStringLiteral("库存数量");
+inline const QString BarcodeTitle = QStringLiteral("条形码");
+// The item's name, short name and their initials in one mnemonic field.
+inline const QString ItemCombinedMnemonic = QStringLiteral("商品助记码");
 
 // The title query of a mode; any other mode keeps `handedIn`.
 QString stockTitleSelect(int mode, const QString &handedIn);
@@ -58,6 +62,20 @@ std::optional<NotZeroState> notZeroStateForMode(int mode);
 std::optional<bool> onlyCurUnitVisibleForMode(int mode);
 // "仅显示与" + short name + "发生过经营的品种".
 QString onlyCurUnitCaption(const QString &shortName);
+
+// The row Enter in a filter box picks from the list as it now is: the one row whose 商品编号 or
+// 条形码 is the box's whole text; of several (the lots of one item) the selected one when it is
+// among them, else the first; with none, the selected row. 0: nothing to pick.
+int rowForEnter(const KovraCellModel &list, const QString &text, int selected);
+
+// The list column whose box finds `code` as a whole code: 条形码 when an item carries that barcode,
+// else 商品编号 when it is an item's number; empty when no item has it.
+QString codeColumnOf(ClsDBFunction &db, const QString &code);
+
+// What the panel says when Enter finds nothing to pick for `code`.
+QString notFoundText(const QString &code);
+// What the panel says when the partner filter leaves no row.
+QString onlyCurUnitEmptyText(const QString &shortName);
 
 // The short name of `partner` when exactly one partner has that number.
 std::optional<QString> partnerShortName(ClsDBFunction &db, qint32 partner);

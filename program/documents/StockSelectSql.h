@@ -28,6 +28,10 @@ inline const QString PurchaseReturnRows = QStringLiteral("select * from 可退�
 inline const QString SalesReturnRows = QStringLiteral("select * from 可退回项目查询 where 往来单位=");
 inline const QString PartnerNumberEnd = QStringLiteral(" ");
 
+// A scanned code: the item that carries it as its barcode, or as its number.
+inline const QString ItemByBarcode = QStringLiteral("select 商品编号 from 商品信息 where 条形码=?");
+inline const QString ItemByNumber = QStringLiteral("select 商品编号 from 商品信息 where 商品编号=?");
+
 inline const QString StockNotZero = QStringLiteral(" and 库存数量<>0");
 // The stock of some lots, one row for each row of theirs in the stock list: followed by their
 // serials joined by "," and StockLotsEnd. The view's grouping reads only the lots' rows.
@@ -55,6 +59,8 @@ inline std::vector<SqlTextEntry> stockSelectSqlTexts()
     return {
         {.name = "PartnerShortNameByNumber", .text = PartnerShortNameByNumber, .completion = QStringLiteral("7")},
         {.name = "StockTitles", .text = StockTitles},
+        {.name = "ItemByBarcode", .text = ItemByBarcode, .params = {QStringLiteral("6901234567892")}},
+        {.name = "ItemByNumber", .text = ItemByNumber, .params = {1}},
         {.name = "PurchaseReturnTitles", .text = PurchaseReturnTitles},
         {.name = "SalesReturnTitles", .text = SalesReturnTitles},
         {.name = "PurchaseRows", .text = rows(ModePurchase, 0, false, false, filter)},

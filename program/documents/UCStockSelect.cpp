@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QHash>
+#include <QLabel>
 #include <QTimer>
 
 namespace kovra {
@@ -38,12 +39,19 @@ UCStockSelect::UCStockSelect(ClsDBFunction &db, QWidget *parent)
     , ChkNotZero(new QCheckBox(NotZeroCaption, this))
     , ChkOnlyCurUnit(new QCheckBox(OnlyCurUnitDesignCaption, this))
     , FilterMC1(new FilterMC(this))
+    , LabStockHint(new QLabel(this))
     , m_db(db)
 {
     setObjectName(QStringLiteral("UCStockSelect"));
     ChkNotZero->setObjectName(QStringLiteral("ChkNotZero"));
     ChkOnlyCurUnit->setObjectName(QStringLiteral("ChkOnlyCurUnit"));
     FilterMC1->setObjectName(QStringLiteral("FilterMC1"));
+    LabStockHint->setObjectName(QStringLiteral("LabStockHint"));
+    LabStockHint->setFont(controlFont());
+    QPalette hintColours = LabStockHint->palette();
+    hintColours.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    LabStockHint->setPalette(hintColours);
+    LabStockHint->hide();
     for (QCheckBox *chk : {ChkNotZero, ChkOnlyCurUnit}) {
         chk->setFont(controlFont());
         chk->setChecked(true);
@@ -73,8 +81,11 @@ UCStockSelect::UCStockSelect(ClsDBFunction &db, QWidget *parent)
         },
         Qt::DirectConnection);
     connect(FilterMC1, &FilterMC::SetFastFilter, this, [this] {
-        if (m_started)
-            ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), stockWidthsKey(m_mode));
+        if (!m_started)
+            return;
+        ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), stockWidthsKey(m_mode));
+        // Pinyin initials find an item where a sale is keyed, as in the item list.
+        FilterMC1->SearchCombinedMnemonic(ItemNameTitle, ItemCombinedMnemonic);
     });
     connect(
         FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), this, &UCStockSelect::onRefresh, Qt::DirectConnection);
@@ -85,6 +96,7 @@ UCStockSelect::UCStockSelect(ClsDBFunction &db, QWidget *parent)
                 FilterMC1->MC()->SetSelectedSingleRow(1);
         },
         Qt::DirectConnection);
+    connect(FilterMC1, &FilterMC::AfterSetMCColour, this, &UCStockSelect::afterRefresh, Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::MCEventTriggered, this,
         [this](QString EventName, short Button, float, float, int Row, int, short, QString, int, QString, bool,
@@ -92,8 +104,8 @@ UCStockSelect::UCStockSelect(ClsDBFunction &db, QWidget *parent)
         Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::FastFilterEvents, this,
-        [this](QString &EventName, int &, short &, float &, float &, short &KeyAscii, short &, short &KeyCode) {
-            onFilterBoxEvent(EventName, KeyAscii, KeyCode);
+        [this](QString &EventName, int &Index, short &, float &, float &, short &KeyAscii, short &, short &KeyCode) {
+            onFilterBoxEvent(EventName, Index, KeyAscii, KeyCode);
         },
         Qt::DirectConnection);
 
@@ -147,9 +159,17 @@ void UCStockSelect::StartToWork()
         return;
     m_started = true;
     FilterMC1->Load(true);
+    focusFilterBox();
+}
+
+void UCStockSelect::focusFilterBox()
+{
+    const int index = m_pickBox >= 0 ? m_pickBox : FilterMC1->MC()->GetColNumByCap(ItemNameTitle);
     // A list without the column simply has no box to focus.
-    if (UTextbox *box = FilterMC1->FastFilter(FilterMC1->MC()->GetColNumByCap(ItemNameTitle)))
+    if (UTextbox *box = FilterMC1->FastFilter(index)) {
         box->TB->setFocus();
+        box->TB->selectAll();
+    }
 }
 
 void UCStockSelect::RefreshStock()
@@ -276,7 +296,7 @@ void UCStockSelect::onGridEvent(const QString &EventName, short Button, int Row)
         pick(Row);
 }
 
-void UCStockSelect::onFilterBoxEvent(const QString &EventName, short KeyAscii, short KeyCode)
+void UCStockSelect::onFilterBoxEvent(const QString &EventName, int Index, short KeyAscii, short KeyCode)
 {
     if (!m_started)
         return;
@@ -288,9 +308,61 @@ void UCStockSelect::onFilterBoxEvent(const QString &EventName, short KeyAscii, s
             mc->SetSelectedSingleRow(next);
             mc->ReDrawGrid();
         }
-    } else if (EventName == EvKeyPress && KeyAscii == input::KeyReturn && selected != 0) {
-        pick(selected);
+    } else if (EventName == EvKeyPress && KeyAscii == input::KeyReturn) {
+        enterIn(Index);
     }
+}
+
+void UCStockSelect::enterIn(int index)
+{
+    KovraCell *mc = FilterMC1->MC();
+    UTextbox *box = FilterMC1->FastFilter(index);
+    const QString text = box ? box->Text().trimmed() : QString();
+    int row = rowForEnter(mc->model(), text, mc->GetSelectedSingleRow());
+    if (row == 0 && !text.isEmpty() && mc->GetRows() == 0) {
+        // A code scanned into another column's box (the name box has the focus at first) is found
+        // by the box of the column that carries it, alone: it names one item whatever the other
+        // boxes held for the item before.
+        const QString column = codeColumnOf(m_db, text);
+        const int col = column.isEmpty() ? -1 : mc->GetColNumByCap(column);
+        if (UTextbox *codeBox = FilterMC1->FastFilter(col); codeBox && col != index) {
+            FilterMC1->ClearFastFilter();
+            codeBox->setText(text);
+            FilterMC1->TimDelay()->stop();
+            FilterMC1->RefreshMC();
+            row = rowForEnter(mc->model(), text, mc->GetSelectedSingleRow());
+        }
+    }
+    if (row == 0) {
+        if (!text.isEmpty()) {
+            platform().beep();
+            showHint(notFoundText(text));
+        }
+        return;
+    }
+    m_pickBox = index;
+    pick(row);
+}
+
+void UCStockSelect::showHint(const QString &text)
+{
+    LabStockHint->setText(text);
+    LabStockHint->adjustSize();
+    const QCheckBox *left = ChkOnlyCurUnit->isVisible() ? ChkOnlyCurUnit : ChkNotZero;
+    const int x = left->isVisible() ? left->x() + left->width() + twipsToPixels(ChkNotZeroLeft * 4) : 0;
+    LabStockHint->move(x, twipsToPixels(ChkTop) + (twipsToPixels(ChkHeight) - LabStockHint->height()) / 2);
+    LabStockHint->setVisible(!text.isEmpty());
+}
+
+void UCStockSelect::afterRefresh()
+{
+    if (!m_started)
+        return;
+    const bool partnerFilter = ChkOnlyCurUnit->isVisible() && ChkOnlyCurUnit->isChecked() && m_partner != 0
+        && (m_mode == ModePurchase || m_mode == ModeSales);
+    const bool filtered = !ClsKovraCellExt().MakeOpenstr(*FilterMC1, FilterMC1->MC()->GetCols()).isEmpty();
+    showHint(FilterMC1->MC()->GetRows() == 0 && partnerFilter && !filtered ? onlyCurUnitEmptyText(m_partnerShortName)
+                                                                           : QString());
 }
 
 void UCStockSelect::pick(int row)

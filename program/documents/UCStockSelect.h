@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 
 namespace kovra {
 
@@ -44,10 +45,15 @@ public:
     // whole list is refreshed.
     void RefreshStockOf(const QList<qint32> &lots);
     bool started() const { return m_started; }
+    // The filter box the last pick was made from (the 商品名称 box before any); it takes the focus
+    // back when the picked line's quantity is entered.
+    void focusFilterBox();
 
     QCheckBox *const ChkNotZero;
     QCheckBox *const ChkOnlyCurUnit;
     FilterMC *const FilterMC1;
+    // Why the list shows nothing, or why Enter picked nothing; hidden otherwise.
+    QLabel *const LabStockHint;
 
 signals:
     // A row was picked: its 商品编号 and 流水号 (an empty cell reads 0), the row and the grid.
@@ -62,7 +68,10 @@ private:
     // The refresh as the boxes and the check boxes now stand.
     StockQuery currentQuery(const QString &handedIn) const;
     void onGridEvent(const QString &EventName, short Button, int Row);
-    void onFilterBoxEvent(const QString &EventName, short KeyAscii, short KeyCode);
+    void onFilterBoxEvent(const QString &EventName, int Index, short KeyAscii, short KeyCode);
+    void enterIn(int index);
+    void showHint(const QString &text);
+    void afterRefresh();
     void pick(int row);
     void delayRefresh();
     void scheduleFit();
@@ -75,6 +84,7 @@ private:
     bool m_started = false;
     bool m_placing = false;
     bool m_fitPending = false;
+    int m_pickBox = -1;
 };
 
 } // namespace kovra

@@ -24,6 +24,10 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace kovra {
 
 namespace {
@@ -225,6 +229,23 @@ void FrmMasterEdit::watchTextbox(UTextbox *box)
         Qt::DirectConnection);
 }
 
+void FrmMasterEdit::orderFields()
+{
+    // The further fields are made after the buttons; Tab and Enter still go through every field,
+    // from top to bottom, before the buttons.
+    std::vector<QWidget *> fields;
+    for (QWidget *w : m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QPushButton *>(w))
+            fields.push_back(w);
+    }
+    std::stable_sort(fields.begin(), fields.end(),
+        [](const QWidget *a, const QWidget *b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
+    fields.push_back(cmdAdd);
+    fields.push_back(cmdCancel);
+    for (std::size_t i = 1; i < fields.size(); ++i)
+        QWidget::setTabOrder(fields[i - 1], fields[i]);
+}
+
 void FrmMasterEdit::changed()
 {
     if (!m_loading)
@@ -266,6 +287,7 @@ void FrmMasterEdit::Form_Load()
         else if (const auto date = DTPickers.find(index); date != DTPickers.end())
             nameAfterLabel(date->second, label);
     }
+    orderFields();
     findChild<QLabel *>(QStringLiteral("LabFurther"))->setVisible(!fields.empty());
     findChild<QFrame *>(QStringLiteral("LabFurtherLine"))->setVisible(!fields.empty());
     if (!fields.empty()) {

@@ -66,6 +66,7 @@ private:
     UTextbox *makeTextbox(int index, const QString &tag, int topTwips);
     QLabel *makeLabel(int index, const QString &caption, int topTwips);
     void watchTextbox(UTextbox *box);
+    void orderFields();
     void changed();
     bool requiredFilled();
     int writeRecord();

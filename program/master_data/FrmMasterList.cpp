@@ -178,16 +178,8 @@ FrmMasterList::FrmMasterList(MasterKind kind, const ShopContext &shop, QWidget *
             m_fitWidths = !settings || settings->GetFile(m_logic.texts().caption, ColWidthKey).isEmpty();
             // Without a companion of its own, the name box searches the combined mnemonic column, so
             // that pinyin initials find a record as soon as it is saved.
-            const QString combined = m_logic.combinedColumn();
-            const int nameCol = grid->GetColNumByCap(m_logic.texts().nameColumn);
-            if (combined.isEmpty() || nameCol < 0)
-                return;
-            const QStringList columns = columnNames(m_logic.shop().connection(), m_logic.titleSql());
-            if (columns.contains(combined) && !columns.contains(m_logic.texts().nameColumn + MnemonicMarker)) {
-                if (UTextbox *box = FilterMC1->FastFilter(nameCol))
-                    setFastFilterTag(box,
-                        QStringLiteral("[field]=") + combined + QStringLiteral(" [Type]=str [blur]=yes [RLtoN]=yes"));
-            }
+            if (const QString combined = m_logic.combinedColumn(); !combined.isEmpty())
+                FilterMC1->SearchCombinedMnemonic(m_logic.texts().nameColumn, combined);
         },
         Qt::DirectConnection);
     connect(

@@ -162,11 +162,24 @@ FrmPrintPreview::FrmPrintPreview(PrintLayout layout, const QString &DefPrinterNa
     build();
 }
 
+namespace {
+
+// The preview's grid shows what the paper takes: a roll's template grown to every line, and only
+// the columns the template names.
+PreviewDocument forTemplate(PreviewDocument source)
+{
+    source.tmpl = rolledOut(source.tmpl, int(source.doc.lines.size()));
+    source.doc = withColumns(source.doc, source.tmpl.GridColumns, source.tmpl.GridColumnWidths);
+    return source;
+}
+
+} // namespace
+
 FrmPrintPreview::FrmPrintPreview(PreviewDocument source, const QString &DefPrinterName, const QImage &seal,
     const QString &widthsKey, std::unique_ptr<PrintJobs> jobs, QWidget *parent)
     : QDialog(parent)
     , SaveMcWidthTo(widthsKey)
-    , m_source(std::make_unique<PreviewDocument>(std::move(source)))
+    , m_source(std::make_unique<PreviewDocument>(forTemplate(std::move(source))))
     , m_logic(layoutDocument(m_source->tmpl, m_source->doc, *m_source->pub, m_source->today, seal.size()))
     , m_printer(choosePrinter(DefPrinterName))
     , m_seal(seal)

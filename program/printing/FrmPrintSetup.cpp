@@ -32,7 +32,7 @@ FrmPrintSetup::FrmPrintSetup(
     setObjectName(QStringLiteral("FrmPrintSetup"));
     setWindowTitle(PrintSetupTitle);
     setModal(true);
-    setFixedSize(twipsToPixels(6195), twipsToPixels(2445));
+    setFixedSize(twipsToPixels(6195), twipsToPixels(3165));
 
     auto *companyCaption = new QLabel(QStringLiteral("公司名称:"), this);
     companyCaption->setGeometry(twips(120, 120, 3000, 255));
@@ -48,12 +48,21 @@ FrmPrintSetup::FrmPrintSetup(
     Combo1->setProperty("Index", 0);
     Combo1->setGeometry(twips(120, 1120, 5900, 315));
 
+    auto *formCaption = new QLabel(QStringLiteral("销售出库单打印格式:"), this);
+    formCaption->setGeometry(twips(120, 1560, 3000, 255));
+    CmbSalesForm = new QComboBox(this);
+    CmbSalesForm->setObjectName(QStringLiteral("CmbSalesForm"));
+    CmbSalesForm->setGeometry(twips(120, 1840, 5900, 315));
+    CmbSalesForm->addItems({ThreePartFormCaption, ReceiptFormCaption});
+    CmbSalesForm->setCurrentIndex(receiptChosen(m_settingsFile) ? 1 : 0);
+    formCaption->setBuddy(CmbSalesForm);
+
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("CmdCancel"));
-    cancel->setGeometry(twips(3000, 1680, 1400, 420));
+    cancel->setGeometry(twips(3000, 2400, 1400, 420));
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("CmdOK"));
-    ok->setGeometry(twips(4560, 1680, 1400, 420));
+    ok->setGeometry(twips(4560, 2400, 1400, 420));
     ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &FrmPrintSetup::CmdOK_Click);
@@ -69,6 +78,7 @@ void FrmPrintSetup::CmdOK_Click()
 {
     const auto controls = boundControlsOf(this);
     savePrintSettings(m_db, m_pub, m_settingsFile, Combo1->currentText(), m_DefPrinterName, pointersTo(controls));
+    chooseReceipt(m_settingsFile, CmbSalesForm->currentIndex() == 1);
     accept();
 }
 

@@ -24,6 +24,8 @@ public:
 
     QLineEdit *TxtCompanyName = nullptr;
     QComboBox *Combo1 = nullptr;
+    // The sales issue's paper: the three-part form (the default) or the 80 mm receipt.
+    QComboBox *CmbSalesForm = nullptr;
 
     void CmdOK_Click();
 

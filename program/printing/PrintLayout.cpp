@@ -202,9 +202,73 @@ void setDateFieldText(PrintLayout &layout, int field, const QString &text)
     }
 }
 
-PrintLayout layoutDocument(
-    const PrintTemplate &tmpl, const PrintDocument &doc, CPublic &pub, QDate today, QSize sealSize)
+PrintTemplate rolledOut(const PrintTemplate &tmpl, int lineCount)
 {
+    if (!tmpl.Roll || !tmpl.GridVisible || tmpl.RowHeight <= 0)
+        return tmpl;
+    PrintTemplate rolled = tmpl;
+    const int needed = tmpl.RowHeight * (std::max(lineCount, 1) + 1) + 1;
+    const int growth = std::max(0, needed - tmpl.GridHeight);
+    rolled.GridHeight += growth;
+    rolled.PageHeight += growth * 15;
+    const int below = tmpl.GridY + tmpl.GridHeight;
+    const auto down = [&](int &top) {
+        if (top >= below)
+            top += growth;
+    };
+    for (TemplateLine &line : rolled.Lines) {
+        if (std::min(line.Y1, line.Y2) >= below) {
+            line.Y1 += growth;
+            line.Y2 += growth;
+        }
+    }
+    for (TemplateLabel &label : rolled.Labs)
+        down(label.Top);
+    for (TemplateDateField &field : rolled.DatePickers)
+        down(field.Top);
+    for (TemplateTextField &field : rolled.Texts)
+        down(field.Top);
+    down(rolled.SealY);
+    down(rolled.QRY);
+    return rolled;
+}
+
+PrintDocument withColumns(const PrintDocument &doc, const QStringList &titles, const std::vector<int> &widths)
+{
+    if (titles.isEmpty())
+        return doc;
+    PrintDocument shown = doc;
+    shown.titles.clear();
+    shown.alignments.clear();
+    shown.widths.clear();
+    shown.lines.assign(doc.lines.size(), QStringList());
+    for (const QString &title : titles) {
+        const qsizetype c = doc.titles.indexOf(title);
+        if (c < 0)
+            continue;
+        shown.titles << title;
+        shown.alignments.push_back(c < qsizetype(doc.alignments.size()) ? doc.alignments[std::size_t(c)] : 0);
+        if (c < qsizetype(doc.widths.size()))
+            shown.widths.push_back(doc.widths[std::size_t(c)]);
+        for (std::size_t r = 0; r < doc.lines.size(); ++r)
+            shown.lines[r] << doc.lines[r].value(c);
+    }
+    // The widths of a grid on the screen (the preview's) are printed as they are shown.
+    if (!doc.widthsInPixels && widths.size() == std::size_t(titles.size()) && shown.titles.size() == titles.size()) {
+        shown.widths = widths;
+        shown.widthsInPixels = false;
+    }
+    // Widths given for some columns only are no widths at all.
+    if (shown.widths.size() != std::size_t(shown.titles.size()))
+        shown.widths.clear();
+    return shown;
+}
+
+PrintLayout layoutDocument(
+    const PrintTemplate &rollTmpl, const PrintDocument &doc, CPublic &pub, QDate today, QSize sealSize)
+{
+    const PrintTemplate tmpl = rolledOut(rollTmpl, int(doc.lines.size()));
+    const PrintDocument gridDoc = withColumns(doc, tmpl.GridColumns, tmpl.GridColumnWidths);
     PrintLayout layout;
     layout.pageWidth = tmpl.pageWidthPixels();
     layout.pageHeight = tmpl.pageHeightPixels();
@@ -269,7 +333,7 @@ PrintLayout layoutDocument(
             page.ops.push_back(qr);
         }
         if (tmpl.GridVisible && perPage > 0)
-            layoutGrid(tmpl, doc, p * perPage, perPage, page);
+            layoutGrid(tmpl, gridDoc, p * perPage, perPage, page);
         for (const TemplateLine &line : tmpl.Lines) {
             PrintOp op
                 = lineOp(line.X1, line.Y1, line.X2, line.Y2, line.BorderWidth, line.BorderStyle == DottedBorderStyle);

@@ -111,6 +111,14 @@ void setTextFieldLines(PrintLayout &layout, int field, const QStringList &lines)
 // The date picked in a date field, on every page.
 void setDateFieldText(PrintLayout &layout, int field, const QString &text);
 
+// Roll paper: the template with a grid tall enough for lineCount lines (at least its own) and what
+// stood below the grid moved down by as much, on a page that long. Other templates as they are.
+PrintTemplate rolledOut(const PrintTemplate &tmpl, int lineCount);
+// The document with only the grid columns of those titles, in that order, at `widths` when there is
+// one for each (relative, fitted to the grid) and the document's are not a screen grid's; no
+// titles: every column.
+PrintDocument withColumns(const PrintDocument &doc, const QStringList &titles, const std::vector<int> &widths = {});
+
 // Lays the document out on whole pages of the template's grid (the last one padded with empty rows;
 // a document without lines still prints one page). sealSize is the full-resolution seal picture's size.
 PrintLayout layoutDocument(

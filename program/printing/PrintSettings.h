@@ -20,6 +20,21 @@ inline const QString CompanyNameColumn = QStringLiteral("公司名称");
 inline const QString LoadSettingsSql = QStringLiteral("SELECT * From 参数设置表");
 inline const QString SaveSettingsSql = QStringLiteral("select * from 参数设置表 ");
 
+// The sales issue prints on the three-part form or, at a counter, as a receipt on an 80 mm roll:
+// Setting.ini [Printer] Template3 names the template file of the PrintTemplate folder.
+inline const QString TemplateKeyPrefix = QStringLiteral("Template");
+inline const QString ReceiptTemplateFile = QStringLiteral("销售小票.ini");
+inline constexpr int ReceiptKind = 3;
+inline const QString ThreePartFormCaption = QStringLiteral("三联单(241×140毫米)");
+inline const QString ReceiptFormCaption = QStringLiteral("小票(80毫米卷纸)");
+
+// The template a document of `kind` prints on: the chosen file when it is there, else the kind's
+// own form.
+QString templatePathForDocument(const QString &programFolder, int kind, const cIniFile *settingsFile);
+// Whether the sales issue prints as the receipt.
+bool receiptChosen(const cIniFile *settingsFile);
+void chooseReceipt(cIniFile *settingsFile, bool receipt);
+
 struct PrinterChoice {
     QStringList printers;
     // The stored printer's place in the list, -1 when it is not there.

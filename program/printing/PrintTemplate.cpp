@@ -258,6 +258,7 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
         tmpl.PageHeight = requiredSize(key("PaperSize", "PageHeight"), MinPaperTwips, MaxPaperTwips);
         step = StepOrientation;
         tmpl.Orientation = requiredWhole(key("PaperSize", "Orientation"));
+        tmpl.Roll = requiredBoolean(key("PaperSize", "Roll", QStringLiteral("0")));
 
         step = StepSeal;
         tmpl.PrintSeal = requiredBoolean(key("Seal", "PrintSeal", QStringLiteral("0")));
@@ -283,6 +284,10 @@ bool LoadFromInI(const QString &TmpName, const QString &Parameter1, PrintTemplat
             ifValid(requiredWhole(key("McInfo", "RowHeight", QStringLiteral("19"))), tmpl.RowHeight, 1, MaxPaperPixels);
             tmpl.DrawStyle = requiredWhole(key("McInfo", "DrawStyle"));
             ifValid(requiredWhole(key("McInfo", "DrawWidth")), tmpl.DrawWidth, 1, 8192);
+            for (const QString &title : key("McInfo", "Columns").split(u',', Qt::SkipEmptyParts))
+                tmpl.GridColumns << title.trimmed();
+            for (const QString &width : key("McInfo", "ColumnWidths").split(u',', Qt::SkipEmptyParts))
+                tmpl.GridColumnWidths.push_back(std::max(0, requiredWhole(width)));
             // A grid without room for one line would print every document without its lines.
             if (tmpl.linesPerPage() <= 0)
                 throw LoadError {InvalidPropertyValue,

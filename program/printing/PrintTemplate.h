@@ -4,6 +4,7 @@
 // template file places, read without any window so that the page layout and its tests need none.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -74,6 +75,9 @@ struct PrintTemplate {
     // Twips.
     int PageWidth = 0, PageHeight = 0;
     int Orientation = 1; // 1 portrait, 2 landscape
+    // Roll paper ([PaperSize] Roll): one page as long as the document needs; the grid takes every
+    // line and what stands below it moves down with it.
+    bool Roll = false;
 
     // Positions and sizes below are page pixels (15 twips).
     bool PrintSeal = false;
@@ -86,6 +90,12 @@ struct PrintTemplate {
     int RowHeight = 19;
     int DrawStyle = 0; // the grid's print line style: 0 solid, 2 dotted, others draw no lines
     int DrawWidth = 1;
+    // The document columns the grid prints, by title and in this order ([McInfo] Columns, titles
+    // joined by ","); empty: every column.
+    QStringList GridColumns;
+    // Their relative widths ([McInfo] ColumnWidths, whole numbers joined by ","), one for each of
+    // GridColumns; otherwise the document's own widths.
+    std::vector<int> GridColumnWidths;
 
     QString Sql;
 

@@ -65,7 +65,12 @@ void ReportFrame::makeFilter(const QString &titleSql)
         Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::SetFastFilter, this,
-        [this] { ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), m_widthKey); }, Qt::DirectConnection);
+        [this] {
+            ClsKovraCellExt().LoadMCColsWidth(*FilterMC1->MC(), m_widthKey);
+            // Pinyin initials find an item in the stock and the ledger as in the item list.
+            FilterMC1->SearchCombinedMnemonic(ReportNameColumn, ReportItemMnemonicColumn);
+        },
+        Qt::DirectConnection);
 }
 
 void ReportFrame::layOut()

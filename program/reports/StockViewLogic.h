@@ -19,6 +19,8 @@ inline const QString CostSumHead = QStringLiteral("成本金额合计=");
 inline const QString StockQuantityColumn = QStringLiteral("库存数量");
 inline const QString StockCostColumn = QStringLiteral("成本金额");
 inline const QString ReportNameColumn = QStringLiteral("商品名称");
+// The item's names and their initials in one mnemonic field, searched by the name box.
+inline const QString ReportItemMnemonicColumn = QStringLiteral("商品助记码");
 
 inline constexpr int PowerSeeStockCost = 50;
 

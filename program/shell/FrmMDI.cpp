@@ -7,9 +7,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
 
 namespace kovra {
 
@@ -68,7 +71,7 @@ FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
     setCentralWidget(m_workspace);
 
     QMenuBar *bar = menuBar();
-    m_tradeMenu = bar->addMenu(menu::Trade);
+    m_tradeMenu = bar->addMenu(menuText(menu::Trade));
     m_tradeMenu->setObjectName(QStringLiteral("mnuMain0"));
     addEntry(m_tradeMenu, menu::PurchaseReceipt, "mnuSub0", QKeySequence(Qt::Key_F1));
     addEntry(m_tradeMenu, menu::PurchaseReturn, "mnuSub1", QKeySequence(Qt::Key_F2));
@@ -78,7 +81,7 @@ FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
     addEntry(m_tradeMenu, menu::SalesReturn, "mnuSub4", QKeySequence(Qt::Key_F4));
     addEntry(nullptr, menu::Stock, "mnuMain1");
     addEntry(nullptr, menu::Ledger, "mnuMain2");
-    m_masterMenu = bar->addMenu(menu::MasterData);
+    m_masterMenu = bar->addMenu(menuText(menu::MasterData));
     m_masterMenu->setObjectName(QStringLiteral("mnuMain3"));
     addEntry(m_masterMenu, menu::Items, "mnuSub5");
     addEntry(m_masterMenu, menu::Partners, "mnuSub6");
@@ -93,6 +96,15 @@ FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
     applyPermissions(m_shop.user);
     updateEntryVisibility();
 
+    // The keys of a desktop program: F10 opens the menus (a child window closes on Ctrl+F4 by
+    // itself); the document keys F1-F4 reach the menu from every control (a drop-down list takes F4
+    // otherwise).
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &FrmMDI::activateMenuBar);
+    for (QAction *action : m_tradeMenu->actions())
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    qApp->installEventFilter(this);
+
     // A missing or unreadable picture leaves the plain workspace.
     QPixmap picture;
     if (hasPlatform() && picture.load(platform().programFolder() + QStringLiteral("/") + MainBackgroundFile))
@@ -101,9 +113,68 @@ FrmMDI::FrmMDI(const ShopContext &shop, QWidget *parent)
 
 FrmMDI::~FrmMDI() = default;
 
+QString FrmMDI::menuText(const QString &caption)
+{
+    // One key a menu level, none used twice there.
+    static const std::map<QString, QString> keys = {
+        {menu::Trade, QStringLiteral("J")},
+        {menu::Stock, QStringLiteral("K")},
+        {menu::Ledger, QStringLiteral("L")},
+        {menu::MasterData, QStringLiteral("I")},
+        {menu::Settings, QStringLiteral("S")},
+        {menu::Backup, QStringLiteral("B")},
+        {menu::ChangePassword, QStringLiteral("M")},
+        {menu::About, QStringLiteral("A")},
+        {menu::PurchaseReceipt, QStringLiteral("R")},
+        {menu::PurchaseReturn, QStringLiteral("T")},
+        {menu::SalesIssue, QStringLiteral("X")},
+        {menu::SalesReturn, QStringLiteral("H")},
+        {menu::Items, QStringLiteral("G")},
+        {menu::Partners, QStringLiteral("W")},
+        {menu::Users, QStringLiteral("Y")},
+        {menu::Permissions, QStringLiteral("Q")},
+    };
+    const auto it = keys.find(caption);
+    return it == keys.end() ? caption : caption + QStringLiteral("(&") + it->second + QStringLiteral(")");
+}
+
+void FrmMDI::activateMenuBar()
+{
+    for (QAction *action : menuBar()->actions()) {
+        if (action->isVisible() && action->isEnabled()) {
+            menuBar()->setFocus(Qt::ShortcutFocusReason);
+            menuBar()->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+bool FrmMDI::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    auto *button = qobject_cast<QPushButton *>(watched);
+    // Enter presses the focused button, as Space does.
+    if (enter && key->modifiers() == Qt::NoModifier && button && button->isEnabled() && !button->menu()
+        && button->window() == window()) {
+        button->click();
+        return true;
+    }
+    // Esc that no control of a child window used closes that child.
+    auto *child = qobject_cast<QMdiSubWindow *>(watched);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && child
+        && m_workspace->subWindowList().contains(child)) {
+        child->close();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 QAction *FrmMDI::addEntry(QMenu *menu, const QString &caption, const char *objectName, QKeySequence shortcut)
 {
-    auto *action = new QAction(caption, this);
+    auto *action = new QAction(menuText(caption), this);
     action->setObjectName(QString::fromLatin1(objectName));
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);

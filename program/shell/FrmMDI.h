@@ -88,8 +88,14 @@ public:
     // Closes every child window, each asking its own question; false when one stays open.
     bool closeChildWindows();
 
+    // The caption as the menu shows it, with its access key in the Chinese style: 进销管理(&J).
+    static QString menuText(const QString &caption);
+    // Opens the menu bar for the keyboard, at its first entry that can be used (F10).
+    void activateMenuBar();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry {

@@ -58,7 +58,7 @@ void refuse(const QString &message)
 }
 
 void (*const ProgramSteps[])(Connection &)
-    = {recordVersionOne, repairPermissionsAndPriceReference, addBackupPermission, indexKindsAndLots};
+    = {recordVersionOne, repairPermissionsAndPriceReference, addBackupPermission, indexKindsAndLots, addItemBarcode};
 static_assert(std::size(ProgramSteps) == CurrentSchemaVersion);
 
 } // namespace

@@ -113,6 +113,11 @@ void createSavedQueries(Connection &db)
 
 void createShopDatabase(const QString &path)
 {
+    createShopDatabase(path, upgradeSteps());
+}
+
+void createShopDatabase(const QString &path, const UpgradeSteps &steps)
+{
     if (QFile::exists(path)) {
         throw std::runtime_error(("refusing to overwrite " + path).toStdString());
     }
@@ -132,7 +137,7 @@ void createShopDatabase(const QString &path)
                 db->openRecordset(QStringLiteral("select * from ") + name + QStringLiteral(" where 1=2"))->Close();
             }
             // A new shop is made as version 0 and brought up to date by the same steps as an old one.
-            upgradeSchema(*db, upgradeSteps());
+            upgradeSchema(*db, steps);
             transaction.commit();
         }
         db->close();

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace kovra {
 class Connection;
@@ -38,6 +40,8 @@ void rebuildViews(Connection &db);
 // file (std::runtime_error); on any failure the half-made file is removed and the error rethrown.
 void createShopDatabase(const QString &path);
 
+// The same with the upgrade steps of an earlier release: a shop as that release made it.
+void createShopDatabase(const QString &path, const std::vector<std::function<void(Connection &)>> &steps);
 // How many of a shop's main tables a database file holds.
 inline const QString ShopTablesQuery = QStringLiteral(
     "select count(*) from sqlite_master where type='table' and name in ('用户信息表', '商品信息', '流水清单')");

@@ -53,6 +53,41 @@ void recreatePriceReferenceQuery(Connection &db)
     db.openRecordset(QStringLiteral("select * from ") + PriceReferenceQuery + QStringLiteral(" where 1=2"))->Close();
 }
 
+// An item carries the code its barcode says (条形码), one item to a code; the views list it
+// beside the item's other columns. A new shop has the column from its tables' script and takes the
+// index here.
+void addItemBarcode(Connection &db)
+{
+    // An owner may have added the column as one of his own already; its codes are kept.
+    auto columns = db.openRecordset(QStringLiteral("select * from 商品信息 where 1=2"));
+    const bool present = columns->fieldIndex(QStringLiteral("条形码")) >= 0;
+    const bool mnemonic = columns->fieldIndex(QStringLiteral("商品助记码")) >= 0;
+    columns->Close();
+    // A file without the views has none to refit; KovraPrep makes them.
+    const bool views = viewExists(db, viewNames().front());
+    if (!present && mnemonic) {
+        // The editor offers the columns before the first mnemonic one: the barcode takes the
+        // mnemonic's place and the mnemonic moves behind it, every row keeping its texts. A
+        // renamed column is renamed in the views too, which the shop's views do not all bear:
+        // they are made anew.
+        for (const QString &view : savedQueryNames() + viewNames()) {
+            if (viewExists(db, view))
+                db.execute(QStringLiteral("DROP VIEW ") + view);
+        }
+        db.execute(QStringLiteral("ALTER TABLE 商品信息 RENAME COLUMN 商品助记码 TO 条形码"));
+        db.execute(QStringLiteral("ALTER TABLE 商品信息 ADD COLUMN 商品助记码 TEXT COLLATE NOCASE"));
+        db.execute(QStringLiteral("UPDATE 商品信息 SET 商品助记码=条形码, 条形码=Null"));
+        if (views)
+            createSavedQueries(db);
+    } else if (!present) {
+        db.execute(QStringLiteral("ALTER TABLE 商品信息 ADD COLUMN 条形码 TEXT COLLATE NOCASE"));
+    }
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 商品信息_条形码 ON 商品信息 (条形码) WHERE 条形码 IS "
+                              "NOT NULL AND 条形码 <> ''"));
+    if (views)
+        rebuildViews(db);
+}
+
 void repairPermissionsAndPriceReference(Connection &db)
 {
     removeOrphanedPermissionRows(db);

@@ -31,4 +31,8 @@ void addBackupPermission(Connection &db);
 // over every row of the lot, twice for each lot listed.
 void indexKindsAndLots(Connection &db);
 
+// The schema upgrade that gives items a barcode (条形码, unique where one is given) before their
+// combined mnemonic, keeping every row's texts, and refits the shop's views to it.
+void addItemBarcode(Connection &db);
+
 } // namespace kovra::shop_file

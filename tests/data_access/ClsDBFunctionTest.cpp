@@ -97,8 +97,8 @@ TEST_P(ClsDBFunctionTest, GetDBByOpenstr2AndColumnTitles)
     EXPECT_EQ(list, QStringList {QString()});
 
     QStringList titles;
-    EXPECT_EQ(f.GetDBColTitByOpenstr(QStringLiteral("select * from 商品信息 where 1=2"), titles), 4);
-    EXPECT_EQ(titles, (QStringList {"商品编号", "商品名称", "计量单位", "商品简称", "商品助记码"}));
+    EXPECT_EQ(f.GetDBColTitByOpenstr(QStringLiteral("select * from 商品信息 where 1=2"), titles), 5);
+    EXPECT_EQ(titles, (QStringList {"商品编号", "商品名称", "计量单位", "商品简称", "条形码", "商品助记码"}));
     EXPECT_EQ(f.GetDBColTitByOpenstr(QStringLiteral("SELECT Max(流水号) AS 流水号之最大值 FROM 流水清单"), titles), 0);
     EXPECT_EQ(titles, QStringList {QStringLiteral("流水号之最大值")});
 }

@@ -56,5 +56,5 @@ TEST_P(EngineRobustness, RandomTextsFailCleanly)
         }
     }
     // the database is still whole
-    EXPECT_EQ(db->openRecordset(QStringLiteral("select * from 商品信息 where 1=2"))->fieldCount(), 5);
+    EXPECT_EQ(db->openRecordset(QStringLiteral("select * from 商品信息 where 1=2"))->fieldCount(), 6);
 }

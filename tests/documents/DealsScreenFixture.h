@@ -13,8 +13,11 @@
 
 #include "FilterMC.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace kovra::test {
@@ -30,6 +33,15 @@ protected:
         shop.user.OperatorNo = 1;
         shop.user.OperatorName = QStringLiteral("m");
         shop.user.Powers.fill(true);
+    }
+    // The shipped print templates in the program folder `folder`.
+    void useShippedTemplates(const QTemporaryDir &folder)
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("PrintTemplate")));
+        for (const QString &name : QDir(sourcePath(QStringLiteral("data/PrintTemplate"))).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(sourcePath(QStringLiteral("data/PrintTemplate/") + name),
+                folder.filePath(QStringLiteral("PrintTemplate/")) + name));
+        desktop.folder = folder.path();
     }
     void open(int kind)
     {

@@ -21,6 +21,7 @@
 
 #include "TestSupport.h"
 #include "printing/FrmPrintPreview.h"
+#include "printing/PrintSettings.h"
 
 using namespace kovra;
 using namespace kovra::test;
@@ -137,11 +138,7 @@ TEST_F(DealsScreen, ASalesIssueIsWrittenPricedSummedAndPostedAsTheOperatorDoesIt
 TEST_F(DealsScreen, PrintOpensThePreviewOfTheShownDocumentOnItsKindsTemplate)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("PrintTemplate"))));
-    for (const QString &name : QDir(sourcePath(QStringLiteral("data/PrintTemplate"))).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(sourcePath(QStringLiteral("data/PrintTemplate/") + name),
-            folder.filePath(QStringLiteral("PrintTemplate/")) + name));
-    desktop.folder = folder.path();
+    useShippedTemplates(folder);
     shop.CompanyName = QStringLiteral("幸福小铺");
 
     open(DocSales);
@@ -518,7 +515,10 @@ TEST_F(DealsScreen, PictureOfAPostedSalesIssueWithItsStamp)
 {
     open(DocSales);
     pickPartner(QStringLiteral("东"));
-    const QString lots[] = {lotWith(20), lotWith(10)};
+    // Two lots of the panel's list, each on a line of its own.
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() >= 2; }, 5000));
+    const QStringList lots = gridColumn(stockGrid(), QStringLiteral("流水号")).mid(0, 2);
     for (int i = 0; i < 2; ++i) {
         pickLot(lots[i]);
         typeCell(i + 1, QStringLiteral("数量"), QString::number(3 + i * 2));
@@ -593,3 +593,187 @@ TEST_F(DealsScreen, ThePanelAfterAPostingEqualsAWholeRefresh)
     EXPECT_EQ(wholeRefreshes, 1);
     EXPECT_FALSE(gridColumn(stockGrid(), QStringLiteral("流水号")).contains(lot));
 }
+
+namespace {
+
+// What has the keyboard focus, to say where a key goes.
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+// Where the keys go; a key with no control to take it fails the test.
+QWidget *keyedAt(int line)
+{
+    QWidget *w = QApplication::focusWidget();
+    EXPECT_TRUE(w) << "no control has the focus at line " << line;
+    return w ? w : QApplication::activeWindow();
+}
+#define keyed() keyedAt(__LINE__)
+
+// Presses Tab until `target` has the focus; false when a round of the screen's controls did not
+// reach it.
+bool tabTo(QWidget *target)
+{
+    for (int i = 0; i < 80 && focused() != target; ++i)
+        QTest::keyClick(focused() ? focused() : target->window(), Qt::Key_Tab);
+    return focused() == target;
+}
+
+} // namespace
+
+// A sale keyed at the counter as a shop owner keys it, from the main window on, without one mouse
+// event: F3, the customer, three items (one scanned as a barcode, one by its number, one scanned
+// twice), their quantities, the posting and the print preview.
+TEST_F(DealsScreen, AWholeSaleIsKeyedWithoutTheMouse)
+{
+    QTemporaryDir folder;
+    useShippedTemplates(folder);
+    useDemoShop();
+    FrmMDI window(shop);
+    auto sales = std::make_unique<FrmDeals>(DocSales, shop);
+    screen = sales.get();
+    window.setDocumentScreen(menu::SalesIssue, screen);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_F3);
+    ASSERT_TRUE(window.childWindow(menu::SalesIssue));
+    ASSERT_TRUE(tabTo(screen->UnitSelect->UTextbox1->TB));
+    UCUnitSelect *box = screen->UnitSelect;
+    QTimer::singleShot(0, box, [box] {
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList() && box->unitList()->isVisible(); }, 5000));
+        QApplication::setActiveWindow(box->unitList());
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->unitList()->nameFilter() != nullptr; }, 5000));
+        QTest::keyClick(box->unitList()->nameFilter()->TB, Qt::Key_Return);
+    });
+    typeText(keyed(), QStringLiteral("东"));
+    QTest::keyClick(keyed(), Qt::Key_Return);
+    QApplication::setActiveWindow(&window);
+    const qint32 customer = screen->UnitSelect->SelectedUnitSn();
+    ASSERT_NE(customer, 0);
+
+    // The panel opens from its button and takes the keys.
+    ASSERT_TRUE(tabTo(screen->CmdAddGoods));
+    QTest::keyClick(keyed(), Qt::Key_Return);
+    ASSERT_TRUE(screen->StockSelect->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() >= 3; }, 5000));
+    QStringList items = gridColumn(stockGrid(), QStringLiteral("商品编号"));
+    items.removeDuplicates();
+    ASSERT_GE(items.size(), 3);
+    const QString barcode = QStringLiteral("6920202888883");
+    db->execute(QStringLiteral("UPDATE 商品信息 SET 条形码=? WHERE 商品编号=?"), {barcode, items[1].toInt()});
+    const UTextbox *nameBox = screen->StockSelect->FilterMC1->FastFilter(stockGrid().GetColNumByCap("商品名称"));
+    ASSERT_EQ(focused(), nameBox->TB);
+
+    // Each code and Enter in one burst, as a scanner sends them; the quantity typed after it.
+    const struct {
+        QString code;
+        const char *quantity; // nullptr: Enter takes what the line shows
+        int line;
+    } keyed[] = {{items[0], "2", 1}, {barcode, "5", 2}, {items[2], "1", 3}, {items[2], nullptr, 3}};
+    for (const auto &k : keyed) {
+        SCOPED_TRACE(k.code.toStdString());
+        QTest::keyClicks(keyed(), k.code);
+        QTest::keyClick(keyed(), Qt::Key_Return);
+        ASSERT_EQ(focused(), mc().TxtInputBox->TB) << "the quantity is keyed next";
+        EXPECT_EQ(mc().GetCurRow(), k.line);
+        EXPECT_EQ(mc().GetCurCol(), mc().GetColNumByCap(QStringLiteral("数量")));
+        if (k.quantity)
+            QTest::keyClicks(keyed(), QString::fromLatin1(k.quantity));
+        QTest::keyClick(keyed(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return focused() && focused()->parentWidget()
+                    && focused()->parentWidget()->parentWidget() == screen->StockSelect->FilterMC1;
+            },
+            2000))
+            << "Enter goes back to the panel's filter";
+    }
+    ASSERT_EQ(mc().GetRows(), 3);
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("商品编号")), QStringList({items[0], items[1], items[2]}));
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("数量")), QStringList({"2", "5", "2"}));
+    EXPECT_EQ(desktop.beeps, 0);
+    savePicture(&window, QStringLiteral("sales-issue-keyed.png"));
+
+    // Tab leaves the remark for the buttons; Enter presses them.
+    ASSERT_TRUE(tabTo(screen->TxtDocPS));
+    QTest::keyClicks(keyed(), QStringLiteral("cash"));
+    QTest::keyClick(keyed(), Qt::Key_Tab);
+    EXPECT_NE(focused(), screen->TxtDocPS);
+    EXPECT_EQ(screen->TxtDocPS->toPlainText(), QStringLiteral("cash"));
+    ASSERT_TRUE(tabTo(button("上账")));
+    desktop.answers = {MsgAnswer::Yes};
+    QTest::keyClick(keyed(), Qt::Key_Return);
+    ASSERT_EQ(screen->document()->m_DocState, DocPosted) << desktop.messageTexts().join(u'|').toStdString();
+    const QString sn = screen->LabDocSN->text();
+    EXPECT_EQ(column(QStringLiteral("select 商品编号 from 流水清单 where 单据编号='") + sn
+                  + QStringLiteral("' and 是否上账=True order by 编号")),
+        QStringList({items[0], items[1], items[2]}));
+    EXPECT_EQ(
+        column(QStringLiteral("select 0-数量 from 流水清单 where 单据编号='") + sn + QStringLiteral("' order by 编号")),
+        QStringList({"2", "5", "2"}));
+
+    // The counter prints the sale as its receipt, chosen in 参数设置.
+    chooseReceipt(&settings, true);
+    QStringList printed;
+    int pageWidth = 0;
+    QTimer::singleShot(0, screen, [&] {
+        auto *preview = qobject_cast<FrmPrintPreview *>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        pageWidth = preview->logic().layout().pageWidth;
+        savePicture(preview, QStringLiteral("receipt-preview.png"));
+        for (const PrintOp &op : preview->logic().layout().pages.at(0).ops)
+            printed << op.text;
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(tabTo(button("打印")));
+    QTest::keyClick(keyed(), Qt::Key_Return);
+    EXPECT_EQ(pageWidth, 4535 / 15); // 80 mm
+    for (const QString &text : {sn, gridColumn(mc(), QStringLiteral("商品名称")).join(u'|')})
+        for (const QString &part : text.split(u'|'))
+            EXPECT_TRUE(printed.contains(part)) << part.toStdString() << " in " << printed.join(u'|').toStdString();
+    // The window manager gives the main window back its activation.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Esc with no control to use it closes the document screen.
+    QTest::keyClick(keyed(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->isVisible());
+    window.setDocumentScreen(menu::SalesIssue, nullptr);
+    screen = nullptr;
+}
+
+namespace {
+
+// Tab follows the screen from top to bottom: the partner, the panel's button, the panel's filter
+// boxes left to right (made when the panel starts, after everything else), the lines, the buttons,
+// the remark.
+TEST_F(DealsScreen, TheTabOrderFollowsTheScreenWithThePanelsBoxesWhereThePanelStands)
+{
+    open(DocSales);
+    QTest::mouseClick(screen->CmdAddGoods, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stockGrid().GetRows() > 0; }, 5000));
+    FilterMC *filter = screen->StockSelect->FilterMC1;
+    QList<QWidget *> chain;
+    QWidget *w = screen->UnitSelect->UTextbox1->TB;
+    for (int i = 0; i < 500 && !chain.contains(w); ++i) {
+        chain << w;
+        w = w->nextInFocusChain();
+    }
+    const auto at = [&](QWidget *widget) {
+        const qsizetype i = chain.indexOf(widget);
+        EXPECT_GE(i, 0) << widget->objectName().toStdString();
+        return i;
+    };
+    QList<qsizetype> order {at(screen->CmdAddGoods)};
+    for (int b = 0; b < filter->fastFilterCount(); ++b)
+        order << at(filter->FastFilter(b)->TB);
+    order << at(mc().TxtInputBox->TB) << at(screen->CmbDocSn) << at(screen->CmdOperate[0]) << at(screen->CmdOperate[5])
+          << at(screen->TxtDocPS);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << QDebug::toString(order).toStdString();
+}
+
+} // namespace

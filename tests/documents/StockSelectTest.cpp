@@ -7,8 +7,11 @@
 
 #include "ClsKovraCellExt.h"
 #include "FilterMC.h"
+#include "KovraCellModel.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 #include <QProcess>
 
 #include <algorithm>
@@ -89,7 +92,7 @@ protected:
     {
         // An item never bought, and lot 4 (凉茶, 60 bought) sold out by a posted sale.
         db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) VALUES "
-                                   "('新到货品', '件', '新货', 'xdhp')"));
+                                   "('新到货品', '件', '新货', '新到货品|新货|xdhp|xh')"));
         db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, "
                                    "单据属性, 商品编号, 数量, 单价, "
                                    "作为单价参考, 制单人) VALUES (4, -1, 0, '销售20240314001', #2024-03-14 09:00:00#, "
@@ -150,7 +153,7 @@ TEST_F(StockSelect, ASalesIssueOpensTickedListsOnlyLotsWithStockAndFocusesTheNam
     EXPECT_EQ(mc().GetSelectedSingleRow(), 1);
     const QStringList items = gridColumn(mc(), QStringLiteral("商品编号"));
     EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](auto &a, auto &b) { return a.toInt() < b.toInt(); }));
-    EXPECT_EQ(mc().GetCols() - mc().GetHideCols(), 5); // 流水号 .. 库存数量; 商品助记码 searches only
+    EXPECT_EQ(mc().GetCols() - mc().GetHideCols(), 6); // 流水号 .. 库存数量; 商品助记码 searches only
     EXPECT_TRUE(desktop.messages.empty());
 }
 
@@ -378,3 +381,137 @@ TEST_F(StockSelect, TheGridFillsThePanelBelowTheCheckBoxes)
 }
 
 } // namespace
+
+// A scanner types its code and Enter in one burst, well within the filter's delay; a person
+// pauses. Either way Enter picks the item the code names, and the next code the next item.
+TEST_F(StockSelect, AWholeCodeAndEnterPickItsItemAtScannerAndAtHandSpeed)
+{
+    for (const bool scanner : {true, false}) {
+        SCOPED_TRACE(scanner ? "scanner" : "hand");
+        picks.clear();
+        if (panel->started()) {
+            panel->FilterMC1->ClearFastFilter();
+            waitForLoads(loads + 1);
+        } else {
+            start(ModeSales);
+        }
+        UTextbox *number = box(QStringLiteral("商品编号"));
+        for (const qint32 item : {15, 16}) {
+            typeInto(number, QString::number(item));
+            if (!scanner)
+                waitForLoads(loads + 1);
+            QTest::keyClick(number->TB, Qt::Key_Return);
+            ASSERT_FALSE(picks.empty());
+            EXPECT_EQ(picks.back().item, item);
+            EXPECT_EQ(mc().GetTextByCell2(picks.back().row, QStringLiteral("商品编号")), QString::number(item));
+            number->TB->selectAll();
+        }
+        EXPECT_EQ(picks.size(), 2u);
+    }
+    EXPECT_EQ(desktop.beeps, 0);
+}
+
+TEST_F(StockSelect, ACodeOfAnItemWithSeveralLotsPicksTheSelectedLot)
+{
+    start(ModeSales);
+    UTextbox *number = box(QStringLiteral("商品编号"));
+    typeInto(number, QStringLiteral("3"));
+    QTest::keyClick(number->TB, Qt::Key_Down);
+    ASSERT_EQ(gridColumn(mc(), QStringLiteral("商品编号")), QStringList({"3", "3"}));
+    QTest::keyClick(number->TB, Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].row, 2);
+    EXPECT_EQ(QString::number(picks[0].lot), mc().GetTextByCell2(2, QStringLiteral("流水号")));
+}
+
+// The name box has the focus when the panel starts; a barcode scanned there still finds its item.
+TEST_F(StockSelect, AScannedBarcodeFindsItsItemFromAnyBoxAndAnUnknownCodeBeepsAndSaysSo)
+{
+    db->execute(QStringLiteral("UPDATE 商品信息 SET 条形码='6901234567892' WHERE 商品编号=16"));
+    start(ModeSales);
+    UTextbox *name = box(QStringLiteral("商品名称"));
+    ASSERT_TRUE(name->TB->hasFocus());
+    typeText(name->TB, QStringLiteral("6901234567892"));
+    QTest::keyClick(name->TB, Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].item, 16);
+    EXPECT_EQ(name->Text(), QString());
+    EXPECT_EQ(box(QStringLiteral("条形码"))->Text(), QStringLiteral("6901234567892"));
+    EXPECT_FALSE(panel->LabStockHint->isVisible());
+
+    UTextbox *barcode = box(QStringLiteral("条形码"));
+    typeInto(barcode, QStringLiteral("777"));
+    QTest::keyClick(barcode->TB, Qt::Key_Return);
+    EXPECT_EQ(picks.size(), 1u);
+    EXPECT_EQ(desktop.beeps, 1);
+    EXPECT_TRUE(panel->LabStockHint->isVisible());
+    EXPECT_EQ(panel->LabStockHint->text(), QStringLiteral("没有找到编号或条形码为777的商品!"));
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST(StockEnter, TheRowEnterPicks)
+{
+    KovraCellModel list;
+    list.SetCols(3);
+    const QStringList titles {"流水号", "商品编号", "商品名称", "条形码"};
+    const std::vector<QStringList> rows {{"1", "3", "可口可乐", "6901"}, {"31", "3", "可口可乐", "6901"},
+        {"15", "15", "双汇火腿肠", "abc15"}, {"0", "150", "新货", ""}};
+    list.SetRows(int(rows.size()));
+    for (int c = 0; c < titles.size(); ++c)
+        list.SetTextByCell(titles[c], 0, c);
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < titles.size(); ++c)
+            list.SetTextByCell(rows[std::size_t(r)][c], r + 1, c);
+    const struct {
+        const char *text;
+        int selected, expected;
+    } cases[] = {
+        {"15", 1, 3}, // the item number, not the selected row
+        {" 15 ", 1, 3},
+        {"ABC15", 1, 3}, // barcodes compare as the column does, without case
+        {"6901", 2, 2}, // of an item's lots the selected one
+        {"6901", 4, 1}, // or its first
+        {"1", 4, 4}, // no whole code: the selected row
+        {"可乐", 2, 2},
+        {"", 0, 0},
+        {"99", 0, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rowForEnter(list, QString::fromUtf8(c.text), c.selected), c.expected) << c.text << " " << c.selected;
+}
+
+// A new supplier has no business yet: the ticked partner filter leaves nothing, and the panel says why.
+TEST_F(StockSelect, ThePartnerFilterThatLeavesNoRowSaysHowToSeeEveryItem)
+{
+    db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商, 作为客户) VALUES "
+                               "('新开供货商', '新供', -1, 0)"));
+    const qint32 supplier = column(QStringLiteral("select max(往来单位编号) from 往来单位信息")).front().toInt();
+    start(ModePurchase, supplier);
+    ASSERT_TRUE(panel->ChkOnlyCurUnit->isChecked());
+    EXPECT_EQ(mc().GetRows(), 0);
+    EXPECT_TRUE(panel->LabStockHint->isVisible());
+    EXPECT_EQ(panel->LabStockHint->text(), QStringLiteral("没有与新供发生过经营的品种,取消左边的勾选可列出全部商品"));
+    EXPECT_GE(panel->LabStockHint->x(), panel->ChkOnlyCurUnit->x() + panel->ChkOnlyCurUnit->width());
+    EXPECT_LE(panel->LabStockHint->x() + panel->LabStockHint->width(), panel->width());
+    if (const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(panel->grab().save(QDir(folder).filePath(QStringLiteral("stock-panel-new-supplier.png"))));
+    }
+
+    QTest::mouseClick(panel->ChkOnlyCurUnit, Qt::LeftButton);
+    waitForLoads(2);
+    EXPECT_GT(mc().GetRows(), 0);
+    EXPECT_FALSE(panel->LabStockHint->isVisible());
+}
+
+TEST_F(StockSelect, PinyinInitialsInTheNameBoxFindAnItemByItsNames)
+{
+    start(ModeSales);
+    UTextbox *name = box(QStringLiteral("商品名称"));
+    typeText(name->TB, QStringLiteral("kkkl"));
+    waitForLoads(2);
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("商品名称")), QStringList({"可口可乐", "可口可乐"}));
+    name->TB->selectAll();
+    typeText(name->TB, QStringLiteral("xyf"));
+    waitForLoads(3);
+    EXPECT_EQ(gridColumn(mc(), QStringLiteral("商品名称")), QStringList({"立白洗衣粉"}));
+}

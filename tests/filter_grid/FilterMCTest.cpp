@@ -456,3 +456,33 @@ TEST_F(FilterGridTest, LoadGoesOnAfterAFailingSetUpQuery)
 }
 
 } // namespace
+
+// Keys that act on the list come after the refresh the box's text is waiting for; typing and
+// Ctrl+Enter do not force it.
+TEST_F(FilterMCTest, EnterAndTheArrowsActOnTheListTheTextAsksFor)
+{
+    loadAndRefresh();
+    QStringList seen;
+    QObject::connect(
+        &fmc, &FilterMC::FastFilterEvents, &fmc,
+        [&](QString &EventName, int &, short &, float &, float &, short &KeyAscii, short &, short &KeyCode) {
+            if ((EventName == "KeyPress" && KeyAscii == 13) || (EventName == "KeyDown" && KeyCode == 40))
+                seen << EventName + ":" + ids().join(",");
+        },
+        Qt::DirectConnection);
+    UTextbox *number = fmc.FastFilter(0);
+    number->TB->setFocus();
+    QTest::keyClicks(number->TB, "3");
+    EXPECT_EQ(refreshes(), 0);
+    QTest::keyClick(number->TB, Qt::Key_Down);
+    EXPECT_EQ(refreshes(), 1);
+    EXPECT_FALSE(fmc.TimDelay()->isActive());
+    QTest::keyClick(number->TB, Qt::Key_Backspace);
+    QTest::keyClicks(number->TB, "5");
+    QTest::keyClick(number->TB, Qt::Key_Return);
+    EXPECT_EQ(seen, QStringList({"KeyDown:3", "KeyPress:5"}));
+    EXPECT_EQ(refreshes(), 2);
+
+    QTest::keyClick(number->TB, Qt::Key_Return); // nothing pending: no refresh
+    EXPECT_EQ(refreshes(), 2);
+}

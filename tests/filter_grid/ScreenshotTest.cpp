@@ -46,7 +46,7 @@ TEST_F(FilterGridTest, ScreenshotOfTheItemListWithTwoBoxesFilled)
         Qt::DirectConnection);
     fmc.show();
     fmc.Load(false);
-    fmc.MC()->SetColsWidth({70, 180, 70, 120});
+    fmc.MC()->SetColsWidth({70, 180, 70, 120, 120});
     fmc.FastFilter(1)->setText(name);
     fmc.FastFilter(2)->setText(unit);
     fmc.RefreshMC();

@@ -52,7 +52,6 @@ protected:
 TEST_F(ImportTest, TitlesMatchTheTablesRealColumnsAndAnUnmatchedOneIsChosenByHand)
 {
     db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 规格 TEXT"));
-    db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 条形码 TEXT"));
     importer(MasterKind::Items, "商品编号,名称,单位 :,规格,商品助记码,产地,条形码\n1,可乐,听,330ml,x,杭州,690\n");
     EXPECT_EQ(mappedTitles(),
         (QStringList {u8("商品编号>不导入"), u8("名称>商品名称"), u8("单位>计量单位"), u8("规格>规格"),
@@ -61,11 +60,11 @@ TEST_F(ImportTest, TitlesMatchTheTablesRealColumnsAndAnUnmatchedOneIsChosenByHan
     QStringList targets;
     for (const ImportTarget &t : logic->targets())
         targets << t.column;
-    EXPECT_EQ(targets, (QStringList {u8("商品名称"), u8("计量单位"), u8("商品简称"), u8("规格"), u8("条形码")}));
+    EXPECT_EQ(targets, (QStringList {u8("商品名称"), u8("计量单位"), u8("商品简称"), u8("条形码"), u8("规格")}));
 
     // The unmatched 产地 goes into 商品简称; choosing 规格 for it takes 规格 from its own column.
     logic->setTarget(5, 2);
-    logic->setTarget(5, 3);
+    logic->setTarget(5, 4);
     EXPECT_EQ(mappedTitles()[3], u8("规格>不导入"));
     EXPECT_EQ(mappedTitles()[5], u8("产地>规格"));
     EXPECT_EQ(logic->confirm(), 0);
@@ -137,7 +136,6 @@ TEST_F(ImportTest, AFileWithoutARequiredColumnOrRowsIsRefusedWhole)
 
 TEST_F(ImportTest, DuplicatesOfStoredRecordsAreSkippedOrUpdatedByNameOrBarcode)
 {
-    db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 条形码 TEXT"));
     db->execute(u8("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 条形码) VALUES ('可乐', '听', '', '690')"));
     db->execute(u8("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 条形码) VALUES ('雪碧', '瓶', '碧', '691')"));
     db->execute(u8("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 条形码) VALUES ('芬达', '瓶', '', '')"));
@@ -347,7 +345,7 @@ TEST_F(ImportScreenTest, TheTemplateIsSavedWhereTheOperatorChose)
     EXPECT_EQ(desktop.messageTexts(), QStringList {u8("模板已保存到'%1'。").arg(QDir::toNativeSeparators(path))});
     const sheet::Sheet sheet = sheet::readSheet(path);
     ASSERT_EQ(sheet.rows.size(), 2U);
-    EXPECT_EQ(sheet.rows[0].cells, (QStringList {u8("商品名称"), u8("计量单位"), u8("商品简称")}));
+    EXPECT_EQ(sheet.rows[0].cells, (QStringList {u8("商品名称"), u8("计量单位"), u8("商品简称"), u8("条形码")}));
 }
 
 } // namespace

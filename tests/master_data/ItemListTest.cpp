@@ -95,8 +95,8 @@ TEST_F(ItemListTest, AnOwnerAddedColumnIsEditedSavedWithItsCompanionAndListed)
     open(MasterKind::Items);
     openEditorByAdd();
     ASSERT_TRUE(field(u8("产地")));
-    EXPECT_EQ(editor->labInfosTit[4]->text(), u8("产地:"));
-    EXPECT_EQ(editor->TxtInfos[4]->toolTip(), u8("中键清除"));
+    EXPECT_EQ(editor->labInfosTit[5]->text(), u8("产地:"));
+    EXPECT_EQ(editor->TxtInfos[5]->toolTip(), u8("中键清除"));
     EXPECT_FALSE(field(u8("商品助记码")));
     EXPECT_FALSE(field(u8("产地助记码")));
 
@@ -331,6 +331,35 @@ TEST_F(ItemListTest, ColumnWidthsAreKeptUnderTheListsKey)
     EXPECT_TRUE(ini.GetFile(u8("商品信息"), QStringLiteral("ColWidth")).contains(QStringLiteral("222,")));
     open(MasterKind::Items);
     EXPECT_EQ(grid().GetColWidth(1), 222);
+}
+
+} // namespace
+} // namespace kovra::test
+
+namespace kovra::test {
+namespace {
+
+// The further fields (商品简称, 条形码) are made after the buttons; the keys still take them first.
+TEST_F(ItemListTest, EnterAndTabRunThroughEveryFieldBeforeTheButtons)
+{
+    open(MasterKind::Items);
+    openEditorByAdd();
+    QList<QWidget *> fields;
+    for (const char *column : {"商品名称", "计量单位", "商品简称", "条形码"}) {
+        UTextbox *box = field(u8(column));
+        ASSERT_TRUE(box) << column;
+        fields << box->TB;
+    }
+    ASSERT_EQ(editor->focusWidget(), fields[0]);
+    typeText(fields[0], u8("扳手"));
+    for (int i = 1; i < fields.size(); ++i) {
+        QTest::keyClick(editor->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(editor->focusWidget(), fields[i]) << i;
+    }
+    QTest::keyClick(editor->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(editor->focusWidget(), editor->cmdAdd);
+    QTest::keyClick(editor->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(editor->focusWidget(), editor->cmdCancel);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST_F(MasterDataScreenshot, ItemEditorWithAnOwnersColumn)
     ASSERT_TRUE(editor);
     ASSERT_TRUE(field(u8("产地")));
     EXPECT_EQ(field(u8("产地"))->Text(), u8("山东青岛"));
-    EXPECT_EQ(editor->labInfosTit[4]->text(), u8("产地:"));
+    EXPECT_EQ(editor->labInfosTit[5]->text(), u8("产地:"));
     type(field(u8("计量单位")), u8("箱"));
     const QImage shot = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(shot.height(), editor->cmdAdd->geometry().bottom());

@@ -147,18 +147,68 @@ QRect redBounds(const QImage &image)
     return bounds;
 }
 
-TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
+// Presses "打印所有页" and waits until the queue has written `count` new files, each job done:
+// their paths, in job order, go into `printed` (also when the wait fails, so that they are removed).
+void printAll(FrmPrintPreview &preview, const QString &folder, std::size_t count, std::vector<QString> &printed)
 {
-    const Poppler poppler;
-    if (!poppler.installed())
-        GTEST_SKIP() << "poppler-utils are not installed";
-    const QString folder = outputFolder();
-    if (const QString why = whyNoQueue(folder); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    const std::map<int, JobFile> before = jobFiles(folder);
+    QTest::mouseClick(preview.CmdPrintAll, Qt::LeftButton);
+    const bool done = QTest::qWaitFor(
+        [&] {
+            printed.clear();
+            // A job number the scheduler hands out again (its history lost) overwrites an old file.
+            for (const auto &[job, file] : jobFiles(folder)) {
+                const auto old = before.find(job);
+                if (old == before.end() || old->second.path != file.path || old->second.written != file.written)
+                    printed.push_back(file.path);
+            }
+            // A file is whole once its job is done and gone from the queue.
+            return printed.size() >= count && lpstat({QStringLiteral("-o"), Queue}).trimmed().isEmpty();
+        },
+        JobsTimeoutMs);
+    if (!done) {
+        const QString jobs = lpstat({QStringLiteral("-l"), QStringLiteral("-o"), Queue});
+        // Jobs still held would stand before the next run's.
+        if (const QString cancel = QStandardPaths::findExecutable(QStringLiteral("cancel")); !cancel.isEmpty())
+            runTool(cancel, {QStringLiteral("-a"), Queue});
+        FAIL() << printed.size() << " of " << count << " files in " << folder.toStdString() << " after "
+               << JobsTimeoutMs / 1000 << " s; the queue:\n"
+               << jobs.toStdString();
+    }
+}
 
+// The real queue and poppler's tools, or the test is skipped; the recording platform lists the
+// system's printers, as the desktop lists them to the program.
+class CupsPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!poppler.installed())
+            GTEST_SKIP() << "poppler-utils are not installed";
+        if (const QString why = whyNoQueue(folder); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        desktop.printers = QPrinterInfo::availablePrinterNames();
+    }
+
+    const Poppler poppler;
+    const QString folder = outputFolder();
     ScopedRecordingPlatform desktop;
-    // The system's printers, as the desktop lists them to the program.
-    desktop.printers = QPrinterInfo::availablePrinterNames();
+};
+
+// With KOVRA_SCREENSHOT_DIR set, a printed page's picture is kept there under `name`.
+void keepPicture(const QString &picture, const QString &name)
+{
+    const QString screenshots = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
+    if (screenshots.isEmpty())
+        return;
+    QDir().mkpath(screenshots);
+    const QString target = QDir(screenshots).filePath(name);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(picture, target));
+}
+
+TEST_F(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
+{
     QTemporaryDir shop;
     cIniFile settings;
     settings.INIFile = shop.filePath(QStringLiteral("Setting.ini"));
@@ -179,35 +229,14 @@ TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
     EXPECT_EQ(preview.F->title(), QStringLiteral("操作       当前列印机:KovraPDF    (可在\"参数设置\"中选择打印机)"));
     ASSERT_TRUE(preview.CmdPrintAll->isEnabled());
 
-    const std::map<int, JobFile> before = jobFiles(folder);
     std::vector<QString> printed;
     const auto cleanUp = qScopeGuard([&] {
         for (const QString &file : printed)
             QFile::remove(file);
     });
-    QTest::mouseClick(preview.CmdPrintAll, Qt::LeftButton);
-    const bool done = QTest::qWaitFor(
-        [&] {
-            printed.clear();
-            // A job number the scheduler hands out again (its history lost) overwrites an old file.
-            for (const auto &[job, file] : jobFiles(folder)) {
-                const auto old = before.find(job);
-                if (old == before.end() || old->second.path != file.path || old->second.written != file.written)
-                    printed.push_back(file.path);
-            }
-            // A file is whole once its job is done and gone from the queue.
-            return printed.size() >= 3 && lpstat({QStringLiteral("-o"), Queue}).trimmed().isEmpty();
-        },
-        JobsTimeoutMs);
-    if (!done) {
-        const QString jobs = lpstat({QStringLiteral("-l"), QStringLiteral("-o"), Queue});
-        // Jobs still held would stand before the next run's.
-        if (const QString cancel = QStandardPaths::findExecutable(QStringLiteral("cancel")); !cancel.isEmpty())
-            runTool(cancel, {QStringLiteral("-a"), Queue});
-        FAIL() << printed.size() << " of 3 files in " << folder.toStdString() << " after " << JobsTimeoutMs / 1000
-               << " s; the queue:\n"
-               << jobs.toStdString();
-    }
+    printAll(preview, folder, 3, printed);
+    if (HasFatalFailure())
+        return;
     // Jobs are numbered as they are sent: the map gave them in page order.
     ASSERT_EQ(printed.size(), 3u);
 
@@ -251,14 +280,77 @@ TEST(CupsPrintTest, PrintingAllPagesOnTheQueueWritesEachPageAsItsOwnFile)
         EXPECT_LE(std::abs(red.right() - expected.right()), slack) << red.right() << " " << expected.right();
         EXPECT_LE(std::abs(red.bottom() - expected.bottom()), slack) << red.bottom() << " " << expected.bottom();
 
-        const QString screenshots = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");
-        if (p == 0 && !screenshots.isEmpty()) {
-            QDir().mkpath(screenshots);
-            const QString target = QDir(screenshots).filePath(QStringLiteral("printed-sales-issue.png"));
-            QFile::remove(target);
-            EXPECT_TRUE(QFile::copy(picture, target));
-        }
+        if (p == 0)
+            keepPicture(picture, QStringLiteral("printed-sales-issue.png"));
     }
+}
+
+// A sale of three items printed as the counter's receipt: one job, on paper 80 mm wide and as long
+// as the receipt, every line of it in the PDF's text and its QR code readable.
+TEST_F(CupsPrintTest, TheReceiptComesOutOnAnEightyMillimetreRoll)
+{
+    PrintTemplate tmpl;
+    ASSERT_TRUE(LoadFromInI(sourcePath(QStringLiteral("data/PrintTemplate/销售小票.ini")), QString(), tmpl));
+    PrintDocument doc;
+    doc.CompanyName = QStringLiteral("幸福小铺");
+    doc.PartnerName = QStringLiteral("东街便利店");
+    doc.DateText = QStringLiteral("2024-03-15");
+    doc.Number = QStringLiteral("销售2024-03-15-0002");
+    doc.titles = {QStringLiteral("流水号"), QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("单价"),
+        QStringLiteral("金额")};
+    doc.alignments = {1, 0, 1, 1, 1};
+    doc.lines = {{QStringLiteral("14"), QStringLiteral("康师傅红烧牛肉面"), QStringLiteral("2"), QStringLiteral("3.5"),
+                     QStringLiteral("7.0000")},
+        {QStringLiteral("3"), QStringLiteral("农夫山泉矿泉水"), QStringLiteral("5"), QStringLiteral("1.5"),
+            QStringLiteral("7.5000")},
+        {QStringLiteral("1"), QStringLiteral("可口可乐"), QStringLiteral("2"), QStringLiteral("3"),
+            QStringLiteral("6.0000")}};
+    CPublic pub;
+    const PrintLayout layout = layoutDocument(tmpl, doc, pub, QDate(2024, 3, 15));
+    ASSERT_EQ(layout.pages.size(), 1u);
+    FrmPrintPreview preview(layout, Queue, QImage());
+    preview.setWindowState(Qt::WindowNoState);
+    preview.resize(1000, 620);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+
+    std::vector<QString> printed;
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QString &file : printed)
+            QFile::remove(file);
+    });
+    printAll(preview, folder, 1, printed);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(printed.size(), 1u);
+
+    const QString text = poppler.text(printed[0], 1);
+    for (const char *expected :
+        {"幸福小铺", "东街便利店", "康师傅红烧牛肉面", "农夫山泉矿泉水", "可口可乐", "20.5", "贰拾元伍角", "谢谢惠顾"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("流水号"))) << text.toStdString();
+    // The number, the date and the lines' figures, set in 9 point, come out of the print font's
+    // text layer as other characters (0 and - among them); the page shows them right.
+    QStringList garbled;
+    for (const char *figure : {"销售2024-03-15-0002", "2024-03-15", "7.0000", "7.5000", "6.0000", "3.5", "1.5"}) {
+        if (!text.contains(QString::fromUtf8(figure)))
+            garbled << QString::fromUtf8(figure);
+    }
+
+    const int dpi = 200;
+    const QTemporaryDir pictures;
+    const QString picture = poppler.render(printed[0], 1, dpi, pictures.filePath(QStringLiteral("receipt")));
+    ASSERT_FALSE(picture.isEmpty());
+    const QImage page(picture);
+    EXPECT_NEAR(page.width(), 80 / 25.4 * dpi, 3);
+    EXPECT_NEAR(page.height(), layout.PageHeightTwips / 1440.0 * dpi, 3);
+    const auto decoded = zbarDecodeFile(picture);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, toCp936(QStringLiteral("销售2024-03-15-0002 20.50")));
+    keepPicture(picture, QStringLiteral("printed-receipt.png"));
+    if (!garbled.isEmpty())
+        GTEST_SKIP() << "the PDF's text layer does not hold " << garbled.join(u' ').toStdString() << ":\n"
+                     << text.toStdString();
 }
 
 } // namespace

@@ -246,3 +246,81 @@ TEST_F(PrintLayoutTest, DottedTemplateLinesAndGridLineStyles)
 
 } // namespace
 } // namespace kovra::test
+
+namespace kovra::test {
+namespace {
+
+// The shipped receipt for an 80 mm roll: one page however many lines, as long as they need, with
+// the grid's columns the receipt names and the totals, the QR code and the thanks below the lines.
+class ReceiptLayoutTest : public PrintLayoutTest {
+protected:
+    void SetUp() override
+    {
+        PrintLayoutTest::SetUp();
+        ASSERT_TRUE(LoadFromInI(sourcePath(QStringLiteral("data/PrintTemplate/销售小票.ini")), QString(), tmpl));
+        doc.titles = {QStringLiteral("流水号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+            QStringLiteral("计量单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")};
+        doc.alignments = {1, 1, 0, 0, 1, 1, 1};
+        doc.widths = {40, 40, 120, 40, 40, 40, 60};
+    }
+    void addReceiptLines(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            doc.lines.push_back({QString::number(100 + i), QString::number(i), QStringLiteral("货品%1").arg(i),
+                QStringLiteral("个"), QStringLiteral("2"), QStringLiteral("1.5"), QStringLiteral("3.0000")});
+    }
+    int topOf(const PrintPage &page, const QString &text)
+    {
+        for (const PrintOp &op : page.ops) {
+            if (op.kind == PrintOp::Kind::Text && op.text == text)
+                return op.y;
+        }
+        ADD_FAILURE() << text.toStdString() << " not printed";
+        return -1;
+    }
+};
+
+TEST_F(ReceiptLayoutTest, OnePageAsLongAsItsLinesWithTheReceiptsColumnsAndTotals)
+{
+    EXPECT_TRUE(tmpl.Roll);
+    EXPECT_EQ(tmpl.PageWidth, 4535); // 80 mm
+    int previousHeight = 0, previousThanks = 0;
+    for (const int lines : {1, 3, 40}) {
+        SCOPED_TRACE(lines);
+        doc.lines.clear();
+        addReceiptLines(lines);
+        const PrintLayout result = layout();
+        ASSERT_EQ(result.pages.size(), 1u);
+        EXPECT_EQ(result.pageWidth, 302);
+        EXPECT_GE(result.pageHeight, previousHeight);
+        EXPECT_EQ(result.PageHeightTwips, result.pageHeight * 15);
+        const PrintPage &page = result.pages[0];
+        const QStringList texts = textsOf(page);
+        for (const char *title : {"商品名称", "数量", "单价", "金额"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
+        for (const char *left : {"流水号", "商品编号", "计量单位", "101", "个"})
+            EXPECT_FALSE(texts.contains(QString::fromUtf8(left))) << left;
+        EXPECT_TRUE(texts.contains(QStringLiteral("货品%1").arg(lines)));
+        EXPECT_TRUE(texts.contains(QStringLiteral("城南五金店")));
+        EXPECT_TRUE(texts.contains(doc.Number));
+        EXPECT_TRUE(texts.contains(doc.DateText));
+        const QString total = QString::number(3 * lines);
+        EXPECT_TRUE(texts.contains(QStringLiteral(" ") + total)) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.endsWith(u'整'); }));
+        // What stands below the grid stays below its last line, and on the page.
+        const int lastLine = topOf(page, QStringLiteral("货品%1").arg(lines));
+        const int thanks = topOf(page, QStringLiteral("谢谢惠顾,欢迎再来!"));
+        EXPECT_GT(topOf(page, QStringLiteral("合计:")), lastLine);
+        const PrintOp *qr = find(page, PrintOp::Kind::QR);
+        ASSERT_TRUE(qr);
+        EXPECT_GT(qr->y, lastLine);
+        EXPECT_GT(thanks, qr->y);
+        EXPECT_LT(thanks, result.pageHeight);
+        EXPECT_GE(thanks, previousThanks);
+        previousHeight = result.pageHeight;
+        previousThanks = thanks;
+    }
+}
+
+} // namespace
+} // namespace kovra::test

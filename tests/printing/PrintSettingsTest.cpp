@@ -1,6 +1,8 @@
 // "参数设置": the printer list and Setting.ini's default printer, the company name in 参数设置表.
 
+#include "printing/PrintSettings.h"
 #include "printing/FrmPrintSetup.h"
+#include "printing/PrintTemplate.h"
 #include "shell/FrmMDI.h"
 #include "shell/ProgramScreens.h"
 #include "shell/ProgramState.h"
@@ -59,7 +61,7 @@ TEST_F(PrintSettingsTest, OpensWithTheSystemsPrintersTheStoredOneChosenAndTheCom
     DefPrinterName = QStringLiteral("Office-PDF");
     auto dialog = open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("参数设置"));
-    EXPECT_EQ(dialog->size(), QSize(413, 163));
+    EXPECT_EQ(dialog->size(), QSize(413, 211)); // 6195 × 3165 twips, with the sales issue's paper
     ASSERT_EQ(dialog->Combo1->count(), 3);
     EXPECT_EQ(dialog->Combo1->itemText(2), QStringLiteral("针式打印机"));
     EXPECT_EQ(dialog->Combo1->currentText(), QStringLiteral("Office-PDF"));
@@ -164,6 +166,35 @@ TEST_F(PrintSettingsTest, TheMenuEntryOpensTheDialogForTheProgram)
     EXPECT_EQ(ini.GetFile(QStringLiteral("Printer"), QStringLiteral("DefPrinterName")), QStringLiteral("Office-PDF"));
     EXPECT_EQ(scalar(QStringLiteral("select 公司名称 from 参数设置表")), QStringLiteral("幸福小铺"));
     EXPECT_EQ(state.shop.CompanyName, QStringLiteral("城南五金店"));
+}
+
+// The sales issue prints on the three-part form unless the receipt is chosen; the choice is kept
+// in Setting.ini and a document then prints on the receipt's template.
+TEST_F(PrintSettingsTest, TheSalesIssueCanPrintAsAReceiptAndTheFormStaysTheDefault)
+{
+    const QString data = sourcePath(QStringLiteral("data"));
+    const QString form = templatePathForKind(data, ReceiptKind);
+    EXPECT_EQ(templatePathForDocument(data, ReceiptKind, &ini), form);
+
+    auto dialog = open();
+    EXPECT_EQ(dialog->CmbSalesForm->currentIndex(), 0);
+    EXPECT_EQ(dialog->CmbSalesForm->itemText(1), QStringLiteral("小票(80毫米卷纸)"));
+    dialog->CmbSalesForm->setCurrentIndex(1);
+    click(*dialog, "CmdOK");
+    EXPECT_EQ(ini.GetFile(QStringLiteral("Printer"), QStringLiteral("Template3")), QStringLiteral("销售小票.ini"));
+    EXPECT_EQ(templatePathForDocument(data, ReceiptKind, &ini), data + QStringLiteral("/PrintTemplate/销售小票.ini"));
+    EXPECT_EQ(templatePathForDocument(data, 1, &ini), templatePathForKind(data, 1));
+    EXPECT_EQ(open()->CmbSalesForm->currentIndex(), 1);
+
+    // Only a file of the template folder that is there.
+    for (const char *chosen : {"../销售出库单.ini", "/etc/passwd", "没有的.ini"}) {
+        ini.WriteFile(QStringLiteral("Printer"), QStringLiteral("Template3"), QString::fromUtf8(chosen));
+        EXPECT_EQ(templatePathForDocument(data, ReceiptKind, &ini), form) << chosen;
+    }
+    auto back = open();
+    back->CmbSalesForm->setCurrentIndex(0);
+    click(*back, "CmdOK");
+    EXPECT_EQ(templatePathForDocument(data, ReceiptKind, &ini), form);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "ReportsFixture.h"
 
+#include "reports/FrmLedgerView.h"
 #include "reports/FrmStockView.h"
 
 #include <QCheckBox>
@@ -164,6 +165,45 @@ TEST_F(StockViewTest, TheRefreshTextPutsTheFilterBeforeTheStockConditionAndTheOr
            "商品编号 "));
     EXPECT_EQ(StockViewLogic(operatorWithout({50})).refreshSql(filter, false),
         u8("select * from 库存数量_商品信息 where 1=1  and 商品名称 like '%可%' ORDER BY 商品编号 "));
+}
+
+} // namespace
+} // namespace kovra::test
+
+namespace kovra::test {
+namespace {
+
+// Pinyin initials in the name box of both reports find the item by its name and short name, with
+// l and r folded into n as the stored initials are.
+class ReportPinyinTest : public ReportsTest { };
+
+TEST_F(ReportPinyinTest, TheNameBoxOfEachReportFindsItemsByTheirInitials)
+{
+    const struct {
+        const char *typed;
+        QStringList names;
+    } cases[] = {
+        {"kkkn", {u8("可口可乐")}}, {"kkkl", {u8("可口可乐")}}, // typed l, stored n
+        {"lbx", {u8("立白洗衣粉")}}, {"xyf", {u8("立白洗衣粉")}}, // the short name's initials
+    };
+    for (const bool ledger : {false, true}) {
+        SCOPED_TRACE(ledger ? "经营流水" : "库存情况");
+        FilterMC *filter = ledger ? open(new FrmLedgerView(operatorWithout())).FilterMC1
+                                  : open(new FrmStockView(operatorWithout())).FilterMC1;
+        KovraCell &grid = gridOf(filter);
+        UTextbox *name = filter->FastFilter(grid.GetColNumByCap(u8("商品名称")));
+        ASSERT_TRUE(name);
+        for (const auto &c : cases) {
+            type(name, QString::fromUtf8(c.typed));
+            filter->RefreshMC();
+            ASSERT_GT(grid.GetRows(), 0) << c.typed;
+            QStringList names = column(grid, u8("商品名称"));
+            names.removeDuplicates();
+            EXPECT_EQ(names, c.names) << c.typed;
+        }
+        EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(u'\n').toStdString();
+        closeScreen();
+    }
 }
 
 } // namespace

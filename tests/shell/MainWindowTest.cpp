@@ -5,8 +5,10 @@
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -386,6 +389,72 @@ TEST_F(MainWindowTest, AboutEntryOpensTheModalBox)
     });
     window->openEntry(menu::About);
     EXPECT_EQ(seenTitle, u("关于Kovra进销存"));
+}
+
+// Access keys in the Chinese style, none used twice on one level; F10 opens the bar; Ctrl+F4 and
+// an Esc that no control uses close the child in front; a combo box leaves F4 to the menu.
+TEST_F(MainWindowTest, TheMenusAndChildWindowsAnswerTheKeyboard)
+{
+    auto window = open(manager());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    auto keysOf = [](const QList<QAction *> &actions) {
+        QStringList keys;
+        for (const QAction *action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QString text = action->text();
+            const qsizetype amp = text.indexOf(QStringLiteral("(&"));
+            EXPECT_TRUE(amp > 0 && text.endsWith(u')')) << text.toStdString();
+            keys << text.mid(amp + 2, 1).toUpper();
+        }
+        return keys;
+    };
+    const QList<QAction *> top = window->menuBar()->actions();
+    EXPECT_EQ(top.first()->text(), QStringLiteral("进销管理(&J)"));
+    for (const QList<QAction *> &level : {top, window->menuEntry(menu::Trade)->menu()->actions(),
+             window->menuEntry(menu::MasterData)->menu()->actions()}) {
+        const QStringList keys = keysOf(level);
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << keys.join(u',').toStdString();
+    }
+
+    for (const bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "Alt" : "F10");
+        if (alt) {
+            QTest::keyPress(window.get(), Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(window.get(), Qt::Key_Alt);
+        } else {
+            QTest::keyClick(window.get(), Qt::Key_F10);
+        }
+        EXPECT_EQ(window->menuBar()->activeAction(), top.first());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(window->menuBar()->activeAction(), nullptr);
+    }
+
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    ASSERT_TRUE(window->childWindow(menu::SalesIssue));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_FALSE(window->childWindow(menu::SalesIssue));
+
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(window->childWindow(menu::PurchaseReceipt));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->childWindow(menu::PurchaseReceipt));
+
+    // A drop-down list on a screen: F4 still opens 销售退回单.
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    QWidget *screen = window->childWindow(menu::SalesIssue)->widget();
+    auto *list = new QComboBox(screen);
+    list->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    list->show();
+    list->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_F4);
+    EXPECT_TRUE(window->childWindow(menu::SalesReturn));
+    EXPECT_FALSE(list->view()->isVisible());
 }
 
 } // namespace

@@ -366,7 +366,7 @@ TEST_F(StartupTest, AnOlderShopIsUpgradedOnlyOnceTheDaysCopyHoldsIt)
             file.write(c.fileInTheCopysPlace);
         }
 
-        ASSERT_TRUE(Main()) << c.name;
+        ASSERT_TRUE(Main()) << c.name << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion)) << c.name;
         EXPECT_EQ(readText(index), QStringLiteral("1")) << c.name;
@@ -595,7 +595,7 @@ TEST_F(StartupTest, CompactionReplacesTheLiveFileWithTheCheckedCopy)
 
 TEST_F(StartupTest, ExtraColumnsAreSplitByTheMnemonicMarker)
 {
-    // 商品信息: 商品编号, 商品名称, 计量单位, 商品简称, 商品助记码, then ours.
+    // 商品信息: 商品编号, 商品名称, 计量单位, 商品简称, 商品助记码, 条形码, then ours.
     shop->execute(u("ALTER TABLE 商品信息 ADD COLUMN 规格助记码 TEXT"));
     shop->execute(u("ALTER TABLE 商品信息 ADD COLUMN 产地 TEXT"));
     shop->execute(u("ALTER TABLE 商品信息 ADD COLUMN 助记码备注 TEXT"));
@@ -603,8 +603,8 @@ TEST_F(StartupTest, ExtraColumnsAreSplitByTheMnemonicMarker)
     shop->execute(u("INSERT INTO 参数设置表 (公司名称) VALUES ('四季便利店')"));
     ASSERT_TRUE(startProgram());
     const ProgramState &state = program();
-    EXPECT_EQ(state.shop.ItemExtraCols.list, QStringList({u("商品简称"), u("产地")}));
-    EXPECT_EQ(state.shop.ItemExtraCols.text, u("商品简称,产地"));
+    EXPECT_EQ(state.shop.ItemExtraCols.list, QStringList({u("商品简称"), u("条形码"), u("产地")}));
+    EXPECT_EQ(state.shop.ItemExtraCols.text, u("商品简称,条形码,产地"));
     EXPECT_EQ(state.shop.ItemExtraMnemonicCols.list, QStringList({u("商品助记码"), u("规格助记码"), u("助记码备注")}));
     EXPECT_EQ(state.shop.ItemExtraMnemonicCols.text, u("商品助记码,规格助记码,助记码备注"));
     EXPECT_EQ(state.shop.LedgerExtraCols.text, u("批号"));
@@ -618,6 +618,7 @@ TEST_F(StartupTest, TablesWithoutExtraColumnsGiveEmptyLists)
 {
     shop->execute(u("ALTER TABLE 商品信息 DROP COLUMN 商品助记码"));
     shop->execute(u("ALTER TABLE 商品信息 DROP COLUMN 商品简称"));
+    shop->execute(u("ALTER TABLE 商品信息 DROP COLUMN 条形码"));
     ASSERT_TRUE(startProgram());
     for (const ExtraColumns *columns : {&program().shop.ItemExtraCols, &program().shop.ItemExtraMnemonicCols,
              &program().shop.LedgerExtraCols, &program().shop.LedgerExtraMnemonicCols}) {

@@ -97,8 +97,8 @@ TEST_F(DemoShop, ReturnableQuantitiesPerCustomerAndSupplier)
         (Rows {{"1", "3", "25", "2.2"}, {"2", "4", "70", "2.1"}, {"3", "2", "110", "1.1"}, {"4", "5", "60", "3"},
             {"5", "6", "48", "3.5"}, {"31", "3", "50", "2.15"}}));
     EXPECT_EQ(columns("可退出项目查询"),
-        (QStringList {
-            "流水号", "商品编号", "商品名称", "计量单位", "商品简称", "可退数量", "单价", "商品助记码", "往来单位"}));
+        (QStringList {"流水号", "商品编号", "商品名称", "计量单位", "商品简称", "条形码", "可退数量", "单价",
+            "商品助记码", "往来单位"}));
 }
 
 TEST_F(DemoShop, EveryKindHasPostedUnpostedAndVoidDocuments)

@@ -163,6 +163,62 @@ TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
     EXPECT_EQ(schemaVersion(*db), CurrentSchemaVersion + 1);
 }
 
+// A shop of the release before barcodes: every table, index and view ends as a new shop's.
+TEST_F(SchemaUpgrade, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
+{
+    const QString oldPath = m_dir.filePath("old.mdb");
+    // The steps of that release: all but the last.
+    createShopDatabase(oldPath, UpgradeSteps(upgradeSteps().begin(), upgradeSteps().end() - 1));
+    std::unique_ptr<Connection> old = openDatabase(oldPath);
+    // That release's tables had no barcode column.
+    for (const QStringList &view : rows("select name from sqlite_master where type='view'"))
+        old->execute("DROP VIEW " + view[0]);
+    old->execute("ALTER TABLE 商品信息 DROP COLUMN 条形码");
+    createSavedQueries(*old);
+    rebuildViews(*old);
+    old->execute("INSERT INTO 商品信息 (商品名称, 计量单位, 商品助记码) VALUES ('旧商品', '个', '旧商品||jsp|')");
+    ASSERT_EQ(schemaVersion(*old), CurrentSchemaVersion - 1);
+    ASSERT_EQ(old->openRecordset("select * from 商品信息 where 1=2")->fieldIndex("条形码"), -1);
+
+    upgradeSchema(*old, upgradeSteps());
+    // A table's stored text keeps the layout it was made with; its columns are what counts.
+    auto all = [](Connection &c) {
+        std::vector<QStringList> out;
+        auto rs
+            = c.openRecordset("select type, name, sql from sqlite_master where name not like 'sqlite_%' order by name");
+        for (; !rs->EOF(); rs->MoveNext()) {
+            QStringList entry {rs->text(0), rs->text(1)};
+            if (rs->text(0) != "table") {
+                entry << rs->text(2);
+            } else {
+                auto cols = c.openRecordset("PRAGMA table_info(" + rs->text(1) + ")");
+                for (; !cols->EOF(); cols->MoveNext())
+                    entry << cols->text(1) + " " + cols->text(2) + " " + cols->text(3) + " " + cols->text(4);
+            }
+            out.push_back(entry);
+        }
+        return out;
+    };
+    EXPECT_EQ(all(*old), all(*db));
+    EXPECT_EQ(schemaVersion(*old), CurrentSchemaVersion);
+    auto rs = old->openRecordset("select 商品名称, 条形码, 商品助记码 from 库存数量_商品信息");
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->text(0), "旧商品");
+    EXPECT_TRUE(rs->text(1).isEmpty());
+    EXPECT_EQ(rs->text(2), "旧商品||jsp|");
+}
+
+TEST_F(SchemaUpgrade, ABarcodeNamesOneItemButManyMayHaveNone)
+{
+    const QString add = "INSERT INTO 商品信息 (商品名称, 条形码) VALUES (?, ?)";
+    db->execute(add, {"甲", ""});
+    db->execute(add, {"乙", ""});
+    db->execute(add, {"丙", QVariant()});
+    db->execute(add, {"丁", "6901234567892"});
+    EXPECT_THROW(db->execute(add, {"戊", "6901234567892"}), EngineError);
+    EXPECT_EQ(scalar("select 商品名称 from 商品信息 where 条形码=?", {"6901234567892"}), "丁");
+}
+
 namespace {
 
 struct VersionCase {
