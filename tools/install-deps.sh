@@ -10,6 +10,7 @@ packages=(
   qt6-translations-l10n
   libqt6sql6-sqlite
   libsqlite3-dev sqlite3
+  postgresql libpq-dev
   libsodium-dev
   libxlsxwriter-dev libzip-dev
   fonts-noto-cjk

@@ -109,6 +109,13 @@ QString messageButtonText(MsgAnswer button, int languageId)
 QtPlatform::QtPlatform()
 {
     installQtTranslations(systemLanguageId());
+#if defined(__GLIBC__)
+    // Without TZ, glibc reads /etc/localtime again for every local date and time made (a stat
+    // each): loading a million dated rows spent a third of its time there. Naming the same zone
+    // file lets it keep the zone it has read.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+#endif
 }
 
 QtPlatform::~QtPlatform()
