@@ -57,7 +57,8 @@ TEST(BackupCheck, ADamagedIndexPassesTheQuickCheckAndIsReportedByTheFullOne)
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
     // "备份与恢复" lists what the check found without checking the copy again.
     EXPECT_EQ(FullCheckRecord::recorded(damaged), std::optional<bool>(false));
-    const QString sound = soundCopy(dir);
+    QTemporaryDir another;
+    const QString sound = soundCopy(another);
     EXPECT_EQ(FullCheckRecord::recorded(sound), std::nullopt);
     BackupCheck(sound, showBackupCheckFailure).wait();
     EXPECT_EQ(FullCheckRecord::recorded(sound), std::optional<bool>(true));
