@@ -143,6 +143,8 @@ void FrmBackup::copyChecked(const QString &path, CopyCheck check)
             fillRow(row);
         }
     }
+    // Sized at the opening to "未校验": a longer result would be cut.
+    LstCopies->resizeColumnToContents(CheckColumn);
 }
 
 void FrmBackup::showEvent(QShowEvent *event)

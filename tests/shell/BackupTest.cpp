@@ -435,6 +435,8 @@ TEST_F(BackupTest, TheDialogChecksItsCopiesOnlyOnceUpAndStopsWhenClosed)
             10000))
             << column(dialog).join(u'|').toStdString();
         EXPECT_EQ(dialog.LstCopies->item(1, 3)->foreground().color(), QColor(Qt::red));
+        // The column opened as wide as "未校验" is not left cutting the longer result.
+        EXPECT_GE(dialog.LstCopies->columnWidth(3), dialog.LstCopies->fontMetrics().horizontalAdvance(u8("校验失败")));
         dialog.reject();
     }
     EXPECT_EQ(checks, 2);
