@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLockFile>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -187,9 +188,14 @@ protected:
             GTEST_SKIP() << "poppler-utils are not installed";
         if (const QString why = whyNoQueue(folder); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
+        // The queue's folder is shared: a test that printed at the same time (another test of this
+        // file run in parallel, or another checkout's run) would count the other's files as its own.
+        queueLock.setStaleLockTime(0);
+        ASSERT_TRUE(queueLock.tryLock(JobsTimeoutMs)) << "the queue stayed taken by another test";
         desktop.printers = QPrinterInfo::availablePrinterNames();
     }
 
+    QLockFile queueLock {QDir::temp().filePath(QStringLiteral("kovra-cups-queue.lock"))};
     const Poppler poppler;
     const QString folder = outputFolder();
     ScopedRecordingPlatform desktop;
