@@ -1,7 +1,7 @@
 // "备份与恢复" opening beside thirty dated copies of a shop of 10k to 1M ledger rows, until it is up
 // and painted and then closed again (which stops the check under way), beside the full check of one
 // copy: what the list used to pay for each of its copies before it showed. "ratio" is the opening
-// over one such check.
+// and closing over one such check; "up_ms" is the opening alone, until the list is painted.
 #include "BenchScreen.h"
 #include "ClsDBFunction.h"
 #include "Engine.h"
@@ -20,8 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -54,20 +57,25 @@ void BM_OpenBackupDialog(benchmark::State &state)
     kovra::ShopFileAccess access;
     access.path = path;
     const QString checked = kovra::compactionBackupPath(path, today);
+    std::vector<double> up;
     kovra::bench::runPaired(
         state, "open",
         [&] {
+            const auto t0 = std::chrono::steady_clock::now();
             kovra::FrmBackup dialog(shop, access);
             dialog.show();
             QCoreApplication::processEvents();
             if (dialog.LstCopies->rowCount() != ListedCopies)
                 std::abort();
+            up.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         },
         [&] {
             if (!kovra::checkDatabaseFile(checked, false).isEmpty())
                 std::abort();
         });
     pub.setCdb(nullptr);
+    std::sort(up.begin(), up.end());
+    state.counters["up_ms"] = up[up.size() / 2];
 }
 
 } // namespace

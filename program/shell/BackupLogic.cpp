@@ -412,12 +412,6 @@ void CopyChecks::stop()
     m_receiver = std::make_unique<QObject>();
 }
 
-void CopyChecks::wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
 QString BackupLogic::reopen()
 {
     if (!m_access.reopen)

@@ -160,8 +160,6 @@ public:
     // Ends the check under way early and waits for its thread; nothing more is told, not even what
     // was found before and not yet delivered.
     void stop();
-    // Waits for the checks to end (tests).
-    void wait();
     bool running() const { return m_thread.joinable(); }
 
 private:

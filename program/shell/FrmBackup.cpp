@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -167,7 +168,13 @@ void FrmBackup::startChecks()
 
 void FrmBackup::stopChecks()
 {
-    m_checks.stop();
+    if (m_checks.running()) {
+        // The engine looks at the stop only between the steps of a check, a few tenths of a second
+        // apart on a large shop.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_checks.stop();
+        QGuiApplication::restoreOverrideCursor();
+    }
     for (int row = 0; row < int(m_copies.size()); ++row) {
         if (m_copies[std::size_t(row)].check == CopyCheck::Checking) {
             m_copies[std::size_t(row)].check = CopyCheck::Unchecked;
