@@ -7,11 +7,15 @@
 //   BM_RawSqliteToText_Items     baseline
 //   BM_RefreshVsRaw_*            both in turn in every iteration; "ratio" is what the figure is
 //   BM_EngineOpen_*              where the time goes: the engine opening the same SELECT alone
+//   BM_RefreshVsRawLibpq_ServerItems  the 100,000 items on a database server (KOVRA_BENCH_SERVER or
+//                                KOVRA_TEST_SERVER, a libpq connection string), beside the same
+//                                SELECT through raw libpq, every value copied to text
 //
 // Two databases are generated once into the temporary folder and kept for later runs (delete them
 // to make them anew): the ledger one with 20,000 items, 100,000 lots and 1,000,000 ledger rows (the
 // views benchmark uses it too), and the items one with 100,000 items.
 #include "BenchScreen.h"
+#include "BenchServer.h"
 #include "CPublic.h"
 #include "ClsKovraCellExt.h"
 #include "Engine.h"
@@ -20,6 +24,7 @@
 #include "RawSqlite.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 using namespace kovra;
@@ -44,7 +49,11 @@ QString benchDatabase(const LedgerShape &shape)
 class FilterGridScreen {
 public:
     FilterGridScreen(const LedgerShape &shape, const QString &select, const QString &order)
-        : m_db((kovra::bench::useBenchPlatform(), kovra::openDatabase(benchDatabase(shape))))
+        : FilterGridScreen((kovra::bench::useBenchPlatform(), kovra::openDatabase(benchDatabase(shape))), select, order)
+    {
+    }
+    FilterGridScreen(std::unique_ptr<kovra::Connection> db, const QString &select, const QString &order)
+        : m_db(std::move(db))
         , m_select(select)
         , m_order(order)
     {
@@ -164,6 +173,53 @@ void BM_RawSqliteToText_Items(benchmark::State &state)
     runRaw(state, ItemsShape, ItemsSelect, ItemsOrder);
 }
 
+const char *const ServerItemsSchema = "kovra_bench_items_100k_v1";
+
+QString serverItems()
+{
+    return kovra::bench::benchServerSchema(ServerItemsSchema);
+}
+
+// The items table on the server, made once; false when no server is given.
+bool ensureServerItems()
+{
+    static const bool ready = kovra::bench::ensureBenchSchema(ServerItemsSchema, [](kovra::Connection &db) {
+        db.execute(QStringLiteral("CREATE TABLE 商品信息 (商品编号 INTEGER PRIMARY KEY AUTOINCREMENT, 商品名称 TEXT "
+                                  "COLLATE NOCASE, 计量单位 TEXT COLLATE NOCASE, 商品简称 TEXT COLLATE NOCASE, "
+                                  "商品助记码 TEXT COLLATE NOCASE)"));
+        db.execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) SELECT '商品' & g, "
+                                  "'个', '品' & g, 'sp' & g FROM generate_series(1, %1) AS g")
+                       .arg(ItemsShape.items));
+        db.execute(QStringLiteral("ANALYZE 商品信息"));
+    });
+    return ready;
+}
+
+void BM_RefreshVsRawLibpq_ServerItems(benchmark::State &state)
+{
+    kovra::bench::useBenchPlatform();
+    if (!ensureServerItems()) {
+        state.SkipWithError(kovra::bench::NoBenchServer);
+        return;
+    }
+    FilterGridScreen screen(kovra::openServerDatabase(serverItems()), ItemsSelect, ItemsOrder);
+    state.counters["rows"] = double(screen.refresh());
+    std::unique_ptr<PGconn, void (*)(PGconn *)> raw(PQconnectdb(serverItems().toUtf8().constData()), PQfinish);
+    const QByteArray sql = QStringLiteral("select * from 商品信息 where 1=1 ORDER BY 商品编号").toUtf8();
+    kovra::bench::runPaired(
+        state, "refresh", [&] { benchmark::DoNotOptimize(screen.refresh()); },
+        [&] {
+            PGresult *result = PQexec(raw.get(), sql.constData());
+            QStringList texts;
+            texts.reserve(PQntuples(result) * PQnfields(result));
+            for (int r = 0; r < PQntuples(result); ++r)
+                for (int f = 0; f < PQnfields(result); ++f)
+                    texts.append(QString::fromUtf8(PQgetvalue(result, r, f), PQgetlength(result, r, f)));
+            benchmark::DoNotOptimize(texts);
+            PQclear(result);
+        });
+}
+
 BENCHMARK(BM_FilterGridRefresh_Stock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteToText_Stock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterGridRefresh_Items)->Unit(benchmark::kMillisecond);
@@ -172,6 +228,7 @@ BENCHMARK(BM_RefreshVsRaw_Stock)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RefreshVsRaw_Items)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_EngineOpen_Stock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOpen_Items)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshVsRawLibpq_ServerItems)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
 

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-charts-dev
   qt6-translations-l10n
   libsqlite3-dev sqlite3
+  postgresql libpq-dev
   libsodium-dev
   libxlsxwriter-dev libzip-dev
   fonts-noto-cjk

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, runs the committed clang-format and clang-tidy checks (tools/checks.sh),
-# builds everything and runs every test on Qt's offscreen platform; then
+# starts a throw-away database server for the engine's server tests (tools/pg-setup.sh), builds
+# everything and runs every test on Qt's offscreen platform; then
 # builds the tree again with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs
 # every test there (any sanitizer report fails its test). Each stage prints its time.
 set -euo pipefail
@@ -17,6 +18,17 @@ stage "dependencies" bash tools/install-deps.sh
 stage "checks" bash tools/checks.sh build
 # The real printer test prints on a cups-pdf queue; without one it reports itself skipped.
 stage "printer queue" bash tools/cups-setup.sh
+# The engine's tests run on a throw-away PostgreSQL cluster too (tools/pg-setup.sh); it stops when
+# this script ends, whichever stage fails.
+trap 'bash tools/pg-setup.sh stop' EXIT
+server_start=$SECONDS
+# A server that cannot start leaves the server half of the tests skipped, never passed.
+if ! KOVRA_TEST_SERVER=$(bash tools/pg-setup.sh | tail -n 1); then
+  echo "database server: it does not start - the tests' server half will be skipped"
+  KOVRA_TEST_SERVER=
+fi
+export KOVRA_TEST_SERVER
+echo "== database server: $((SECONDS - server_start)) s"
 export QT_QPA_PLATFORM=offscreen
 stage "build" bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build build -j $jobs"
 stage "tests" ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600

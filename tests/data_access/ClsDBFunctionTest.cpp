@@ -17,9 +17,9 @@ using namespace kovra;
 
 namespace {
 
-class ClsDBFunctionTest : public ::testing::Test {
+template <typename Param> class ClsDBFunctionFixture : public kovra::test::BackendFixture<Param> {
 protected:
-    ClsDBFunctionTest() { reloadLibStrings(); }
+    ClsDBFunctionFixture() { reloadLibStrings(); }
 
     void addItem(const char *name, const char *unit)
     {
@@ -35,13 +35,16 @@ protected:
     long count(const QString &sql) { return db->openRecordset(sql)->RecordCount(); }
 
     ScopedRecordingPlatform platform;
-    kovra::test::TestDatabase db;
+    kovra::test::TestDatabase &db = this->database();
     ScopedLibraryShop library {&db.connection()};
     CPublic pub;
     ClsDBFunction f;
 };
 
-TEST_F(ClsDBFunctionTest, GetDBByOpenstrTellsNoRowOneRowAndMoreApart)
+using ClsDBFunctionTest = ClsDBFunctionFixture<kovra::test::Backend>;
+KOVRA_ON_BOTH_BACKENDS(ClsDBFunctionTest);
+
+TEST_P(ClsDBFunctionTest, GetDBByOpenstrTellsNoRowOneRowAndMoreApart)
 {
     addItem("螺丝", "个");
     addItem("螺母", "个");
@@ -62,7 +65,7 @@ TEST_F(ClsDBFunctionTest, GetDBByOpenstrTellsNoRowOneRowAndMoreApart)
     EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(ClsDBFunctionTest, GetDBByOpenstr3HandsBackEveryValueByTheTextRule)
+TEST_P(ClsDBFunctionTest, GetDBByOpenstr3HandsBackEveryValueByTheTextRule)
 {
     db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 日期, 数量, 单价) VALUES "
                                "(1, -1, 0, #2024-3-1#, 12.5, 3), (2, 0, 0, #2024-3-1 9:05:00#, -0.3, Null)"));
@@ -83,7 +86,7 @@ TEST_F(ClsDBFunctionTest, GetDBByOpenstr3HandsBackEveryValueByTheTextRule)
     EXPECT_EQ(jj, -1);
 }
 
-TEST_F(ClsDBFunctionTest, GetDBByOpenstr2AndColumnTitles)
+TEST_P(ClsDBFunctionTest, GetDBByOpenstr2AndColumnTitles)
 {
     addItem("螺丝", "个");
     addItem("螺母", "只");
@@ -100,7 +103,7 @@ TEST_F(ClsDBFunctionTest, GetDBByOpenstr2AndColumnTitles)
     EXPECT_EQ(titles, QStringList {QStringLiteral("流水号之最大值")});
 }
 
-TEST_F(ClsDBFunctionTest, SetDBByOpenstrWritesEveryRowOrAddsOne)
+TEST_P(ClsDBFunctionTest, SetDBByOpenstrWritesEveryRowOrAddsOne)
 {
     const QString sql = QStringLiteral("select 上次压缩日期 from 压缩记录");
     EXPECT_EQ(f.SetDBByOpenstr(sql, QDate(2024, 12, 20)), -1);
@@ -121,7 +124,7 @@ TEST_F(ClsDBFunctionTest, SetDBByOpenstrWritesEveryRowOrAddsOne)
     EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(ClsDBFunctionTest, SetDBByOpenstr3WritesAsManyColumnsAsItHasValuesAndSkipsRefusals)
+TEST_P(ClsDBFunctionTest, SetDBByOpenstr3WritesAsManyColumnsAsItHasValuesAndSkipsRefusals)
 {
     db->execute(QStringLiteral(
         "INSERT INTO 用户信息表 (用户编号, 用户姓名, 性别, 出身日期) VALUES (2, '张三', '男', #1990-5-6#)"));
@@ -151,7 +154,7 @@ TEST_F(ClsDBFunctionTest, SetDBByOpenstr3WritesAsManyColumnsAsItHasValuesAndSkip
     EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(ClsDBFunctionTest, SetDBByOpenstr2SplitsAndFailsOnTooFewParts)
+TEST_P(ClsDBFunctionTest, SetDBByOpenstr2SplitsAndFailsOnTooFewParts)
 {
     db->execute(
         QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商) VALUES ('甲', '甲', 0)"));
@@ -167,7 +170,7 @@ TEST_F(ClsDBFunctionTest, SetDBByOpenstr2SplitsAndFailsOnTooFewParts)
     EXPECT_EQ(one(QStringLiteral("select 往来单位名称 from 往来单位信息")), QStringLiteral("乙公司"));
 }
 
-TEST_F(ClsDBFunctionTest, AddDBByOpenstr2AddsOneRowPerRowAndRefusesATextWithRows)
+TEST_P(ClsDBFunctionTest, AddDBByOpenstr2AddsOneRowPerRowAndRefusesATextWithRows)
 {
     const QString sql = QStringLiteral("select * from 流水清单 where 1=2");
     ClsDBFunction::TextTable rows;
@@ -192,7 +195,7 @@ TEST_F(ClsDBFunctionTest, AddDBByOpenstr2AddsOneRowPerRowAndRefusesATextWithRows
     EXPECT_EQ(count(QStringLiteral("select * from 流水清单")), 3);
 }
 
-TEST_F(ClsDBFunctionTest, AddDBByOpenstrAddsOrOverwritesTheFirstRowAndLeavesOpenFailuresToTheCaller)
+TEST_P(ClsDBFunctionTest, AddDBByOpenstrAddsOrOverwritesTheFirstRowAndLeavesOpenFailuresToTheCaller)
 {
     const QString sql = QStringLiteral("select 单据编号, 备注 from 单据附加信息表 where 单据编号 = ?");
     EXPECT_EQ(f.AddDBByOpenstr(sql, {"D1", "it's 备注"}, QString(), {QStringLiteral("D1")}), 0);
@@ -207,7 +210,7 @@ TEST_F(ClsDBFunctionTest, AddDBByOpenstrAddsOrOverwritesTheFirstRowAndLeavesOpen
     EXPECT_EQ(platform.messages.size(), 1u);
 }
 
-TEST_F(ClsDBFunctionTest, DelDBByOpenstrDeletesTheSelectedRowsOnly)
+TEST_P(ClsDBFunctionTest, DelDBByOpenstrDeletesTheSelectedRowsOnly)
 {
     db->execute(QStringLiteral(
         "INSERT INTO 权限模板表 (模板名称, 权限编号, 权限值) VALUES ('O''Brien', 1, -1), ('O''Brien', 2, "
@@ -220,7 +223,7 @@ TEST_F(ClsDBFunctionTest, DelDBByOpenstrDeletesTheSelectedRowsOnly)
     EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(ClsDBFunctionTest, CopyDBByOpenstrCopiesTheFirstRowAndHandsBackTheAssignedNumber)
+TEST_P(ClsDBFunctionTest, CopyDBByOpenstrCopiesTheFirstRowAndHandsBackTheAssignedNumber)
 {
     addItem("螺丝", "个");
     QString number;
@@ -236,15 +239,15 @@ struct FailingCall {
     std::function<void(ClsDBFunction &, const QString &)> call;
 };
 
-class ClsDBFunctionFailure : public ClsDBFunctionTest, public ::testing::WithParamInterface<FailingCall> { };
+using ClsDBFunctionFailure = ClsDBFunctionFixture<std::tuple<kovra::test::Backend, FailingCall>>;
 
 TEST_P(ClsDBFunctionFailure, IsReportedWithTheTextOnTheClipboard)
 {
     const QString bad = QStringLiteral("select * from 商品信息x where 1=1");
-    GetParam().call(f, bad);
+    testCase().call(f, bad);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text,
-        QString::fromUtf8(GetParam().method) + QStringLiteral("遇到问题,查询语句是\r\n") + bad);
+        QString::fromUtf8(testCase().method) + QStringLiteral("遇到问题,查询语句是\r\n") + bad);
     EXPECT_EQ(platform.messages[0].buttons, MsgButtons::Ok);
     EXPECT_EQ(platform.messages[0].icon, MsgIcon::None);
     EXPECT_EQ(platform.clipboard, bad);
@@ -256,7 +259,7 @@ QString g_s;
 QStringList g_list;
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, ClsDBFunctionFailure,
-    ::testing::Values(FailingCall {"GetDBByOpenstr",
+    ::testing::Combine(kovra::test::BothBackends, ::testing::Values(FailingCall {"GetDBByOpenstr",
                           [](ClsDBFunction &f, const QString &s) { EXPECT_EQ(f.GetDBByOpenstr(s, g_s), -1); }},
         FailingCall {
             "GetDBByOpenstr2", [](ClsDBFunction &f, const QString &s) { EXPECT_EQ(f.GetDBByOpenstr2(s, g_list), -1); }},
@@ -275,10 +278,13 @@ INSTANTIATE_TEST_SUITE_P(EveryMethod, ClsDBFunctionFailure,
             [](ClsDBFunction &f, const QString &s) {
                 EXPECT_EQ(
                     f.CopyDBByOpenstr(s, QStringLiteral("select * from 商品信息 where 1=2"), g_s, "商品编号"), -1);
-            }}),
-    [](const auto &info) { return std::string(info.param.method); });
+            }})),
+    [](const auto &info) {
+        return std::string(std::get<1>(info.param).method)
+            + (std::get<0>(info.param) == kovra::test::Backend::Server ? "_Server" : "_File");
+    });
 
-TEST_F(ClsDBFunctionTest, CopyReportsTheFirstTextWhenTheSecondFails)
+TEST_P(ClsDBFunctionTest, CopyReportsTheFirstTextWhenTheSecondFails)
 {
     addItem("螺丝", "个");
     const QString first = QStringLiteral("select * from 商品信息");
@@ -289,7 +295,7 @@ TEST_F(ClsDBFunctionTest, CopyReportsTheFirstTextWhenTheSecondFails)
     EXPECT_EQ(platform.messages[0].text, QStringLiteral("CopyDBByOpenstr遇到问题,查询语句是\r\n") + first);
 }
 
-TEST_F(ClsDBFunctionTest, TheReportFollowsTheSystemLanguageAndAMissingConnectionIsReported)
+TEST_P(ClsDBFunctionTest, TheReportFollowsTheSystemLanguageAndAMissingConnectionIsReported)
 {
     platform.languageId = LangTraditionalChinese;
     reloadLibStrings();

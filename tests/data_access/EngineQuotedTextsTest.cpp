@@ -12,13 +12,12 @@ using namespace kovra;
 
 namespace {
 
-class QuotedTexts : public ::testing::Test {
+class QuotedTexts : public kovra::test::BackendTest {
 protected:
     QuotedTexts()
     {
         db.runScriptFile(QStringLiteral("data/code_tables.sql"));
-        db.runScriptFile(kovra::test::TenViewsScript);
-        db.runScriptFile(QStringLiteral("data/saved_queries.sql"));
+        db.runScriptFiles({kovra::test::TenViewsScript, QStringLiteral("data/saved_queries.sql")});
         db.runScript(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称) VALUES ('螺丝', '个', '丝');\n"
                                     "INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('螺母', '只');\n"
                                     "INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商, 作为客户) "
@@ -57,10 +56,11 @@ protected:
         return values;
     }
 
-    kovra::test::TestDatabase db;
+    kovra::test::TestDatabase &db = database();
 };
+KOVRA_ON_BOTH_BACKENDS(QuotedTexts);
 
-TEST_F(QuotedTexts, EveryQuotedTextRuns)
+TEST_P(QuotedTexts, EveryQuotedTextRuns)
 {
     const char *texts[] = {
         "select * from 商品信息 where 1=2",
@@ -123,7 +123,7 @@ TEST_F(QuotedTexts, EveryQuotedTextRuns)
     }
 }
 
-TEST_F(QuotedTexts, StockIsExactAndAnItemWithoutLotsIsListedOnce)
+TEST_P(QuotedTexts, StockIsExactAndAnItemWithoutLotsIsListedOnce)
 {
     EXPECT_EQ(
         column(QStringLiteral("select * from 库存数量 where 流水号=1"), QStringLiteral("库存数量")), QStringList {"0"});
@@ -142,7 +142,7 @@ TEST_F(QuotedTexts, StockIsExactAndAnItemWithoutLotsIsListedOnce)
         QStringList {"4"});
 }
 
-TEST_F(QuotedTexts, DocumentLinesShowAbsoluteQuantitiesAndAmounts)
+TEST_P(QuotedTexts, DocumentLinesShowAbsoluteQuantitiesAndAmounts)
 {
     const QString sale = QStringLiteral("select * from 交易单据查询 where 单据编号 = '销售2024-03-02-0002'");
     EXPECT_EQ(column(sale, QStringLiteral("数量")), QStringList {"4"});
@@ -154,7 +154,7 @@ TEST_F(QuotedTexts, DocumentLinesShowAbsoluteQuantitiesAndAmounts)
     EXPECT_EQ(column(ledgerCost, QStringLiteral("供货商")), QStringList {"五金"});
 }
 
-TEST_F(QuotedTexts, ViewColumnsAreTypedForTheGridWithoutRows)
+TEST_P(QuotedTexts, ViewColumnsAreTypedForTheGridWithoutRows)
 {
     struct Expect {
         const char *view;

@@ -10,10 +10,13 @@
 
 using namespace kovra;
 
-TEST(EngineRobustness, RandomTextsFailCleanly)
+class EngineRobustness : public kovra::test::BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(EngineRobustness);
+
+TEST_P(EngineRobustness, RandomTextsFailCleanly)
 {
-    kovra::test::TestDatabase db;
-    db.runScriptFile(QStringLiteral("data/saved_queries.sql"));
+    kovra::test::TestDatabase &db = database();
+    db.runScriptFiles({QStringLiteral("data/saved_queries.sql"), kovra::test::TenViewsScript});
     const char *pieces[] = {"select", "SELECT", "*", "from", "流水清单", "商品信息", "where", "1=2", "(", ")", ",", ".",
         "AS", "x", "[a.b]", "[", "]", "#2024-1-1#", "#", "'", "\"", "True", "Sum(", "数量", "Create View v As",
         "GROUP BY", "HAVING", "LEFT JOIN", "ON", "=", "-", "+", "?", "DateDiff(\"d\",", "TOP 3", "ORDER BY", "union",

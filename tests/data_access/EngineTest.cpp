@@ -19,6 +19,8 @@ static void PrintTo(const QString &s, std::ostream *os)
 }
 
 using namespace kovra;
+using kovra::test::BackendCaseTest;
+using kovra::test::BackendTest;
 using kovra::test::TestDatabase;
 
 namespace {
@@ -139,9 +141,12 @@ TEST(EngineOpen, CreateDatabaseRefusesAnExistingFileAndRemovesAFailedOne)
 // ---------------------------------------------------------------------------------------------
 // Types
 
-TEST(EngineTypes, TableColumnsReportTheirAdoTypes)
+class EngineTypes : public BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(EngineTypes);
+
+TEST_P(EngineTypes, TableColumnsReportTheirAdoTypes)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     auto rs = db->openRecordset(QStringLiteral("select * from 流水清单 where 1=2"));
     ASSERT_EQ(rs->fieldCount(), 13);
     const FieldType expected[] = {adInteger, adInteger, adBoolean, adBoolean, adVarWChar, adDate, adInteger, adInteger,
@@ -161,9 +166,9 @@ TEST(EngineTypes, TableColumnsReportTheirAdoTypes)
     EXPECT_EQ(items->fieldType(1), adDouble);
 }
 
-TEST(EngineTypes, ViewAndExpressionColumnsAreTypedAsJetTypesThemEvenWithoutRows)
+TEST_P(EngineTypes, ViewAndExpressionColumnsAreTypedAsJetTypesThemEvenWithoutRows)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     db->execute(QStringLiteral("Create View 库存数量_辅助 As SELECT 流水清单.流水号, 流水清单.商品编号, "
                                "Sum(流水清单.数量) AS 库存数量 FROM 流水清单 "
                                "WHERE 流水清单.是否上账=True GROUP BY 流水清单.流水号, 流水清单.商品编号"));
@@ -186,13 +191,11 @@ TEST(EngineTypes, ViewAndExpressionColumnsAreTypedAsJetTypesThemEvenWithoutRows)
         {"select * from 库存数量 where 1=2", {adInteger, adInteger, adCurrency}},
         {"select * from 交易单据查询 where 1=2",
             {adInteger, adVarWChar, adCurrency, adCurrency, adCurrency, adVarWChar, adBoolean, adDate}},
-        {"select [库存数量]*[商品编号] AS x, 0-[库存数量] AS y, Max(流水号) AS m, Count(*) AS n from 库存数量 where "
-         "1=2",
-            {adCurrency, adCurrency, adInteger, adInteger}},
-        {"SELECT Sum(0-[数量]) AS 可退数量, DateDiff(\"d\", 日期, #2024-1-1#) AS d, 单价 * 1.5 AS p, 单据编号 & 'x' AS "
-         "t "
-         "FROM 流水清单 WHERE 1=2",
-            {adCurrency, adInteger, adDouble, adVarWChar}},
+        {"select [库存数量]*[商品编号] AS x, 0-[库存数量] AS y from 库存数量 where 1=2", {adCurrency, adCurrency}},
+        {"select Max(流水号) AS m, Count(*) AS n from 库存数量 where 1=2", {adInteger, adInteger}},
+        {"SELECT Sum(0-[数量]) AS 可退数量 FROM 流水清单 WHERE 1=2", {adCurrency}},
+        {"SELECT DateDiff(\"d\", 日期, #2024-1-1#) AS d, 单价 * 1.5 AS p, 单据编号 & 'x' AS t FROM 流水清单 WHERE 1=2",
+            {adInteger, adDouble, adVarWChar}},
         {"select (select Sum(数量) from 流水清单) AS s, q.c from (select Max(单价) AS c from 流水清单) AS q where 1=2",
             {adCurrency, adCurrency}},
         // a date literal is a date, as a value and through a view
@@ -215,9 +218,12 @@ TEST(EngineTypes, ViewAndExpressionColumnsAreTypedAsJetTypesThemEvenWithoutRows)
 // ---------------------------------------------------------------------------------------------
 // Values
 
-TEST(EngineValues, ValuesComeBackInTheirTypes)
+class EngineValues : public BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(EngineValues);
+
+TEST_P(EngineValues, ValuesComeBackInTheirTypes)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('螺丝', '个')"));
     addLedgerRow(db.connection(), 7, true, "12.5");
     auto rs = db->openRecordset(QStringLiteral("select * from 流水清单"));
@@ -240,9 +246,9 @@ TEST(EngineValues, ValuesComeBackInTheirTypes)
     EXPECT_EQ(errorCode([&] { rs->value(QStringLiteral("没有")); }), ErrItemNotFound);
 }
 
-TEST(EngineValues, ReadTextsGivesTheRecordsetsTexts)
+TEST_P(EngineValues, ReadTextsGivesTheRecordsetsTexts)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 单据编号, 日期, 数量, 单价) VALUES "
                                "(1, -1, '甲', #2024-3-1#, 12.5, 0.1), (2, 0, Null, #2024-3-1 9:05:07#, -3, Null), "
                                "(Null, 0, '', #2024-12-31 23:59:59#, 0.0001, 99999.9999)"));
@@ -294,9 +300,9 @@ struct CollectingSink : RowSink {
     QStringList storedTexts;
 };
 
-TEST(EngineValues, ReadRowsHandsOverTheRecordsetsValuesAndTexts)
+TEST_P(EngineValues, ReadRowsHandsOverTheRecordsetsValuesAndTexts)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 单据编号, 日期, 数量, 单价) VALUES "
                                "(1, -1, '甲', #2024-3-1#, 12.5, 0.1), (2, 0, Null, #2024-3-1 9:05:07#, -3, Null)"));
     const QString sql = QStringLiteral("select *, 数量*单价 AS 金额, Sum(数量) AS s, 'x' AS t from 流水清单 "
@@ -332,7 +338,7 @@ TEST(EngineValues, ReadRowsHandsOverTheRecordsetsValuesAndTexts)
 
 // A row's texts written into kept strings: the same texts whatever the string held before, and a
 // string that another holder shares is never written through.
-TEST(EngineValues, TextIntoGivesTheTextAndNeverWritesIntoASharedString)
+TEST_P(EngineValues, TextIntoGivesTheTextAndNeverWritesIntoASharedString)
 {
     struct IntoSink : RowSink {
         bool columns(const QStringList &names, const std::vector<std::optional<FieldType>> &) override
@@ -357,7 +363,7 @@ TEST(EngineValues, TextIntoGivesTheTextAndNeverWritesIntoASharedString)
         int count = 0;
         int checked = 0;
     };
-    TestDatabase db;
+    TestDatabase &db = database();
     IntoSink sink;
     // Texts (ASCII, Chinese, empty, a cut-off UTF-8 sequence), whole numbers at the limits, a
     // fraction, Null and a date.
@@ -368,9 +374,9 @@ TEST(EngineValues, TextIntoGivesTheTextAndNeverWritesIntoASharedString)
     EXPECT_EQ(sink.checked, 10);
 }
 
-TEST(EngineValues, CurrencySumsAreExact)
+TEST_P(EngineValues, CurrencySumsAreExact)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     addLedgerRow(db.connection(), 1, true, "0.1");
     addLedgerRow(db.connection(), 1, true, "0.2");
     addLedgerRow(db.connection(), 1, true, "-0.3");
@@ -395,9 +401,9 @@ TEST(EngineValues, CurrencySumsAreExact)
 
 // Jet's currency is exact to four decimals wherever its arithmetic stands: 48 × 3.2 is 153.6 and
 // 3 × 0.1 is 0.3, also in conditions, orderings, subqueries, views and stored results.
-TEST(EngineValues, CurrencyArithmeticIsExactWhereverItStands)
+TEST_P(EngineValues, CurrencyArithmeticIsExactWhereverItStands)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     addLedgerRow(db.connection(), 1, true, "48", 1, 1, "3.2");
     addLedgerRow(db.connection(), 2, true, "3", 1, 1, "0.1");
     addLedgerRow(db.connection(), 3, true, "0.3", 1, 1, "1");
@@ -439,19 +445,22 @@ TEST(EngineValues, CurrencyArithmeticIsExactWhereverItStands)
 
 // NOCASE columns and LIKE fold the case of every cased letter, as Jet compares texts, and "_"
 // stands for one character whatever its width.
-TEST(EngineValues, TextsCompareWithoutCaseForEveryCasedLetter)
+TEST_P(EngineValues, TextsCompareWithoutCaseForEveryCasedLetter)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     for (const char *name : {"Ｆｕｌｌ", "ａｂｃ", "ABC", "Äpfel", "Ωμέγα", "Привет", "螺丝"})
         db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称) VALUES (?)"), {QString::fromUtf8(name)});
     struct Case {
         const char *where;
         const char *names;
+        // The server's collation takes full-width and half-width letters as one where it compares
+        // texts whole (ICU's secondary strength); a pattern keeps them apart as on a file.
+        const char *onServer = nullptr;
     };
     const Case cases[] = {
         {"商品名称 like '%ｆｕｌｌ%'", "Ｆｕｌｌ"},
-        {"商品名称 = 'ＡＢＣ'", "ａｂｃ"},
-        {"商品名称 = 'abc'", "ABC"},
+        {"商品名称 = 'ＡＢＣ'", "ａｂｃ", "ａｂｃ,ABC"},
+        {"商品名称 = 'abc'", "ABC", "ａｂｃ,ABC"},
         {"商品名称 like 'äPFEL'", "Äpfel"},
         {"商品名称 = 'ΩΜΈΓΑ'", "Ωμέγα"},
         {"商品名称 like '%пРИВ%'", "Привет"},
@@ -467,13 +476,13 @@ TEST(EngineValues, TextsCompareWithoutCaseForEveryCasedLetter)
                                             + QString::fromUtf8(c.where) + QStringLiteral(" order by 商品编号"))
                                           .rows)
             names << row[0];
-        EXPECT_EQ(names.join(u','), QString::fromUtf8(c.names)) << c.where;
+        EXPECT_EQ(names.join(u','), QString::fromUtf8(onServer() && c.onServer ? c.onServer : c.names)) << c.where;
     }
 }
 
-TEST(EngineValues, DateLiteralsDateDiffAndLikeSelectTheRightRows)
+TEST_P(EngineValues, DateLiteralsDateDiffAndLikeSelectTheRightRows)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     auto add = [&](const char *date, const char *doc) {
         db->execute(QStringLiteral("INSERT INTO 流水清单 (单据编号, 日期) VALUES (?, ?)"),
             {QString::fromUtf8(doc), QString::fromUtf8(date)});
@@ -494,9 +503,9 @@ TEST(EngineValues, DateLiteralsDateDiffAndLikeSelectTheRightRows)
     EXPECT_EQ(count(QStringLiteral("and 单据编号 = ?"), {QStringLiteral("x' or '1'='1")}), 0);
 }
 
-TEST(EngineValues, ParametersMustMatchThePlaceholders)
+TEST_P(EngineValues, ParametersMustMatchThePlaceholders)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     EXPECT_EQ(errorCode([&] { db->openRecordset(QStringLiteral("select * from 商品信息 where 商品编号 = ?")); }),
         ErrMissingParameter);
     EXPECT_NE(errorCode([&] { db->openRecordset(QStringLiteral("select * from 商品信息"), {1}); }), 0u);
@@ -513,9 +522,12 @@ TEST(EngineValues, ParametersMustMatchThePlaceholders)
 // ---------------------------------------------------------------------------------------------
 // Updatable recordsets
 
-TEST(EngineRecordset, AddNewStoresARowAndReadsBackTheAssignedNumber)
+class EngineRecordset : public BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(EngineRecordset);
+
+TEST_P(EngineRecordset, AddNewStoresARowAndReadsBackTheAssignedNumber)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     auto rs = db->openRecordset(QStringLiteral("select * from 商品信息 where 1=2"));
     ASSERT_TRUE(rs->isUpdatable());
     for (const char *name : {"螺丝", "螺母"}) {
@@ -542,9 +554,9 @@ TEST(EngineRecordset, AddNewStoresARowAndReadsBackTheAssignedNumber)
 
 // Rows of one recordset that write different columns, read back (defaults, numbers) and edited
 // after the insert: the statement kept for the first row's columns must not serve the others.
-TEST(EngineRecordset, InsertedRowsOfDifferentColumnsReadBackAndEdit)
+TEST_P(EngineRecordset, InsertedRowsOfDifferentColumnsReadBackAndEdit)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     auto rs
         = db->openRecordset(QStringLiteral("select 编号, 流水号, 单据编号, 数量, 是否上账 from 流水清单 where 1=2"));
     rs->AddNew();
@@ -572,9 +584,9 @@ TEST(EngineRecordset, InsertedRowsOfDifferentColumnsReadBackAndEdit)
     EXPECT_EQ(rows.rows[1], (QStringList {QStringLiteral("D2"), QString(), QStringLiteral("4")}));
 }
 
-TEST(EngineRecordset, EditsEveryRowAndStoresWhenMovingOn)
+TEST_P(EngineRecordset, EditsEveryRowAndStoresWhenMovingOn)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     for (int i = 0; i < 3; ++i)
         addLedgerRow(db.connection(), i + 1, false, "1");
     auto rs = db->openRecordset(QStringLiteral("select 是否上账, 数量 from 流水清单 where 单据编号='D1'"));
@@ -589,9 +601,9 @@ TEST(EngineRecordset, EditsEveryRowAndStoresWhenMovingOn)
     EXPECT_EQ(check->text(0), QStringLiteral("-7.5"));
 }
 
-TEST(EngineRecordset, DeleteRemovesTheRowsUnderTheCursor)
+TEST_P(EngineRecordset, DeleteRemovesTheRowsUnderTheCursor)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     for (int i = 0; i < 3; ++i)
         addLedgerRow(db.connection(), i + 1, false, "1");
     auto rs = db->openRecordset(QStringLiteral("Select * From 流水清单 Where 流水号 >= 2"));
@@ -611,17 +623,17 @@ struct Refusal {
     quint32 code; // 0: accepted
 };
 
-class EngineRefusal : public ::testing::TestWithParam<Refusal> { };
+class EngineRefusal : public BackendCaseTest<Refusal> { };
 
 TEST_P(EngineRefusal, ColumnsRefuseWhatTheirTypeCannotTake)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 日期, 数量) VALUES (5, #2024-1-2#, 3)"));
     auto rs = db->openRecordset(QStringLiteral("select * from 流水清单"));
-    const int field = rs->fieldIndex(QString::fromUtf8(GetParam().column));
+    const int field = rs->fieldIndex(QString::fromUtf8(testCase().column));
     const QVariant before = rs->value(field);
-    EXPECT_EQ(errorCode([&] { rs->setValue(field, GetParam().value); }), GetParam().code);
-    if (GetParam().code) {
+    EXPECT_EQ(errorCode([&] { rs->setValue(field, testCase().value); }), testCase().code);
+    if (testCase().code) {
         EXPECT_EQ(rs->value(field), before);
     } else {
         rs->Update();
@@ -631,17 +643,18 @@ TEST_P(EngineRefusal, ColumnsRefuseWhatTheirTypeCannotTake)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet, EngineRefusal,
-    ::testing::Values(Refusal {"流水号", QStringLiteral("abc"), ErrCantConvertValue},
-        Refusal {"流水号", QStringLiteral(""), ErrCantConvertValue},
-        Refusal {"流水号", QStringLiteral("99999999999"), ErrCantConvertValue},
-        Refusal {"流水号", QStringLiteral(" 42 "), 0}, Refusal {"数量", QStringLiteral("abc"), ErrCantConvertValue},
-        Refusal {"数量", QStringLiteral(""), ErrCantConvertValue}, Refusal {"数量", QStringLiteral("1,234.5"), 0},
-        Refusal {"日期", QStringLiteral(""), ErrTypeMismatch},
-        Refusal {"日期", QStringLiteral("昨天"), ErrTypeMismatch},
-        Refusal {"日期", QStringLiteral("2024-3-5 8:05:00"), 0}, Refusal {"日期", QVariant(5), ErrTypeMismatch},
-        Refusal {"日期", QStringLiteral("2024年3月5日"), 0}, Refusal {"是否上账", QStringLiteral(""), ErrTypeMismatch},
-        Refusal {"是否上账", QStringLiteral("True"), 0}, Refusal {"编号", QStringLiteral("7"), ErrCantConvertValue},
-        Refusal {"单据编号", QVariant(12.5), 0}));
+    ::testing::Combine(kovra::test::BothBackends,
+        ::testing::Values(Refusal {"流水号", QStringLiteral("abc"), ErrCantConvertValue},
+            Refusal {"流水号", QStringLiteral(""), ErrCantConvertValue},
+            Refusal {"流水号", QStringLiteral("99999999999"), ErrCantConvertValue},
+            Refusal {"流水号", QStringLiteral(" 42 "), 0}, Refusal {"数量", QStringLiteral("abc"), ErrCantConvertValue},
+            Refusal {"数量", QStringLiteral(""), ErrCantConvertValue}, Refusal {"数量", QStringLiteral("1,234.5"), 0},
+            Refusal {"日期", QStringLiteral(""), ErrTypeMismatch},
+            Refusal {"日期", QStringLiteral("昨天"), ErrTypeMismatch},
+            Refusal {"日期", QStringLiteral("2024-3-5 8:05:00"), 0}, Refusal {"日期", QVariant(5), ErrTypeMismatch},
+            Refusal {"日期", QStringLiteral("2024年3月5日"), 0},
+            Refusal {"是否上账", QStringLiteral(""), ErrTypeMismatch}, Refusal {"是否上账", QStringLiteral("True"), 0},
+            Refusal {"编号", QStringLiteral("7"), ErrCantConvertValue}, Refusal {"单据编号", QVariant(12.5), 0})));
 
 // Values bound to INSERT and UPDATE statements are stored as the column's type stores them, or
 // refused as a recordset refuses them; a refused value changes no row.
@@ -652,47 +665,50 @@ struct BoundWrite {
     const char *text;
 };
 
-class EngineBoundWrite : public ::testing::TestWithParam<BoundWrite> { };
+class EngineBoundWrite : public BackendCaseTest<BoundWrite> { };
 
 TEST_P(EngineBoundWrite, InsertAndUpdateStoreByTheColumnsType)
 {
-    TestDatabase db;
-    const QString column = QString::fromUtf8(GetParam().column);
+    TestDatabase &db = database();
+    const QString column = QString::fromUtf8(testCase().column);
     const QString readBack = QStringLiteral("select %1 from 流水清单 order by 编号").arg(column);
     db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 日期, 数量) VALUES (5, 'D0', #2024-1-2#, 3)"));
     const QStringList before = db->readTexts(readBack).rows.value(0);
 
     const QString insert = QStringLiteral("INSERT INTO 流水清单 (%1, 制单人) VALUES (?, ?)").arg(column);
-    EXPECT_EQ(errorCode([&] { db->execute(insert, {GetParam().value, 1}); }), GetParam().code);
+    EXPECT_EQ(errorCode([&] { db->execute(insert, {testCase().value, 1}); }), testCase().code);
     const QString update = QStringLiteral("UPDATE 流水清单 SET %1 = ? WHERE 单据编号 = ?").arg(column);
-    EXPECT_EQ(errorCode([&] { db->execute(update, {GetParam().value, QStringLiteral("D0")}); }), GetParam().code);
+    EXPECT_EQ(errorCode([&] { db->execute(update, {testCase().value, QStringLiteral("D0")}); }), testCase().code);
 
     const QList<QStringList> rows = db->readTexts(readBack).rows;
-    if (GetParam().code) {
+    if (testCase().code) {
         EXPECT_EQ(rows, QList<QStringList> {before});
     } else {
-        const QStringList stored {QString::fromUtf8(GetParam().text)};
+        const QStringList stored {QString::fromUtf8(testCase().text)};
         EXPECT_EQ(rows, (QList<QStringList> {stored, stored}));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet, EngineBoundWrite,
-    ::testing::Values(BoundWrite {"数量", QStringLiteral("abc"), ErrCantConvertValue, ""},
-        BoundWrite {"数量", QStringLiteral(""), ErrCantConvertValue, ""},
-        BoundWrite {"数量", QVariant(1.23456), 0, "1.2346"},
-        BoundWrite {"数量", QStringLiteral(" 1,234.56789 "), 0, "1234.5679"}, BoundWrite {"数量", QVariant(), 0, ""},
-        BoundWrite {"流水号", QStringLiteral("abc"), ErrCantConvertValue, ""},
-        BoundWrite {"流水号", QStringLiteral(" 42 "), 0, "42"}, BoundWrite {"流水号", QVariant(2.5), 0, "2"},
-        BoundWrite {"日期", QStringLiteral("昨天"), ErrTypeMismatch, ""},
-        BoundWrite {"日期", QStringLiteral("2024-3-5 8:05:00"), 0, "2024-03-05 8:05:00"},
-        BoundWrite {"日期", QStringLiteral("2024年3月5日 8:05:00"), 0, "2024-03-05 8:05:00"},
-        BoundWrite {"是否上账", QStringLiteral("True"), 0, "True"},
-        BoundWrite {"是否上账", QStringLiteral("maybe"), ErrTypeMismatch, ""},
-        BoundWrite {"单据编号", QStringLiteral("007"), 0, "007"}, BoundWrite {"单据编号", QVariant(12.5), 0, "12.5"}));
+    ::testing::Combine(kovra::test::BothBackends,
+        ::testing::Values(BoundWrite {"数量", QStringLiteral("abc"), ErrCantConvertValue, ""},
+            BoundWrite {"数量", QStringLiteral(""), ErrCantConvertValue, ""},
+            BoundWrite {"数量", QVariant(1.23456), 0, "1.2346"},
+            BoundWrite {"数量", QStringLiteral(" 1,234.56789 "), 0, "1234.5679"},
+            BoundWrite {"数量", QVariant(), 0, ""},
+            BoundWrite {"流水号", QStringLiteral("abc"), ErrCantConvertValue, ""},
+            BoundWrite {"流水号", QStringLiteral(" 42 "), 0, "42"}, BoundWrite {"流水号", QVariant(2.5), 0, "2"},
+            BoundWrite {"日期", QStringLiteral("昨天"), ErrTypeMismatch, ""},
+            BoundWrite {"日期", QStringLiteral("2024-3-5 8:05:00"), 0, "2024-03-05 8:05:00"},
+            BoundWrite {"日期", QStringLiteral("2024年3月5日 8:05:00"), 0, "2024-03-05 8:05:00"},
+            BoundWrite {"是否上账", QStringLiteral("True"), 0, "True"},
+            BoundWrite {"是否上账", QStringLiteral("maybe"), ErrTypeMismatch, ""},
+            BoundWrite {"单据编号", QStringLiteral("007"), 0, "007"},
+            BoundWrite {"单据编号", QVariant(12.5), 0, "12.5"})));
 
-TEST(EngineRecordset, JoinsGroupsAndExpressionsAreNotUpdatable)
+TEST_P(EngineRecordset, JoinsGroupsAndExpressionsAreNotUpdatable)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     addLedgerRow(db.connection(), 1, false, "1");
     const char *texts[] = {
         "select 流水清单.数量 from 流水清单 LEFT JOIN 商品信息 ON 流水清单.商品编号 = 商品信息.商品编号",
@@ -712,9 +728,9 @@ TEST(EngineRecordset, JoinsGroupsAndExpressionsAreNotUpdatable)
     EXPECT_EQ(db->openRecordset(QStringLiteral("select 单价 from 流水清单"))->text(0), QStringLiteral("9.75"));
 }
 
-TEST(EngineRecordset, AConflictingChangeFromAnotherConnectionIsRefused)
+TEST_P(EngineRecordset, AConflictingChangeFromAnotherConnectionIsRefused)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     addLedgerRow(db.connection(), 1, false, "1");
     auto rs = db->openRecordset(QStringLiteral("select 数量 from 流水清单"));
     auto other = db.openAnother();
@@ -731,9 +747,12 @@ TEST(EngineRecordset, AConflictingChangeFromAnotherConnectionIsRefused)
 // ---------------------------------------------------------------------------------------------
 // Transactions and compaction
 
-TEST(EngineTransaction, RollsBackUnlessCommittedAndNests)
+class EngineTransaction : public BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(EngineTransaction);
+
+TEST_P(EngineTransaction, RollsBackUnlessCommittedAndNests)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     {
         Transaction t(db.connection());
         db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('甲')"));
@@ -754,9 +773,47 @@ TEST(EngineTransaction, RollsBackUnlessCommittedAndNests)
     EXPECT_EQ(db->transactionDepth(), 0);
 }
 
-TEST(EngineTransaction, ASecondConnectionWaitsAndSeesOnlyCommittedRows)
+// A failing statement inside a transaction is undone alone: the transaction goes on (the server
+// would otherwise refuse every later statement of it).
+TEST_P(EngineTransaction, AFailingStatementLeavesTheTransactionUsable)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
+    Transaction t(db.connection());
+    db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('甲')"));
+    EXPECT_EQ(errorCode([&] { db->execute(QStringLiteral("INSERT INTO 没有的表 (x) VALUES (1)")); }), ErrNoSuchTable);
+    EXPECT_EQ(errorCode([&] { db->openRecordset(QStringLiteral("select 没有的列 from 参数设置表")); }), ErrSyntax);
+    db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('乙')"));
+    t.commit();
+    EXPECT_EQ(db->openRecordset(QStringLiteral("select * from 参数设置表"))->RecordCount(), 2);
+}
+
+// Another counter holds a row: a write to it waits, and one that waits past the time-out is
+// reported as a lock, as on a file.
+TEST(EngineServer, ARowAnotherConnectionHoldsIsWaitedForThenReportedAsALock)
+{
+    if (kovra::test::testServerConnectionString().isEmpty())
+        GTEST_SKIP() << "no database server given (KOVRA_TEST_SERVER; tools/pg-setup.sh starts one)";
+    TestDatabase db(kovra::test::Backend::Server);
+    addLedgerRow(db.connection(), 1, false, "1");
+    auto other = db.openAnother();
+    other->beginTransaction();
+    other->execute(QStringLiteral("update 流水清单 set 数量 = 2"));
+    db->execute(QStringLiteral("SET lock_timeout = 200"));
+    EXPECT_EQ(errorCode([&] { db->execute(QStringLiteral("update 流水清单 set 数量 = 3")); }), ErrDatabaseLocked);
+
+    db->execute(QStringLiteral("SET lock_timeout = 20000"));
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->commitTransaction();
+    });
+    EXPECT_EQ(db->execute(QStringLiteral("update 流水清单 set 数量 = 数量 + 3")), 1);
+    release.join();
+    EXPECT_EQ(db->openRecordset(QStringLiteral("select 数量 from 流水清单"))->text(0), QStringLiteral("5"));
+}
+
+TEST_P(EngineTransaction, ASecondConnectionWaitsAndSeesOnlyCommittedRows)
+{
+    TestDatabase &db = database();
     auto other = db.openAnother();
     Transaction t(db.connection());
     db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('甲')"));
@@ -822,9 +879,12 @@ TEST(EngineCompaction, TheSqliteShellReadsTheFile)
 
 // A write run again with other values reuses its statement: every run stores its own values, a
 // failed run leaves the next one whole, a changed table is seen, and no lock outlasts a run.
-TEST(EngineWrites, ARepeatedWriteStoresEachRunsValuesAndHoldsNoLock)
+class EngineWrites : public BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(EngineWrites);
+
+TEST_P(EngineWrites, ARepeatedWriteStoresEachRunsValuesAndHoldsNoLock)
 {
-    TestDatabase db;
+    TestDatabase &db = database();
     const QString insert = QStringLiteral("insert into [商品信息] ([商品名称],[计量单位]) values (?,?)");
     db->execute(insert, {QStringLiteral("可乐"), QStringLiteral("听")});
     db->execute(insert, {QStringLiteral("雪碧"), QVariant()});

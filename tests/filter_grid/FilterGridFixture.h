@@ -68,9 +68,10 @@ inline const char *const ItemRows[] = {
     "INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称, 商品助记码) VALUES ('扳手', '把', '扳手', 'bs')",
 };
 
-class FilterGridTest : public ::testing::Test {
+// Base is ::testing::Test, or kovra::test::BackendTest for a test run on both backends.
+template <typename Base = ::testing::Test> class FilterGridFixture : public Base {
 protected:
-    FilterGridTest()
+    FilterGridFixture()
     {
         reloadLibStrings();
         for (const char *sql : PartnerRows)
@@ -97,8 +98,12 @@ protected:
     QString allData()
     {
         QString out;
-        for (const QString &table : column(QStringLiteral(
-                 "select name from sqlite_master where type = 'table' and name not like 'sqlite%' order by name"))) {
+        const QString tables = db.backend() == Backend::Server
+            ? QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() "
+                             "and table_type = 'BASE TABLE' order by table_name")
+            : QStringLiteral(
+                "select name from sqlite_master where type = 'table' and name not like 'sqlite%' order by name");
+        for (const QString &table : column(tables)) {
             auto rs = db->openRecordset(QStringLiteral("select * from [") + table + QStringLiteral("]"));
             out += table + u'\n';
             while (!rs->EOF()) {
@@ -112,10 +117,24 @@ protected:
     }
 
     ScopedRecordingPlatform recording;
-    TestDatabase db;
+
+private:
+    TestDatabase &makeDatabase()
+    {
+        if constexpr (std::is_base_of_v<BackendTest, Base>)
+            return this->database();
+        m_ownDatabase = std::make_unique<TestDatabase>();
+        return *m_ownDatabase;
+    }
+    std::unique_ptr<TestDatabase> m_ownDatabase;
+
+protected:
+    TestDatabase &db = makeDatabase();
     ScopedLibraryShop library {&db.connection()};
     CPublic pub;
 };
+
+using FilterGridTest = FilterGridFixture<>;
 
 // A screen that builds its own quick-filter boxes, grid, fuzzy switch and timer.
 class TestHost : public QWidget, public FilterHost {

@@ -172,7 +172,7 @@ const char *const HostileTexts[] = {
     "a and 1=2",
 };
 
-class QuickFilterSafety : public FilterGridTest {
+class QuickFilterSafety : public FilterGridFixture<BackendTest> {
 protected:
     QuickFilterSafety()
     {
@@ -199,8 +199,9 @@ protected:
     }
     std::vector<LedgerRow> rows;
 };
+KOVRA_ON_BOTH_BACKENDS(QuickFilterSafety);
 
-TEST_F(QuickFilterSafety, HostileTextsInEveryKindOfBoxListWhatTheRuleSays)
+TEST_P(QuickFilterSafety, HostileTextsInEveryKindOfBoxListWhatTheRuleSays)
 {
     const QString before = allData();
     FilterMC fmc;
@@ -254,7 +255,7 @@ TEST_F(QuickFilterSafety, HostileTextsInEveryKindOfBoxListWhatTheRuleSays)
     EXPECT_EQ(allData(), before);
 }
 
-TEST_F(QuickFilterSafety, RewritingOfRandomTextsAlwaysGivesOneSelect)
+TEST_P(QuickFilterSafety, RewritingOfRandomTextsAlwaysGivesOneSelect)
 {
     const QString before = allData();
     const long ledgerRows = long(rows.size());

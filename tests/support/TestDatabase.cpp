@@ -3,8 +3,11 @@
 #include "TestSupport.h"
 #include "shop_file/ShopDatabase.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 
+#include <optional>
 #include <stdexcept>
 
 namespace kovra::test {
@@ -31,30 +34,103 @@ QString TestDatabase::schemaSql()
     return readText(sourcePath(QStringLiteral("data/schema.sql")));
 }
 
-TestDatabase::TestDatabase()
+QString testServerConnectionString()
+{
+    return qEnvironmentVariable("KOVRA_TEST_SERVER").trimmed();
+}
+
+TestDatabase::TestDatabase(Backend backend)
+    : m_backend(backend)
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot make a temporary folder");
-    m_path = m_dir.filePath(QStringLiteral("kovraDB.mdb"));
-    createDatabase(m_path, schemaSql());
-    m_connection = openDatabase(m_path);
+    if (backend == Backend::File) {
+        m_path = m_dir.filePath(QStringLiteral("kovraDB.mdb"));
+        createDatabase(m_path, schemaSql());
+        m_connection = openDatabase(m_path);
+        return;
+    }
+    const QString server = testServerConnectionString();
+    if (server.isEmpty())
+        throw std::runtime_error("no test server given (KOVRA_TEST_SERVER)");
+    // Tests run in parallel on one server: each has a schema of its own.
+    m_schema = QStringLiteral("kovra_test_%1_%2")
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(QRandomGenerator::global()->generate64(), 0, 36);
+    openServerDatabase(server)->execute(QStringLiteral("CREATE SCHEMA ") + m_schema);
+    m_serverString = server + QStringLiteral(" options='-c search_path=") + m_schema + QLatin1Char('\'');
+    m_connection = openServerDatabase(m_serverString);
+    installServerFunctions(*m_connection);
+    runScript(schemaSql());
+    m_path = m_connection->path();
 }
 
 TestDatabase::~TestDatabase()
 {
     if (m_connection)
         m_connection->close();
+    if (m_schema.isEmpty())
+        return;
+    try {
+        openServerDatabase(testServerConnectionString())
+            ->execute(QStringLiteral("DROP SCHEMA ") + m_schema + QStringLiteral(" CASCADE"));
+    } catch (const EngineError &e) {
+        ADD_FAILURE() << "cannot drop the test schema: " << e.what();
+    }
 }
 
 std::unique_ptr<Connection> TestDatabase::openAnother() const
 {
-    return openDatabase(m_path);
+    return m_backend == Backend::File ? openDatabase(m_path) : openServerDatabase(m_serverString);
+}
+
+std::string backendName(const ::testing::TestParamInfo<Backend> &info)
+{
+    return info.param == Backend::File ? "File" : "Server";
 }
 
 void TestDatabase::runScript(const QString &script)
 {
-    for (const QString &statement : shop_file::splitStatements(script))
-        m_connection->execute(statement);
+    runStatements(shop_file::splitStatements(script));
+}
+
+void TestDatabase::runScriptFiles(const QStringList &relativeToSource)
+{
+    QStringList statements;
+    for (const QString &file : relativeToSource)
+        statements += scriptStatements(file);
+    runStatements(statements);
+}
+
+void TestDatabase::runStatements(const QStringList &statements)
+{
+    if (m_backend == Backend::File) {
+        for (const QString &statement : statements)
+            m_connection->execute(statement);
+        return;
+    }
+    // The server makes a view only over what exists; the views and saved queries of a shop name
+    // each other, so a view that names one still to come is made on a later round.
+    QStringList pending = statements;
+    for (;;) {
+        QStringList later;
+        std::optional<EngineError> missing;
+        for (const QString &statement : pending) {
+            try {
+                m_connection->execute(statement);
+            } catch (const EngineError &e) {
+                if (e.code != ErrNoSuchTable)
+                    throw;
+                later << statement;
+                missing = e;
+            }
+        }
+        if (later.isEmpty())
+            return;
+        if (later.size() == pending.size())
+            throw *missing;
+        pending = later;
+    }
 }
 
 void TestDatabase::runScriptFile(const QString &relativeToSource)

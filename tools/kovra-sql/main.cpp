@@ -1,4 +1,5 @@
-// kovra-sql DATABASE SQL [VALUE...]: runs one Jet-dialect text on a shop database, with the values
+// kovra-sql DATABASE SQL [VALUE...], or kovra-sql --server CONNINFO SQL [VALUE...] for a shop on a
+// database server: runs one Jet-dialect text on a shop database, with the values
 // bound in order to its "?" placeholders. A SELECT prints a header of name:typecode fields and one
 // line per row, tab-separated; any other statement prints the number of changed rows. A failure
 // prints the engine's code in hex and its description to stderr and exits with 1.
@@ -22,7 +23,9 @@ void printLine(std::FILE *stream, const QString &text)
 int usage()
 {
     std::fputs("usage: kovra-sql DATABASE SQL [VALUE...]\n"
-               "  runs one SQL text (Jet dialect) on the existing database file DATABASE;\n"
+               "       kovra-sql --server CONNINFO SQL [VALUE...]\n"
+               "  runs one SQL text (Jet dialect) on the existing database file DATABASE, or on the\n"
+               "  database on a PostgreSQL server that the libpq connection string CONNINFO names;\n"
                "  each VALUE is bound, as text, to the next \"?\" of SQL.\n"
                "  A SELECT prints a header line of name:typecode fields, then one line per row,\n"
                "  fields separated by tabs (tab, CR, LF and backslash in values as \\t \\r \\n \\\\);\n"
@@ -94,7 +97,10 @@ void printRows(kovra::Recordset &rs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool onServer = !args.isEmpty() && args[0] == QLatin1StringView("--server");
+    if (onServer)
+        args.removeFirst();
     if (args.size() < 2)
         return usage();
     const QString &databasePath = args[0];
@@ -104,7 +110,8 @@ int main(int argc, char **argv)
         values << args[i];
 
     try {
-        std::unique_ptr<kovra::Connection> db = kovra::openDatabase(databasePath);
+        std::unique_ptr<kovra::Connection> db
+            = onServer ? kovra::openServerDatabase(databasePath) : kovra::openDatabase(databasePath);
         if (returnsRows(sql)) {
             std::unique_ptr<kovra::Recordset> rs = db->openRecordset(sql, values);
             printRows(*rs);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The database engine as the system sees it: a connection that speaks the Jet dialect, and
-// materialised recordsets over it. The SQLite backend lives in SqliteConnection.cpp; callers only
-// know these interfaces, so another backend can be added without touching them.
+// materialised recordsets over it. The SQLite backend lives in SqliteConnection.cpp, the
+// PostgreSQL one in ServerConnection.cpp; callers only know these interfaces.
 
 // <cstdio> defines EOF as a macro, which would swallow Recordset::EOF(). Include it first so that
 // its guard keeps later includes from defining the macro again.
@@ -222,6 +222,15 @@ std::unique_ptr<Connection> openDatabase(const QString &path, int busyTimeoutMs 
 // The file is made readable and writable by its owner only (0600), before anything is written to
 // it; its journals take the same mode. On failure the half-made file is removed.
 void createDatabase(const QString &path, const QString &schemaSql);
+
+// Connects to a database on a PostgreSQL server from a libpq connection string ("host=… port=…
+// dbname=… user=…"); the same Jet texts run there, translated for the server. A server that cannot
+// be reached fails with ErrGenericFailure and the server's message.
+std::unique_ptr<Connection> openServerDatabase(const QString &connectionString);
+
+// Makes the SQL functions that translated Jet texts call (IIf, DateDiff, Year …) in the schema the
+// server connection works in; run with the schema of a new shop. Fails for a file's connection.
+void installServerFunctions(Connection &server);
 
 // The Jet dialect as SQLite reads it (see JetTranslator.h). Throws ErrSyntax on a malformed
 // date literal, an unterminated literal or text after the end of the statement.

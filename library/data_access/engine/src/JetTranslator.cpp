@@ -131,6 +131,82 @@ QString doubleQuotedContent(QStringView token)
     return s;
 }
 
+// A '…' literal as it is, a "…" one as '…'.
+void appendJetString(QString &out, QStringView token)
+{
+    if (token[0] == QLatin1Char('"'))
+        appendStringLiteral(out, doubleQuotedContent(token));
+    else
+        out += token;
+}
+
+QDateTime dateLiteral(QStringView token)
+{
+    auto date = parseJetDate(token.mid(1, token.size() - 2));
+    if (!date)
+        syntaxError(QStringLiteral("Syntax error in date in query expression '%1'.").arg(token.toString()));
+    return *date;
+}
+
+// & as ||, counting the depth of parentheses.
+void appendPunct(QString &out, QStringView text, int &depth)
+{
+    if (text == QLatin1StringView("&")) {
+        out += QLatin1StringView("||");
+        return;
+    }
+    if (text == QLatin1StringView("("))
+        ++depth;
+    else if (text == QLatin1StringView(")"))
+        --depth;
+    out += text;
+}
+
+// True and False as the -1 and 0 that booleans are stored as; nullptr for another word.
+const char *booleanLiteral(QStringView sql, const Token &t)
+{
+    if (wordIs(sql, t, QLatin1StringView("true")))
+        return "-1";
+    if (wordIs(sql, t, QLatin1StringView("false")))
+        return "0";
+    return nullptr;
+}
+
+// CREATE TABLE or ALTER TABLE.
+bool isTableDefinition(QStringView sql, const std::vector<Token> &tokens)
+{
+    const int count = int(tokens.size());
+    const int first = nextSignificant(tokens, -1);
+    if (first >= count
+        || !(wordIs(sql, tokens[first], QLatin1StringView("create"))
+            || wordIs(sql, tokens[first], QLatin1StringView("alter"))))
+        return false;
+    const int second = nextSignificant(tokens, first);
+    return second < count && wordIs(sql, tokens[second], QLatin1StringView("table"));
+}
+
+// "TOP n" right after SELECT or SELECT DISTINCT, at token i.
+bool isTop(QStringView sql, const std::vector<Token> &tokens, int i)
+{
+    const int prev = prevSignificant(tokens, i);
+    const int next = nextSignificant(tokens, i);
+    return wordIs(sql, tokens[i], QLatin1StringView("top")) && prev >= 0
+        && (wordIs(sql, tokens[prev], QLatin1StringView("select"))
+            || wordIs(sql, tokens[prev], QLatin1StringView("distinct")))
+        && next < int(tokens.size()) && tokens[next].kind == TokenKind::Number;
+}
+
+// SELECT TOP n as a LIMIT at the end of the statement.
+void appendLimit(QString &out, const QString &limit)
+{
+    if (limit.isEmpty())
+        return;
+    qsizetype end = out.size();
+    while (end > 0 && (out[end - 1].isSpace() || out[end - 1] == QLatin1Char(';')))
+        --end;
+    out.insert(end, QStringLiteral(" LIMIT ") + limit);
+}
+
 bool isAggregateName(QStringView name)
 {
     static const QLatin1StringView names[] = {
@@ -408,16 +484,9 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
     out.reserve(sql.size() + sql.size() / 8 + 16);
 
     const int count = int(tokens.size());
-    const int first = nextSignificant(tokens, -1);
     // Inside CREATE TABLE / ALTER TABLE: MEMO would get numeric affinity in SQLite and turn
     // digit-only texts into numbers; LONGTEXT is Jet's synonym with text affinity.
-    bool ddlTable = false;
-    if (first < count
-        && (wordIs(sql, tokens[first], QLatin1StringView("create"))
-            || wordIs(sql, tokens[first], QLatin1StringView("alter")))) {
-        int second = nextSignificant(tokens, first);
-        ddlTable = second < count && wordIs(sql, tokens[second], QLatin1StringView("table"));
-    }
+    const bool ddlTable = isTableDefinition(sql, tokens);
 
     QString limit; // from SELECT TOP n, appended at the end
     int depth = 0;
@@ -429,17 +498,12 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
         const QStringView text = sql.mid(t.begin, t.length);
         switch (t.kind) {
         case TokenKind::String:
-            if (text[0] == QLatin1Char('"'))
-                appendStringLiteral(out, doubleQuotedContent(text));
-            else
-                out += text;
+            appendJetString(out, text);
             break;
         case TokenKind::Date: {
-            auto date = parseJetDate(text.mid(1, text.size() - 2));
-            if (!date)
-                syntaxError(QStringLiteral("Syntax error in date in query expression '%1'.").arg(text.toString()));
+            const QDateTime date = dateLiteral(text);
             out += QLatin1Char('\'');
-            out += storedDateText(*date);
+            out += storedDateText(date);
             out += QLatin1Char('\'');
             out += DateLiteralMark;
             break;
@@ -459,37 +523,22 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             }
             break;
         case TokenKind::Punct:
-            if (text == QLatin1StringView("&"))
-                out += QLatin1StringView("||");
-            else {
-                if (text == QLatin1StringView("("))
-                    ++depth;
-                else if (text == QLatin1StringView(")"))
-                    --depth;
-                out += text;
-            }
+            appendPunct(out, text, depth);
             break;
         case TokenKind::Word: {
             const int prev = prevSignificant(tokens, i);
             const bool qualified = prev >= 0 && punctIs(sql, tokens[prev], '.');
             const int next = nextSignificant(tokens, i);
             const bool called = next < count && punctIs(sql, tokens[next], '(');
-            if (!qualified && !called && wordIs(sql, t, QLatin1StringView("true"))) {
-                out += QLatin1StringView("-1");
-            } else if (!qualified && !called && wordIs(sql, t, QLatin1StringView("false"))) {
-                out += QLatin1Char('0');
+            if (const char *boolean = !qualified && !called ? booleanLiteral(sql, t) : nullptr) {
+                out += QLatin1StringView(boolean);
             } else if (!qualified && wordIs(sql, t, QLatin1StringView("mod"))) {
                 out += QLatin1Char('%');
             } else if (ddlTable && wordIs(sql, t, QLatin1StringView("memo"))) {
                 out += QLatin1StringView("LONGTEXT");
-            } else if (depth == 0 && wordIs(sql, t, QLatin1StringView("top")) && prev >= 0
-                && (wordIs(sql, tokens[prev], QLatin1StringView("select"))
-                    || wordIs(sql, tokens[prev], QLatin1StringView("distinct")))
-                && next < count && tokens[next].kind == TokenKind::Number) {
+            } else if (depth == 0 && isTop(sql, tokens, i)) {
                 limit = sql.mid(tokens[next].begin, tokens[next].length).toString();
-                skipUntil = next;
-                if (next + 1 < count && tokens[next + 1].kind == TokenKind::Space)
-                    skipUntil = next + 1;
+                skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
             } else if (called && !qualified) {
                 auto it = functionNames().constFind(text.toString().toLower());
                 out += it == functionNames().constEnd() ? text : QStringView(*it);
@@ -503,13 +552,260 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             break;
         }
     }
-    if (!limit.isEmpty()) {
-        qsizetype end = out.size();
-        while (end > 0 && (out[end - 1].isSpace() || out[end - 1] == QLatin1Char(';')))
-            --end;
-        out.insert(end, QStringLiteral(" LIMIT ") + limit);
-    }
+    appendLimit(out, limit);
     return substituteAliases(out);
+}
+
+namespace {
+
+// Jet functions as the server's SQL functions (installServerFunctions) or its own equivalents.
+const QHash<QString, QString> &serverFunctionNames()
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("sum"), QStringLiteral("kovra_sum")},
+        {QStringLiteral("avg"), QStringLiteral("kovra_avg")},
+        {QStringLiteral("datediff"), QStringLiteral("kovra_datediff")},
+        {QStringLiteral("dateadd"), QStringLiteral("kovra_dateadd")},
+        {QStringLiteral("now"), QStringLiteral("kovra_now")},
+        {QStringLiteral("date"), QStringLiteral("kovra_date")},
+        {QStringLiteral("year"), QStringLiteral("kovra_year")},
+        {QStringLiteral("month"), QStringLiteral("kovra_month")},
+        {QStringLiteral("day"), QStringLiteral("kovra_day")},
+        {QStringLiteral("iif"), QStringLiteral("kovra_iif")},
+        {QStringLiteral("nz"), QStringLiteral("coalesce")},
+        {QStringLiteral("mid"), QStringLiteral("substr")},
+        {QStringLiteral("len"), QStringLiteral("length")},
+        {QStringLiteral("ucase"), QStringLiteral("upper")},
+        {QStringLiteral("lcase"), QStringLiteral("lower")},
+        {QStringLiteral("instr"), QStringLiteral("strpos")},
+        {QStringLiteral("int"), QStringLiteral("floor")},
+        {QStringLiteral("fix"), QStringLiteral("trunc")},
+        {QStringLiteral("clng"), QStringLiteral("kovra_clng")},
+        {QStringLiteral("cint"), QStringLiteral("kovra_clng")},
+        {QStringLiteral("cdbl"), QStringLiteral("kovra_cdbl")},
+        {QStringLiteral("ccur"), QStringLiteral("kovra_ccur")},
+        {QStringLiteral("cstr"), QStringLiteral("kovra_cstr")},
+        {QStringLiteral("sgn"), QStringLiteral("sign")},
+        {QStringLiteral("sqr"), QStringLiteral("sqrt")},
+    };
+    return names;
+}
+
+// Jet's column types in CREATE/ALTER TABLE as the server's: booleans as smallint so that Jet's -1
+// survives, currency as an exact numeric.
+const QHash<QString, QString> &serverColumnTypes()
+{
+    static const QHash<QString, QString> types = {
+        {QStringLiteral("long"), QStringLiteral("integer")},
+        {QStringLiteral("counter"), QStringLiteral("integer GENERATED BY DEFAULT AS IDENTITY")},
+        {QStringLiteral("autoincrement"), QStringLiteral("GENERATED BY DEFAULT AS IDENTITY")},
+        {QStringLiteral("yesno"), QStringLiteral("smallint")},
+        {QStringLiteral("bit"), QStringLiteral("smallint")},
+        {QStringLiteral("currency"), QStringLiteral("numeric(19,4)")},
+        {QStringLiteral("money"), QStringLiteral("numeric(19,4)")},
+        {QStringLiteral("double"), QStringLiteral("double precision")},
+        {QStringLiteral("datetime"), QStringLiteral("timestamp(0)")},
+        // TEXT and MEMO apart, so that a column tells which it is.
+        {QStringLiteral("text"), QStringLiteral("varchar")},
+        {QStringLiteral("memo"), QStringLiteral("text")},
+        {QStringLiteral("longtext"), QStringLiteral("text")},
+    };
+    return types;
+}
+
+bool isAscii(QStringView s)
+{
+    for (QChar c : s)
+        if (c.unicode() > 0x7f)
+            return false;
+    return true;
+}
+
+// A name as the server folds it: Jet's names are case-insensitive, the server's quoted ones are
+// not, so ASCII letters go to lower case as the server does with unquoted names.
+void appendServerName(QString &out, QStringView name)
+{
+    out += QLatin1Char('"');
+    for (QChar c : name) {
+        if (c == QLatin1Char('"'))
+            out += QLatin1Char('"');
+        out += c.unicode() < 0x80 ? c.toLower() : c;
+    }
+    out += QLatin1Char('"');
+}
+
+struct LikePattern {
+    int firstOperandEnd = 0; // last token of the pattern's first operand
+    int end = 0; // last token of the pattern
+    bool escaped = false; // an ESCAPE clause follows
+};
+
+// The pattern of a LIKE, from its first token: an expression that ends at the next AND, OR, clause
+// word, closing parenthesis or comma of its own depth.
+LikePattern likePattern(QStringView sql, const std::vector<Token> &tokens, int first)
+{
+    const int count = int(tokens.size());
+    LikePattern p;
+    auto closing = [&](int from) {
+        for (int k = from, open = 0; k < count; ++k) {
+            open += punctIs(sql, tokens[k], '(') ? 1 : punctIs(sql, tokens[k], ')') ? -1 : 0;
+            if (open == 0)
+                return k;
+        }
+        return count - 1;
+    };
+    p.firstOperandEnd = punctIs(sql, tokens[first], '(') ? closing(first) : first;
+    p.end = p.firstOperandEnd;
+    static const QLatin1StringView stops[] = {QLatin1StringView("and"), QLatin1StringView("or"),
+        QLatin1StringView("escape"), QLatin1StringView("then"), QLatin1StringView("else"), QLatin1StringView("when"),
+        QLatin1StringView("end"), QLatin1StringView("as"), QLatin1StringView("from"), QLatin1StringView("not"),
+        QLatin1StringView("is"), QLatin1StringView("between"), QLatin1StringView("in")};
+    for (int k = nextSignificant(tokens, p.end); k < count; k = nextSignificant(tokens, p.end)) {
+        const Token &t = tokens[k];
+        if (punctIs(sql, t, ')') || punctIs(sql, t, ',') || punctIs(sql, t, ';') || isClauseEnd(sql, t))
+            break;
+        bool stop = false;
+        for (auto word : stops)
+            stop = stop || wordIs(sql, t, word);
+        if (stop) {
+            p.escaped = wordIs(sql, t, QLatin1StringView("escape"));
+            break;
+        }
+        p.end = punctIs(sql, t, '(') ? closing(k) : k;
+    }
+    return p;
+}
+
+// Asc and Desc are names to Jet where they do not follow an ordering ("Where Asc = -20319"); the
+// server reserves them, so there they are quoted.
+bool namesAColumn(QStringView sql, const std::vector<Token> &tokens, int i, const QString &lower)
+{
+    if (lower != QLatin1StringView("asc") && lower != QLatin1StringView("desc"))
+        return false;
+    const int prev = prevSignificant(tokens, i);
+    const int next = nextSignificant(tokens, i);
+    if (prev >= 0
+        && (punctIs(sql, tokens[prev], '.') || punctIs(sql, tokens[prev], '(')
+            || wordIs(sql, tokens[prev], QLatin1StringView("select"))
+            || wordIs(sql, tokens[prev], QLatin1StringView("where"))
+            || wordIs(sql, tokens[prev], QLatin1StringView("and")) || wordIs(sql, tokens[prev], QLatin1StringView("or"))
+            || wordIs(sql, tokens[prev], QLatin1StringView("not"))))
+        return true;
+    if (next < int(tokens.size()) && tokens[next].kind == TokenKind::Punct) {
+        const QChar c = sql[tokens[next].begin];
+        return c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('+')
+            || c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('/');
+    }
+    return false;
+}
+
+} // namespace
+
+QString serverIdentifier(QStringView name)
+{
+    QString out;
+    appendServerName(out, name);
+    return out;
+}
+
+QString translateForServer(QStringView jetSql)
+{
+    // Jet's alias rule first, on the Jet text: its output is Jet again.
+    const QString aliased = substituteAliases(jetSql.toString());
+    const QStringView sql = aliased;
+    const std::vector<Token> tokens = tokenize(sql);
+    QString out;
+    out.reserve(sql.size() + sql.size() / 4 + 16);
+    const int count = int(tokens.size());
+    const bool ddlTable = isTableDefinition(sql, tokens);
+    QString limit;
+    int depth = 0;
+    int skipUntil = -1;
+    int parameter = 0;
+    QHash<int, QString> suffixes; // text to write after a token
+    for (int i = 0; i < count; ++i) {
+        if (i <= skipUntil)
+            continue;
+        const Token &t = tokens[i];
+        const QStringView text = sql.mid(t.begin, t.length);
+        switch (t.kind) {
+        case TokenKind::String:
+            appendJetString(out, text);
+            break;
+        case TokenKind::Date: {
+            const QDateTime date = dateLiteral(text);
+            out += QStringLiteral("timestamp '");
+            out += storedDateText(date);
+            out += QLatin1Char('\'');
+            break;
+        }
+        case TokenKind::Bracket: {
+            const QStringView inner = text.mid(1, text.size() - 2);
+            const auto parts = inner.split(QLatin1Char('.'));
+            for (qsizetype p = 0; p < parts.size(); ++p) {
+                if (p)
+                    out += QLatin1Char('.');
+                appendServerName(out, parts[p]);
+            }
+            break;
+        }
+        case TokenKind::Number:
+            out += text;
+            // A literal with a fraction is a Double in Jet; the server would take it as numeric.
+            if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
+                out += QLatin1StringView("::float8");
+            break;
+        case TokenKind::Param:
+            out += QLatin1Char('$');
+            out += QString::number(++parameter);
+            break;
+        case TokenKind::Punct:
+            appendPunct(out, text, depth);
+            break;
+        case TokenKind::Word: {
+            const int prev = prevSignificant(tokens, i);
+            const bool qualified = prev >= 0 && punctIs(sql, tokens[prev], '.');
+            const int next = nextSignificant(tokens, i);
+            const bool called = next < count && punctIs(sql, tokens[next], '(');
+            const QString lower = text.toString().toLower();
+            if (const char *boolean = !qualified && !called ? booleanLiteral(sql, t) : nullptr) {
+                out += QLatin1StringView(boolean);
+            } else if (!qualified && lower == QLatin1StringView("mod")) {
+                out += QLatin1Char('%');
+            } else if (ddlTable && lower == QLatin1StringView("nocase")) {
+                out += ServerNoCaseCollation;
+            } else if (!qualified && lower == QLatin1StringView("like") && next < count) {
+                // Without regard to case for every cased letter, as on a file: the pattern's first
+                // operand carries a deterministic collation, which the comparison then takes. Jet's
+                // LIKE has no escape character unless one is named; the server's is the backslash.
+                out += QLatin1StringView("ILIKE");
+                const LikePattern pattern = likePattern(sql, tokens, next);
+                suffixes[pattern.firstOperandEnd] += QLatin1StringView(" COLLATE \"und-x-icu\"");
+                if (!pattern.escaped)
+                    suffixes[pattern.end] += QLatin1StringView(" ESCAPE ''");
+            } else if (ddlTable && !qualified && serverColumnTypes().contains(lower)) {
+                out += serverColumnTypes().value(lower);
+            } else if (depth == 0 && isTop(sql, tokens, i)) {
+                limit = sql.mid(tokens[next].begin, tokens[next].length).toString();
+                skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
+            } else if (called && !qualified && serverFunctionNames().contains(lower)) {
+                out += serverFunctionNames().value(lower);
+            } else if (!isAscii(text) || namesAColumn(sql, tokens, i, lower)) {
+                appendServerName(out, text);
+            } else {
+                out += text;
+            }
+            break;
+        }
+        default:
+            out += text;
+            break;
+        }
+        if (auto suffix = suffixes.constFind(i); suffix != suffixes.constEnd())
+            out += *suffix;
+    }
+    appendLimit(out, limit);
+    return out;
 }
 
 SelectShape analyzeSelect(QStringView sql, const std::vector<Token> &tokens)

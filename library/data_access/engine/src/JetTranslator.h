@@ -54,6 +54,16 @@ enum class RightJoins {
 
 QString translate(QStringView jetSql, RightJoins rightJoins = RightJoins::TurnAround);
 
+// The Jet dialect as the PostgreSQL server reads it: dates as timestamp literals, names quoted
+// (ASCII letters folded to lower case, as the server folds unquoted names), ? as $1, $2 …, Jet's
+// column types in CREATE/ALTER TABLE as the server's, Jet functions as installServerFunctions makes
+// them. RIGHT JOIN stays: the server runs it as written.
+QString translateForServer(QStringView jetSql);
+// The server's collation of Jet's texts: without regard to case (installServerFunctions makes it).
+inline constexpr QLatin1StringView ServerNoCaseCollation("kovra_nocase");
+// A name quoted as translateForServer quotes it.
+QString serverIdentifier(QStringView name);
+
 // Whether the text holds "RIGHT [OUTER] JOIN" outside literals.
 bool hasRightJoin(QStringView sql, const std::vector<Token> &tokens);
 // Every "X RIGHT JOIN Y ON c" as "Y LEFT JOIN X ON c", X in parentheses when it is itself a join

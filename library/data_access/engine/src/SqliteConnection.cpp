@@ -34,14 +34,6 @@ bool startsWithWord(QStringView sql, QLatin1StringView word)
 
 } // namespace
 
-int SourceInfo::indexOf(const QString &column) const
-{
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i].compare(column, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 Statement &Statement::operator=(Statement &&o) noexcept
 {
     if (this != &o) {
@@ -55,13 +47,6 @@ Statement &Statement::operator=(Statement &&o) noexcept
 Statement::~Statement()
 {
     sqlite3_finalize(m_stmt);
-}
-
-QString quoteIdentifier(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 EngineError errorFromSqlite(sqlite3 *db, int rc)
@@ -100,6 +85,7 @@ Database::~Database()
 
 void Database::close()
 {
+    m_rowStatements.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -260,6 +246,110 @@ std::shared_ptr<SourceInfo> Database::source(const QString &name)
     return info;
 }
 
+sqlite3_stmt *Database::rowStatement(const QString &sql)
+{
+    auto it = m_rowStatements.constFind(sql);
+    if (it == m_rowStatements.constEnd()) {
+        if (m_rowStatements.size() >= MaxCachedTexts)
+            m_rowStatements.clear();
+        it = m_rowStatements.insert(sql, std::make_shared<Statement>(prepare(sql)));
+    }
+    sqlite3_stmt *stmt = (*it)->get();
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return stmt;
+}
+
+void Database::deleteRow(const QString &table, const QVariant &key)
+{
+    requireOpen();
+    Statement stmt = prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdentifier(table)));
+    sqlite3_bind_int64(stmt.get(), 1, key.toLongLong());
+    int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    if (sqlite3_changes(m_db) != 1)
+        throw EngineError(ErrRowChanged, rowChangedText());
+}
+
+QVariant Database::insertRow(const QString &table, const QStringList &columns, const std::vector<QVariant> &values)
+{
+    requireOpen();
+    QStringList quoted, marks;
+    for (const QString &column : columns) {
+        quoted << quoteIdentifier(column);
+        marks << QStringLiteral("?%1").arg(quoted.size());
+    }
+    const QString sql = columns.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(quoteIdentifier(table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    sqlite3_stmt *stmt = rowStatement(sql);
+    for (size_t k = 0; k < values.size(); ++k)
+        bindStored(stmt, int(k) + 1, values[k]);
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return QVariant(qint64(sqlite3_last_insert_rowid(m_db)));
+}
+
+std::optional<std::vector<QVariant>> Database::readRow(
+    const QString &table, const QVariant &key, const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted << quoteIdentifier(column);
+    sqlite3_stmt *stmt = rowStatement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                          .arg(quoted.join(QStringLiteral(", ")), quoteIdentifier(table)));
+    // Reset however the read ends, so that the kept statement holds no lock.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> resetAtEnd(stmt, sqlite3_reset);
+    sqlite3_bind_int64(stmt, 1, key.toLongLong());
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE)
+        return std::nullopt;
+    if (rc != SQLITE_ROW)
+        fail(rc);
+    std::vector<QVariant> row;
+    for (int k = 0; k < columns.size(); ++k)
+        row.push_back(readColumn(stmt, k));
+    return row;
+}
+
+QVariant Database::updateRow(const QString &table, const QVariant &key, const QStringList &columns,
+    const std::vector<QVariant> &old, const std::vector<QVariant> &values)
+{
+    requireOpen();
+    const bool ownTransaction = transactionDepth == 0;
+    if (ownTransaction)
+        exec("BEGIN IMMEDIATE");
+    try {
+        // Optimistic locking: the columns being written must still hold what was read.
+        const auto now = readRow(table, key, columns);
+        if (!now || *now != old)
+            throw EngineError(ErrRowChanged, rowChangedText());
+        QStringList sets;
+        for (const QString &column : columns)
+            sets << QStringLiteral("%1 = ?%2").arg(quoteIdentifier(column)).arg(sets.size() + 1);
+        Statement stmt = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                     .arg(quoteIdentifier(table), sets.join(QStringLiteral(", ")))
+                                     .arg(columns.size() + 1));
+        for (size_t k = 0; k < values.size(); ++k)
+            bindStored(stmt.get(), int(k) + 1, values[k]);
+        sqlite3_bind_int64(stmt.get(), int(values.size()) + 1, key.toLongLong());
+        int rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_DONE)
+            fail(rc);
+        if (ownTransaction)
+            exec("COMMIT");
+    } catch (...) {
+        if (ownTransaction)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return key;
+}
+
 namespace {
 
 class SqliteConnection final : public Connection {
@@ -301,8 +391,7 @@ private:
         const QString &jetSql, const QVariantList &params, QStringList &names, std::vector<TypeGuess> &guesses);
     // Types SQLite does not declare, worked out from the text.
     void completeTypes(const PreparedText &text, std::vector<TypeGuess> &guesses);
-    // Values written straight into columns, in the stored form of each column's type.
-    QVariantList storedForColumns(const PreparedText &text, const QVariantList &params);
+    QVariantList storedForWrite(const PreparedText &text, const QVariantList &params);
     static int progressHandler(void *self);
 
     std::shared_ptr<Database> m_db;
@@ -397,15 +486,7 @@ public:
     }
 
 private:
-    size_t check(int index) const
-    {
-        if (index < 0 || size_t(index) >= m_types.size())
-            throw EngineError(ErrItemNotFound,
-                QStringLiteral("Item cannot be found in the collection corresponding to "
-                               "the requested name or ordinal. (%1)")
-                    .arg(index));
-        return size_t(index);
-    }
+    size_t check(int index) const { return checkedFieldIndex(index, m_types.size()); }
     sqlite3_stmt *m_stmt;
     const std::vector<TypeGuess> &m_types;
     std::vector<int> m_classes;
@@ -534,7 +615,7 @@ std::unique_ptr<Recordset> SqliteConnection::openRecordset(const QString &jetSql
         int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) {
             if (updatable)
-                data.rowids.push_back(sqlite3_column_int64(s, 0));
+                data.keys.emplace_back(sqlite3_column_int64(s, 0));
             for (int c = 0; c < cols; ++c)
                 data.cells.push_back(readColumn(s, c + offset));
             ++data.rows;
@@ -567,37 +648,10 @@ std::unique_ptr<Recordset> SqliteConnection::openRecordset(const QString &jetSql
     return makeRecordset(m_db, std::move(data));
 }
 
-QVariantList SqliteConnection::storedForColumns(const PreparedText &text, const QVariantList &params)
+QVariantList SqliteConnection::storedForWrite(const PreparedText &text, const QVariantList &params)
 {
     m_db->checkSchema();
-    const std::shared_ptr<SourceInfo> table = m_db->source(text.write.table);
-    if (!table->isTable)
-        return params;
-    QVariantList values = params;
-    const qsizetype count = std::min(params.size(), qsizetype(text.write.parameters.size()));
-    // A write of many rows names the same few columns again and again: each is looked up once.
-    QHash<QString, int> columns;
-    std::vector<std::optional<TypeGuess>> types(size_t(table->declared.size()));
-    for (qsizetype i = 0; i < count; ++i) {
-        const jet::ParameterTarget &target = text.write.parameters[size_t(i)];
-        int column = target.position;
-        if (!target.column.isEmpty()) {
-            auto known = columns.constFind(target.column);
-            if (known == columns.constEnd())
-                known = columns.insert(target.column, table->indexOf(target.column));
-            column = *known;
-        }
-        if (column < 0 || column >= table->declared.size())
-            continue;
-        std::optional<TypeGuess> &typeOfColumn = types[size_t(column)];
-        if (!typeOfColumn)
-            typeOfColumn = fieldTypeOfDeclared(table->declared[column]);
-        const TypeGuess type = *typeOfColumn;
-        // Text columns take any value as SQLite stores it.
-        if (type && *type != adVarWChar && *type != adLongVarWChar)
-            values[i] = toStorage(*type, params[i]);
-    }
-    return values;
+    return storedForColumns(*m_db->source(text.write.table), text.write, params);
 }
 
 qint64 SqliteConnection::execute(const QString &jetSql, const QVariantList &params)
@@ -620,7 +674,7 @@ qint64 SqliteConnection::execute(const QString &jetSql, const QVariantList &para
     // Reset however the step ends, so that a kept statement holds no lock between writes.
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> resetAtEnd(stmt, sqlite3_reset);
     m_db->bindParameters(
-        stmt, params.isEmpty() || text->write.table.isEmpty() ? params : storedForColumns(*text, params));
+        stmt, params.isEmpty() || text->write.table.isEmpty() ? params : storedForWrite(*text, params));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
     if (rc != SQLITE_DONE)

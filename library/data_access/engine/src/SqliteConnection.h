@@ -3,6 +3,7 @@
 // Internals of the SQLite backend shared by the connection, its recordsets and the column typer.
 
 #include "Engine.h"
+#include "EngineBackend.h"
 #include "JetTranslator.h"
 
 #include <QHash>
@@ -15,24 +16,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace kovra::engine {
-
-using TypeGuess = std::optional<FieldType>;
-
-// What the engine knows of a table or view, read from the schema.
-struct SourceInfo {
-    bool exists = false;
-    bool isTable = false;
-    bool isView = false;
-    QStringList names;
-    QStringList declared;
-    std::vector<bool> autoNumber;
-    // Types of a view's columns that SQLite cannot tell (expression columns), worked out from
-    // the view's text once.
-    bool viewTyped = false;
-    std::vector<TypeGuess> viewTypes;
-
-    int indexOf(const QString &column) const;
-};
 
 struct PreparedText {
     QString sql; // translated
@@ -65,10 +48,10 @@ private:
 };
 
 // The open database file, shared by the connection and the recordsets opened on it.
-class Database {
+class Database final : public RowStore {
 public:
     Database(sqlite3 *db, QString path);
-    ~Database();
+    ~Database() override;
 
     sqlite3 *handle() const { return m_db; }
     bool isOpen() const { return m_db != nullptr; }
@@ -91,10 +74,19 @@ public:
     {
         m_sources.clear();
         m_texts.clear();
+        m_rowStatements.clear();
     }
     std::shared_ptr<SourceInfo> source(const QString &name);
 
     int transactionDepth = 0;
+
+    void requireStoreOpen() const override { requireOpen(); }
+    void deleteRow(const QString &table, const QVariant &key) override;
+    QVariant insertRow(const QString &table, const QStringList &columns, const std::vector<QVariant> &values) override;
+    QVariant updateRow(const QString &table, const QVariant &key, const QStringList &columns,
+        const std::vector<QVariant> &old, const std::vector<QVariant> &values) override;
+    std::optional<std::vector<QVariant>> readRow(
+        const QString &table, const QVariant &key, const QStringList &columns) override;
 
 private:
     sqlite3 *m_db = nullptr;
@@ -102,6 +94,10 @@ private:
     int m_schemaVersion = -1;
     QHash<QString, std::shared_ptr<SourceInfo>> m_sources;
     QHash<QString, std::shared_ptr<const PreparedText>> m_texts;
+    // The row store's statements: the rows of one save write the same columns, so each is
+    // prepared once. Reset, with its values cleared, when it is handed out.
+    sqlite3_stmt *rowStatement(const QString &sql);
+    QHash<QString, std::shared_ptr<Statement>> m_rowStatements;
 };
 
 EngineError errorFromSqlite(sqlite3 *db, int rc);
@@ -122,21 +118,5 @@ TypeGuess expressionType(Database &db, QStringView sql, const std::vector<jet::T
 // the text itself when it has none.
 QString exactCurrencyArithmetic(Database &db, const QString &sql, const std::vector<jet::Token> &tokens,
     const jet::SelectShape &shape, const jet::WriteShape &write);
-
-QString quoteIdentifier(const QString &name);
-
-struct RecordsetData {
-    QStringList names;
-    std::vector<FieldType> types;
-    std::vector<QVariant> cells; // stored values, row by row
-    long rows = 0;
-    bool updatable = false;
-    QString table;
-    std::vector<qint64> rowids;
-    QStringList originColumns; // empty for a field that is not a column of the table
-    std::vector<bool> autoNumber;
-};
-
-std::unique_ptr<Recordset> makeRecordset(std::shared_ptr<Database> db, RecordsetData data);
 
 } // namespace kovra::engine

@@ -1,8 +1,8 @@
-#include "SqliteConnection.h"
+#include "EngineBackend.h"
 
 #include "EngineValues.h"
 
-#include <sqlite3.h>
+#include <QHash>
 
 namespace kovra::engine {
 
@@ -15,17 +15,10 @@ const QString &noCurrentRecord()
     return text;
 }
 
-const QString &rowChanged()
-{
-    static const QString text = QStringLiteral("Row cannot be located for updating. Some values may have been "
-                                               "changed since it was last read.");
-    return text;
-}
-
-class SqliteRecordset final : public Recordset {
+class MaterialisedRecordset final : public Recordset {
 public:
-    SqliteRecordset(std::shared_ptr<Database> db, RecordsetData data)
-        : m_db(std::move(db))
+    MaterialisedRecordset(std::shared_ptr<RowStore> store, RecordsetData data)
+        : m_db(std::move(store))
         , m_data(std::move(data))
         , m_cols(int(m_data.names.size()))
     {
@@ -147,15 +140,8 @@ public:
         if (m_mode != Mode::None)
             CancelUpdate();
         requireCurrent();
-        m_db->requireOpen();
-        Statement stmt
-            = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdentifier(m_data.table)));
-        sqlite3_bind_int64(stmt.get(), 1, m_data.rowids[size_t(m_pos)]);
-        int rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_DONE)
-            m_db->fail(rc);
-        if (sqlite3_changes(m_db->handle()) != 1)
-            throw EngineError(ErrRowChanged, rowChanged());
+        m_db->requireStoreOpen();
+        m_db->deleteRow(m_data.table, m_data.keys[size_t(m_pos)]);
         m_deleted[size_t(m_pos)] = true;
         --m_live;
     }
@@ -167,8 +153,6 @@ public:
         m_data.cells.clear();
         m_data.cells.shrink_to_fit();
         m_edit.clear();
-        m_insert = Statement();
-        m_readBack = Statement();
     }
     bool isOpen() const override { return m_open; }
 
@@ -217,11 +201,11 @@ private:
     {
         if (!m_stale[size_t(pos)])
             return;
-        auto *self = const_cast<SqliteRecordset *>(this);
+        auto *self = const_cast<MaterialisedRecordset *>(this);
         self->m_stale[size_t(pos)] = false;
         const auto begin = self->m_data.cells.begin() + ptrdiff_t(pos) * m_cols;
         std::vector<QVariant> row(begin, begin + m_cols);
-        self->refreshRow(m_data.rowids[size_t(pos)], row);
+        self->refreshRow(m_data.keys[size_t(pos)], row);
         std::copy(row.begin(), row.end(), begin);
     }
     void skipDeleted()
@@ -236,68 +220,35 @@ private:
     }
 
     // The row as the table holds it now, for the fields that are its columns.
-    void refreshRow(qint64 rowid, std::vector<QVariant> &row)
+    void refreshRow(const QVariant &key, std::vector<QVariant> &row)
     {
         std::vector<int> fields;
         QStringList columns;
         for (int c = 0; c < m_cols; ++c)
             if (!m_data.originColumns[c].isEmpty()) {
-                columns << quoteIdentifier(m_data.originColumns[c]);
+                columns << m_data.originColumns[c];
                 fields.push_back(c);
             }
         if (columns.isEmpty())
             return;
-        if (!m_readBack.get())
-            m_readBack = m_db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                           .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(m_data.table)));
-        sqlite3_stmt *stmt = m_readBack.get();
-        sqlite3_reset(stmt);
-        sqlite3_bind_int64(stmt, 1, rowid);
-        int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
+        if (auto now = m_db->readRow(m_data.table, key, columns))
             for (size_t k = 0; k < fields.size(); ++k)
-                row[size_t(fields[k])] = readColumn(stmt, int(k));
-        } else if (rc != SQLITE_DONE) {
-            sqlite3_reset(stmt);
-            m_db->fail(rc);
-        }
-        sqlite3_reset(stmt);
+                row[size_t(fields[k])] = (*now)[k];
     }
 
     void insertRow()
     {
-        m_db->requireOpen();
-        std::vector<int> fields;
+        m_db->requireStoreOpen();
+        QStringList columns;
+        std::vector<QVariant> values;
         for (int c = 0; c < m_cols; ++c)
-            if (m_changed[size_t(c)])
-                fields.push_back(c);
-        // The rows of one save write the same columns: their INSERT is prepared once.
-        if (!m_insert.get() || m_insertColumns != m_changed) {
-            QStringList columns, marks;
-            for (int c : fields) {
-                columns << quoteIdentifier(m_data.originColumns[c]);
-                marks << QStringLiteral("?%1").arg(columns.size());
+            if (m_changed[size_t(c)]) {
+                columns << m_data.originColumns[c];
+                values.push_back(m_edit[size_t(c)]);
             }
-            const QString sql = columns.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_data.table))
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteIdentifier(m_data.table), columns.join(QStringLiteral(", ")),
-                          marks.join(QStringLiteral(", ")));
-            m_insert = m_db->prepare(sql);
-            m_insertColumns = m_changed;
-        }
-        sqlite3_stmt *stmt = m_insert.get();
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        for (size_t k = 0; k < fields.size(); ++k)
-            bindStored(stmt, int(k) + 1, m_edit[size_t(fields[k])]);
-        int rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        if (rc != SQLITE_DONE)
-            m_db->fail(rc);
-        const qint64 rowid = sqlite3_last_insert_rowid(m_db->handle());
+        const QVariant key = m_db->insertRow(m_data.table, columns, values);
         m_data.cells.insert(m_data.cells.end(), m_edit.begin(), m_edit.end());
-        m_data.rowids.push_back(rowid);
+        m_data.keys.push_back(key);
         m_deleted.push_back(false);
         m_stale.push_back(true);
         m_pos = m_data.rows;
@@ -310,75 +261,37 @@ private:
 
     void updateRow()
     {
-        m_db->requireOpen();
+        m_db->requireStoreOpen();
         requireCurrent();
-        std::vector<int> fields;
+        freshen(m_pos);
+        QStringList columns;
+        std::vector<QVariant> old, values;
+        const size_t base = size_t(m_pos) * size_t(m_cols);
         for (int c = 0; c < m_cols; ++c)
-            if (m_changed[size_t(c)])
-                fields.push_back(c);
-        if (fields.empty()) {
+            if (m_changed[size_t(c)]) {
+                columns << m_data.originColumns[c];
+                old.push_back(m_data.cells[base + size_t(c)]);
+                values.push_back(m_edit[size_t(c)]);
+            }
+        if (columns.isEmpty()) {
             CancelUpdate();
             return;
         }
-        const qint64 rowid = m_data.rowids[size_t(m_pos)];
-        const size_t base = size_t(m_pos) * size_t(m_cols);
-        freshen(m_pos);
-        const bool ownTransaction = m_db->transactionDepth == 0;
-        if (ownTransaction)
-            m_db->exec("BEGIN IMMEDIATE");
-        try {
-            QStringList columns, sets;
-            for (int c : fields) {
-                columns << quoteIdentifier(m_data.originColumns[c]);
-                sets << QStringLiteral("%1 = ?%2").arg(columns.back()).arg(sets.size() + 1);
-            }
-            // Optimistic locking: the columns being written must still hold what was read.
-            {
-                Statement check
-                    = m_db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                        .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(m_data.table)));
-                sqlite3_bind_int64(check.get(), 1, rowid);
-                int rc = sqlite3_step(check.get());
-                if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                    m_db->fail(rc);
-                bool same = rc == SQLITE_ROW;
-                for (size_t k = 0; same && k < fields.size(); ++k)
-                    same = readColumn(check.get(), int(k)) == m_data.cells[base + size_t(fields[k])];
-                if (!same)
-                    throw EngineError(ErrRowChanged, rowChanged());
-            }
-            Statement stmt = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                               .arg(quoteIdentifier(m_data.table), sets.join(QStringLiteral(", ")))
-                                               .arg(fields.size() + 1));
-            for (size_t k = 0; k < fields.size(); ++k)
-                bindStored(stmt.get(), int(k) + 1, m_edit[size_t(fields[k])]);
-            sqlite3_bind_int64(stmt.get(), int(fields.size()) + 1, rowid);
-            int rc = sqlite3_step(stmt.get());
-            if (rc != SQLITE_DONE)
-                m_db->fail(rc);
-            if (ownTransaction)
-                m_db->exec("COMMIT");
-        } catch (...) {
-            if (ownTransaction)
-                sqlite3_exec(m_db->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        QVariant &key = m_data.keys[size_t(m_pos)];
+        key = m_db->updateRow(m_data.table, key, columns, old, values);
         std::vector<QVariant> row = m_edit;
-        refreshRow(rowid, row);
+        refreshRow(key, row);
         std::copy(row.begin(), row.end(), m_data.cells.begin() + ptrdiff_t(base));
         m_mode = Mode::None;
         m_edit.clear();
         m_changed.clear();
     }
 
-    std::shared_ptr<Database> m_db;
+    std::shared_ptr<RowStore> m_db;
     RecordsetData m_data;
     int m_cols;
     std::vector<bool> m_deleted;
     std::vector<bool> m_stale; // inserted here, not yet read back
-    Statement m_insert;
-    std::vector<bool> m_insertColumns; // the columns m_insert writes
-    Statement m_readBack;
     long m_live = 0;
     long m_pos = 0;
     bool m_open = true;
@@ -389,9 +302,72 @@ private:
 
 } // namespace
 
-std::unique_ptr<Recordset> makeRecordset(std::shared_ptr<Database> db, RecordsetData data)
+size_t checkedFieldIndex(int index, size_t count)
 {
-    return std::make_unique<SqliteRecordset>(std::move(db), std::move(data));
+    if (index < 0 || size_t(index) >= count)
+        throw EngineError(ErrItemNotFound,
+            QStringLiteral("Item cannot be found in the collection corresponding to "
+                           "the requested name or ordinal. (%1)")
+                .arg(index));
+    return size_t(index);
+}
+
+const QString &rowChangedText()
+{
+    static const QString text = QStringLiteral("Row cannot be located for updating. Some values may have been "
+                                               "changed since it was last read.");
+    return text;
+}
+
+std::unique_ptr<Recordset> makeRecordset(std::shared_ptr<RowStore> store, RecordsetData data)
+{
+    return std::make_unique<MaterialisedRecordset>(std::move(store), std::move(data));
+}
+
+int SourceInfo::indexOf(const QString &column) const
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QVariantList storedForColumns(const SourceInfo &table, const jet::WriteShape &write, const QVariantList &params)
+{
+    if (!table.isTable)
+        return params;
+    QVariantList values = params;
+    const qsizetype count = std::min(params.size(), qsizetype(write.parameters.size()));
+    // A write of many rows names the same few columns again and again: each is looked up once.
+    QHash<QString, int> columns;
+    std::vector<std::optional<TypeGuess>> types(size_t(table.declared.size()));
+    for (qsizetype i = 0; i < count; ++i) {
+        const jet::ParameterTarget &target = write.parameters[size_t(i)];
+        int column = target.position;
+        if (!target.column.isEmpty()) {
+            auto known = columns.constFind(target.column);
+            if (known == columns.constEnd())
+                known = columns.insert(target.column, table.indexOf(target.column));
+            column = *known;
+        }
+        if (column < 0 || column >= table.declared.size())
+            continue;
+        std::optional<TypeGuess> &typeOfColumn = types[size_t(column)];
+        if (!typeOfColumn)
+            typeOfColumn = fieldTypeOfDeclared(table.declared[column]);
+        const TypeGuess type = *typeOfColumn;
+        // Text columns take any value as it is.
+        if (type && *type != adVarWChar && *type != adLongVarWChar)
+            values[i] = toStorage(*type, params[i]);
+    }
+    return values;
 }
 
 } // namespace kovra::engine

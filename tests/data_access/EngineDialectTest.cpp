@@ -1,0 +1,76 @@
+// Jet's constructs as both backends answer them: the same text, the same value text and type.
+
+#include "Engine.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kovra;
+
+namespace {
+
+struct Construct {
+    const char *expression; // as a column of a one-row SELECT
+    const char *text; // by the value-to-text rule
+    FieldType type;
+};
+
+void PrintTo(const Construct &c, std::ostream *os)
+{
+    *os << c.expression;
+}
+
+class EngineDialect : public kovra::test::BackendCaseTest<Construct> { };
+
+TEST_P(EngineDialect, AnswersAsJetDoes)
+{
+    kovra::test::TestDatabase &db = database();
+    db->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('五金Shop')"));
+    db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 日期, 数量, 单价) VALUES "
+                               "(3, 'D1', #2024-3-1#, 0.1, 2), (4, 'D2', #2024-3-2 8:00:00#, 0.2, 3)"));
+    const QString sql = QStringLiteral("select ") + QString::fromUtf8(testCase().expression)
+        + QStringLiteral(" AS v from 参数设置表");
+    const TextResult result = db->readTexts(sql);
+    // The recordset types and reads alike.
+    auto rs = db->openRecordset(sql);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->text(0).toStdString(), testCase().text);
+    EXPECT_EQ(rs->fieldType(0), testCase().type);
+    ASSERT_EQ(result.rows.size(), 1) << sql.toStdString();
+    EXPECT_EQ(result.rows[0][0].toStdString(), testCase().text) << sql.toStdString();
+    EXPECT_EQ(result.types[0], testCase().type) << sql.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
+    ::testing::Combine(kovra::test::BothBackends,
+        ::testing::Values(Construct {"#2024-3-1 10:05:00#", "2024-03-01 10:05:00", adDate},
+            Construct {"#3/1/2024#", "2024-03-01", adDate}, Construct {"True", "-1", adInteger},
+            Construct {"False", "0", adInteger}, Construct {"[参数设置表.公司名称]", "五金Shop", adVarWChar},
+            Construct {"[参数设置表].[公司名称] & '甲' & 1", "五金Shop甲1", adVarWChar},
+            Construct {"\"双\"\"引号\"", "双\"引号", adVarWChar}, Construct {"IIf(1=1, 'y', 'n')", "y", adVarWChar},
+            Construct {"IIf(公司名称 = '五金shop', 2, 3)", "2", adInteger},
+            Construct {"DateDiff(\"d\", #2024-2-28#, #2024-3-1 23:00:00#)", "2", adInteger},
+            Construct {"DateDiff('m', #2024-1-31#, #2024-2-1#)", "1", adInteger},
+            Construct {"DateDiff(\"yyyy\", #2023-12-31#, #2024-1-1#)", "1", adInteger},
+            Construct {"Year(#2024-3-1#)", "2024", adInteger}, Construct {"Month(#2024-3-1#)", "3", adInteger},
+            Construct {"7 Mod 3", "1", adInteger}, Construct {"Abs(-2.5)", "2.5", adDouble},
+            Construct {"Nz(Null, 0)", "0", adInteger}, Construct {"Len('甲乙')", "2", adInteger},
+            Construct {"UCase('abc')", "ABC", adVarWChar}, Construct {"Mid('abcdef', 2, 3)", "bcd", adVarWChar},
+            Construct {"InStr('abc', 'c')", "3", adInteger}, Construct {"CLng(2.5)", "2", adInteger},
+            Construct {"CLng(3.5)", "4", adInteger}, Construct {"CCur(1.23456)", "1.2346", adCurrency},
+            Construct {"(select Count(*) from 商品信息)", "0", adInteger},
+            Construct {"(select Max(数量) from 流水清单 where 1=2)", "", adCurrency},
+            // The aggregates type their results as Jet does.
+            Construct {"(select Sum(数量) from 流水清单)", "0.3", adCurrency},
+            Construct {"(select Sum(流水号) from 流水清单)", "7", adDouble},
+            Construct {"(select Max(日期) from 流水清单)", "2024-03-02 8:00:00", adDate},
+            Construct {"(select Min(单据编号) from 流水清单)", "D1", adVarWChar},
+            Construct {"(select Count(数量) from 流水清单)", "2", adInteger},
+            Construct {"(select Avg(单价) from 流水清单)", "2.5", adCurrency},
+            Construct {"(select Avg(流水号) from 流水清单)", "3.5", adDouble},
+            Construct {"(select Count(*) from 参数设置表 where 公司名称 like '五金%')", "1", adInteger},
+            // No escape character unless one is named.
+            Construct {"(select Count(*) from 参数设置表 where 'a\\b' like 'a\\b' and 'x' like 'X')", "1", adInteger},
+            Construct {"(select Count(*) from 参数设置表 where '5%' like '5!%' escape '!')", "1", adInteger})));
+
+} // namespace
