@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -147,7 +149,7 @@ bool isIdeograph(quint32 c)
 }
 
 // What is left when every character that draws an ideograph's glyph but lies below it goes.
-CharMap withoutAliases(const CharMap &map)
+CharMap withoutRadicalAliases(const CharMap &map)
 {
     std::unordered_map<quint32, quint32> ideographOfGlyph;
     for (const auto &[c, glyph] : map) {
@@ -163,6 +165,27 @@ CharMap withoutAliases(const CharMap &map)
     }
     return kept;
 }
+
+// The characters of the standard Latin text encoding (Windows-1252): the ones a PostScript
+// conversion gathers into a font part of their own.
+bool isStandardLatin(quint32 c)
+{
+    static const quint32 beyondLatin1[]
+        = {0x152, 0x153, 0x160, 0x161, 0x178, 0x17D, 0x17E, 0x192, 0x2C6, 0x2DC, 0x2013, 0x2014, 0x2018, 0x2019, 0x201A,
+            0x201C, 0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2030, 0x2039, 0x203A, 0x20AC, 0x2122};
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)
+        || std::find(std::begin(beyondLatin1), std::end(beyondLatin1), c) != std::end(beyondLatin1);
+}
+
+CharMap standardLatinOnly(const CharMap &map)
+{
+    CharMap kept;
+    std::copy_if(map.begin(), map.end(), std::back_inserter(kept),
+        [](const auto &entry) { return isStandardLatin(entry.first); });
+    return kept;
+}
+
+using CharMapFilter = std::function<CharMap(const CharMap &)>;
 
 QByteArray format12(const CharMap &map)
 {
@@ -187,9 +210,10 @@ QByteArray format12(const CharMap &map)
     return out + groups;
 }
 
-// The new character map: the Unicode map without the aliases as format 12 (3,10), and the variation
-// sequences (0,5) as they were.
-std::optional<QByteArray> rebuildCmap(const Reader &font, qint64 cmapAt, qint64 cmapLength)
+// The new character map: what `keep` leaves of the Unicode map as format 12 (0,4 and 3,10), and,
+// when asked for, the variation sequences (0,5) as they were.
+std::optional<QByteArray> rebuildCmap(
+    const Reader &font, qint64 cmapAt, qint64 cmapLength, const CharMapFilter &keep, bool withVariations)
 {
     const auto count = font.u16(cmapAt + 2);
     if (!count || !font.has(cmapAt, cmapLength))
@@ -207,7 +231,7 @@ std::optional<QByteArray> rebuildCmap(const Reader &font, qint64 cmapAt, qint64 
         if (!format)
             return std::nullopt;
         const bool unicode = *platform == 0 || (*platform == 3 && (*encoding == 1 || *encoding == 10));
-        if (*format == 14 && *platform == 0 && *encoding == 5) {
+        if (*format == 14 && *platform == 0 && *encoding == 5 && withVariations) {
             if (const auto length = font.u32(at + 2); length && font.has(at, *length))
                 variations = font.mid(at, *length);
         } else if (unicode && *format == 12 && bestRank < 2) {
@@ -220,20 +244,24 @@ std::optional<QByteArray> rebuildCmap(const Reader &font, qint64 cmapAt, qint64 
     }
     if (!best)
         return std::nullopt;
-    const QByteArray unicodeMap = format12(withoutAliases(*best));
-    const int tables = variations.isEmpty() ? 1 : 2;
+    const QByteArray unicodeMap = format12(keep(*best));
+    // The map is listed as Unicode (0,4) as well: FreeType takes an OpenType font's character map
+    // only under (0,*) or (3,1), and for one with (3,10) alone it makes up a map from the glyph names,
+    // which in Noto CJK are CIDs: every character then drew another glyph (' drew ©).
+    const int tables = variations.isEmpty() ? 2 : 3;
     QByteArray out;
     put16(out, 0);
     put16(out, quint32(tables));
     const quint32 first = 4 + 8 * quint32(tables);
-    if (!variations.isEmpty()) {
-        put16(out, 0);
-        put16(out, 5);
-        put32(out, first + quint32(unicodeMap.size()));
-    }
-    put16(out, 3);
-    put16(out, 10);
-    put32(out, first);
+    const auto entry = [&out](quint32 platform, quint32 encoding, quint32 offset) {
+        put16(out, platform);
+        put16(out, encoding);
+        put32(out, offset);
+    };
+    entry(0, 4, first);
+    if (!variations.isEmpty())
+        entry(0, 5, first + quint32(unicodeMap.size()));
+    entry(3, 10, first);
     return out + unicodeMap + variations;
 }
 
@@ -322,9 +350,9 @@ QByteArray assemble(quint32 sfntVersion, std::vector<Table> tables)
     return out;
 }
 
-} // namespace
-
-QByteArray fontWithoutRadicalAliases(const QByteArray &fontFile, int faceIndex, const QString &family)
+// The face at `faceIndex` as a font of its own named `family`, its character map cut down by `keep`.
+QByteArray derivedFont(
+    const QByteArray &fontFile, int faceIndex, const QString &family, const CharMapFilter &keep, bool withVariations)
 {
     const Reader font(fontFile);
     qint64 face = 0;
@@ -353,7 +381,7 @@ QByteArray fontWithoutRadicalAliases(const QByteArray &fontFile, int faceIndex, 
             continue; // a signature of the original bytes, false for these
         Table table {*tag, {}};
         if (*tag == tagOf("cmap")) {
-            const auto cmap = rebuildCmap(font, *offset, *length);
+            const auto cmap = rebuildCmap(font, *offset, *length, keep, withVariations);
             if (!cmap)
                 return {};
             table.data = *cmap;
@@ -370,6 +398,19 @@ QByteArray fontWithoutRadicalAliases(const QByteArray &fontFile, int faceIndex, 
     if (!hasCmap)
         return {};
     return assemble(*version, std::move(tables));
+}
+
+} // namespace
+
+QByteArray fontWithoutRadicalAliases(const QByteArray &fontFile, int faceIndex, const QString &family)
+{
+    return derivedFont(fontFile, faceIndex, family, withoutRadicalAliases, true);
+}
+
+QByteArray standardLatinFont(const QByteArray &fontFile, int faceIndex, const QString &family)
+{
+    // The variation sequences name ideographs, which this font does not draw.
+    return derivedFont(fontFile, faceIndex, family, standardLatinOnly, false);
 }
 
 std::optional<std::pair<QString, int>> printFontSource()
@@ -401,12 +442,12 @@ std::optional<std::pair<QString, int>> printFontSource()
 
 namespace {
 
-QString makePrintFont()
+QStringList makePrintFonts()
 {
     const auto source = printFontSource();
     const auto why = [](const QString &reason) {
         std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
-        return QString();
+        return QStringList();
     };
     if (!source)
         return why(QStringLiteral("Kovra: the font %1 is not installed; printed Chinese may search as radicals")
@@ -414,27 +455,30 @@ QString makePrintFont()
     QFile file(source->first);
     if (file.size() > MaxFontFileBytes || !file.open(QIODevice::ReadOnly))
         return why(QStringLiteral("Kovra: cannot read the font file %1").arg(source->first));
-    const QByteArray font = fontWithoutRadicalAliases(file.readAll(), source->second, PrintFontFamily);
-    const int id = font.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(font);
-    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(PrintFontFamily))
+    const QByteArray bytes = file.readAll();
+    const auto registered = [](const QByteArray &font, const QString &family) {
+        const int id = font.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(font);
+        return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family);
+    };
+    if (!registered(standardLatinFont(bytes, source->second, PrintLatinFontFamily), PrintLatinFontFamily)
+        || !registered(fontWithoutRadicalAliases(bytes, source->second, PrintFontFamily), PrintFontFamily))
         return why(QStringLiteral("Kovra: the font file %1 could not be made into the print font").arg(source->first));
-    return PrintFontFamily;
+    return {PrintLatinFontFamily, PrintFontFamily};
 }
 
 } // namespace
 
-QString printFontFamily()
+QStringList printFontFamilies()
 {
-    static const QString family = makePrintFont();
-    return family;
+    static const QStringList families = makePrintFonts();
+    return families;
 }
 
 QFont printFont(const QString &templateFamily, double pointSize, bool italic)
 {
     QFont font(templateFamily);
-    const QString fallback = printFontFamily();
-    if (!fallback.isEmpty())
-        font.setFamilies({templateFamily, fallback});
+    if (const QStringList fallbacks = printFontFamilies(); !fallbacks.isEmpty())
+        font.setFamilies(QStringList {templateFamily} + fallbacks);
     font.setPointSizeF(pointSize);
     font.setItalic(italic);
     return font;

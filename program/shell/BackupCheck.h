@@ -4,12 +4,14 @@
 // fresh copy a quick check (its pages and records) and shows the login at once; the check of every
 // index against its table, which takes seconds on a large shop, runs meanwhile.
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace kovra {
@@ -34,6 +36,24 @@ private:
     std::unique_ptr<QObject> m_receiver;
     std::atomic<bool> m_stop {false};
     std::thread m_thread;
+};
+
+// The outcomes of the full checks this program made, while it runs: a copy that is still as it was
+// checked (the same size, written at the same time) need not be checked again to be listed.
+// Thread-safe: the checks run on threads of their own.
+class FullCheckRecord {
+public:
+    // The file's size and time as they are before its check begins: a change during the check
+    // makes the record stale.
+    struct Stamp {
+        qint64 size = -1;
+        QDateTime written;
+        bool operator==(const Stamp &) const = default;
+    };
+    static Stamp stampOf(const QString &path);
+    static void record(const QString &path, const Stamp &checked, bool sound);
+    // Sound or not as recorded; nothing when the file was not checked in full or changed since.
+    static std::optional<bool> recorded(const QString &path);
 };
 
 // The message a failed check shows: BackupCheckFailedText, a line break, what the check found.

@@ -1,5 +1,6 @@
 #include "BackupLogic.h"
 
+#include "BackupCheck.h"
 #include "BackupSql.h"
 #include "DailyCompaction.h"
 #include "shop_file/SchemaVersion.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
 #include <sys/stat.h>
 
@@ -155,26 +157,32 @@ BackupLogic::BackupLogic(const ShopContext &shop, ShopFileAccess access)
 {
 }
 
-std::vector<BackupCopy> BackupLogic::copies(const WorkProgress &progress) const
+std::vector<BackupCopy> BackupLogic::copies() const
 {
     std::vector<BackupCopy> out;
-    qint64 total = 0;
     for (const DatedCopy &dated : datedCopies(m_access.path)) {
         const QFileInfo info(dated.path);
-        out.push_back({dated.path, dated.day, dated.beforeRestore, info.lastModified(), info.size(), false});
-        total += info.size();
-    }
-    qint64 done = 0;
-    for (BackupCopy &copy : out) {
-        std::function<void()> tick;
-        if (progress) {
-            progress(CheckingText, done, total);
-            tick = [&] { progress(CheckingText, done, total); };
-        }
-        copy.sound = databaseFileIsSound(copy.path, tick);
-        done += copy.size;
+        CopyCheck check = CopyCheck::Unchecked;
+        if (const std::optional<bool> sound = FullCheckRecord::recorded(dated.path))
+            check = *sound ? CopyCheck::Sound : CopyCheck::Unsound;
+        out.push_back({dated.path, dated.day, dated.beforeRestore, info.lastModified(), info.size(), check});
     }
     return out;
+}
+
+CopyCheck BackupLogic::checkCopy(const QString &path, const std::atomic<bool> *stop) const
+{
+    const FullCheckRecord::Stamp stamp = FullCheckRecord::stampOf(path);
+    // An empty file opens as an empty database that passes its check, yet holds no shop.
+    QString found;
+    if (stamp.size == 0)
+        found = QStringLiteral("empty file");
+    else
+        found = m_access.checkCopy ? m_access.checkCopy(path, stop) : checkDatabaseFile(path, false, stop);
+    if (stop && stop->load())
+        return CopyCheck::Unchecked;
+    FullCheckRecord::record(path, stamp, found.isEmpty());
+    return found.isEmpty() ? CopyCheck::Sound : CopyCheck::Unsound;
 }
 
 ShopFileFacts BackupLogic::shopFile() const
@@ -358,6 +366,50 @@ int BackupLogic::restoreFrom(const QString &source, const WorkProgress &progress
         done += LineBreak + failure;
     platform().messageBox(done, MsgButtons::Ok, MsgIcon::Information);
     return 0;
+}
+
+CopyChecks::CopyChecks(const BackupLogic &logic, Told told)
+    : m_logic(logic)
+    , m_told(std::move(told))
+    , m_receiver(std::make_unique<QObject>())
+{
+}
+
+CopyChecks::~CopyChecks()
+{
+    stop();
+}
+
+void CopyChecks::start(std::vector<QString> paths)
+{
+    stop();
+    m_stop = false;
+    QObject *receiver = m_receiver.get();
+    m_thread = std::thread([this, paths = std::move(paths), receiver] {
+        const auto tell = [this, receiver](const QString &path, CopyCheck check) {
+            QMetaObject::invokeMethod(
+                receiver, [told = m_told, path, check] { told(path, check); }, Qt::QueuedConnection);
+        };
+        for (const QString &path : paths) {
+            if (m_stop.load())
+                return;
+            tell(path, CopyCheck::Checking);
+            const CopyCheck check = m_logic.checkCopy(path, &m_stop);
+            if (m_stop.load())
+                return;
+            tell(path, check);
+        }
+    });
+}
+
+void CopyChecks::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop = true;
+    m_thread.join();
+    // What the thread posted and the event loop did not deliver yet goes with its receiver.
+    m_receiver = std::make_unique<QObject>();
 }
 
 QString BackupLogic::reopen()

@@ -10,8 +10,13 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
+
+class QObject;
 
 namespace kovra {
 
@@ -54,6 +59,10 @@ inline const QString ReplacingText = QStringLiteral("正在恢复...");
 // How a long operation shows that it works: what it does, and how far it is (total 0: no measure).
 using WorkProgress = std::function<void(const QString &what, qint64 done, qint64 total)>;
 
+// The full check of a file: empty when sound, otherwise what it found; it ends early, with
+// something found, once *stop is set.
+using FileCheck = std::function<QString(const QString &path, const std::atomic<bool> *stop)>;
+
 // What the screen may do to the program's shop file, from the shell that owns it.
 struct ShopFileAccess {
     QString path; // the open shop's file
@@ -64,7 +73,13 @@ struct ShopFileAccess {
     // Closes the screens that show the shop (a document screen may ask whether to save); false
     // when one stays open. Empty: there are none.
     std::function<bool()> closeScreens;
+    // The check of a listed copy; empty: the engine's full check (checkDatabaseFile).
+    FileCheck checkCopy;
 };
+
+// How far the full check of a listed copy is. Listing a copy checks nothing: each full check takes
+// seconds on a large shop.
+enum class CopyCheck { Unchecked, Checking, Sound, Unsound };
 
 struct BackupCopy {
     QString path;
@@ -72,7 +87,7 @@ struct BackupCopy {
     bool beforeRestore = false; // kept by a restore ("恢复前")
     QDateTime made; // when it was written
     qint64 size = 0;
-    bool sound = false; // it passed its integrity check
+    CopyCheck check = CopyCheck::Unchecked; // as far as this program already knows
 };
 
 struct ShopFileFacts {
@@ -92,8 +107,12 @@ public:
     BackupLogic(const ShopContext &shop, ShopFileAccess access);
     BackupLogic(ShopContext &&shop, ShopFileAccess access) = delete; // the context must outlive it
 
-    // The dated copies beside the shop, newest first, each checked.
-    std::vector<BackupCopy> copies(const WorkProgress &progress = {}) const;
+    // The dated copies beside the shop, newest first, with the result of a full check this program
+    // already made of a copy that is unchanged since; the others are Unchecked.
+    std::vector<BackupCopy> copies() const;
+    // The full check of a copy, recorded for the next listing: Sound or Unsound, or Unchecked when
+    // *stop ended it early. Safe on another thread.
+    CopyCheck checkCopy(const QString &path, const std::atomic<bool> *stop = nullptr) const;
     ShopFileFacts shopFile() const;
     // The name the save dialog offers: kovraDB-备份-YYYY-MM-DD.mdb of today.
     static QString defaultBackupName(const QDate &today);
@@ -121,6 +140,34 @@ private:
 
     const ShopContext &m_shop;
     ShopFileAccess m_access;
+};
+
+// The full checks of listed copies, one after another on a thread of its own, so that the list is
+// up at once and fills in its results as they come.
+class CopyChecks {
+public:
+    // `told` hears of each copy as its check begins (Checking) and ends (Sound or Unsound), on the
+    // thread that runs the program's event loop.
+    using Told = std::function<void(const QString &path, CopyCheck check)>;
+    CopyChecks(const BackupLogic &logic, Told told);
+    // Stops.
+    ~CopyChecks();
+    CopyChecks(const CopyChecks &) = delete;
+    CopyChecks &operator=(const CopyChecks &) = delete;
+
+    // Checks `paths` in their order, after stopping the checks under way.
+    void start(std::vector<QString> paths);
+    // Ends the check under way early and waits for its thread; nothing more is told, not even what
+    // was found before and not yet delivered.
+    void stop();
+    bool running() const { return m_thread.joinable(); }
+
+private:
+    const BackupLogic &m_logic;
+    Told m_told;
+    std::unique_ptr<QObject> m_receiver;
+    std::atomic<bool> m_stop {false};
+    std::thread m_thread;
 };
 
 } // namespace kovra

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +17,7 @@ namespace {
 
 // How long an operation may run before its progress shows.
 constexpr int ProgressAfterMs = 300;
+constexpr int CheckColumn = 3;
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
@@ -40,6 +42,7 @@ QString sizeText(qint64 bytes)
 FrmBackup::FrmBackup(const ShopContext &shop, ShopFileAccess access, QWidget *owner)
     : QDialog(owner)
     , m_logic(shop, std::move(access))
+    , m_checks(m_logic, [this](const QString &path, CopyCheck check) { copyChecked(path, check); })
 {
     setObjectName(QStringLiteral("FrmBackup"));
     setWindowTitle(BackupTitle);
@@ -101,25 +104,89 @@ void FrmBackup::refresh()
     LabShopFile->setText(QStringLiteral("信息库文件:%1\n大小:%2    版本:%3")
                              .arg(facts.path, sizeText(facts.size))
                              .arg(facts.schemaVersion));
-    m_copies = m_logic.copies(progress());
-    endProgress();
+    stopChecks();
+    m_copies = m_logic.copies();
     LstCopies->clearContents();
     LstCopies->setRowCount(int(m_copies.size()));
-    for (int row = 0; row < int(m_copies.size()); ++row) {
-        const BackupCopy &copy = m_copies[std::size_t(row)];
-        const QString cells[] = {copy.day.toString(QStringLiteral("yyyy-MM-dd")),
-            copy.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), sizeText(copy.size),
-            copy.sound ? SoundText : UnsoundText, copy.beforeRestore ? BeforeRestoreNote : QString()};
-        for (int column = 0; column < int(std::size(cells)); ++column) {
-            auto *item = new QTableWidgetItem(cells[column]);
-            item->setToolTip(copy.path);
-            if (column == 3 && !copy.sound)
-                item->setForeground(Qt::red);
-            LstCopies->setItem(row, column, item);
-        }
-    }
+    for (int row = 0; row < int(m_copies.size()); ++row)
+        fillRow(row);
     LstCopies->resizeColumnsToContents();
     CmdRestore->setEnabled(false);
+    if (isVisible())
+        startChecks();
+}
+
+void FrmBackup::fillRow(int row)
+{
+    const BackupCopy &copy = m_copies[std::size_t(row)];
+    const QString checkText[] = {UncheckedText, CheckingCopyText, SoundText, UnsoundText};
+    const QString cells[]
+        = {copy.day.toString(QStringLiteral("yyyy-MM-dd")), copy.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            sizeText(copy.size), checkText[int(copy.check)], copy.beforeRestore ? BeforeRestoreNote : QString()};
+    for (int column = 0; column < int(std::size(cells)); ++column) {
+        QTableWidgetItem *item = LstCopies->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            item->setToolTip(copy.path);
+            LstCopies->setItem(row, column, item);
+        }
+        item->setText(cells[column]);
+        if (column == CheckColumn)
+            item->setForeground(copy.check == CopyCheck::Unsound ? QBrush(Qt::red) : QBrush());
+    }
+}
+
+void FrmBackup::copyChecked(const QString &path, CopyCheck check)
+{
+    for (int row = 0; row < int(m_copies.size()); ++row) {
+        if (m_copies[std::size_t(row)].path == path) {
+            m_copies[std::size_t(row)].check = check;
+            fillRow(row);
+        }
+    }
+    // Sized at the opening to "未校验": a longer result would be cut.
+    LstCopies->resizeColumnToContents(CheckColumn);
+}
+
+void FrmBackup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_checks.running())
+        startChecks();
+}
+
+void FrmBackup::startChecks()
+{
+    std::vector<QString> unchecked;
+    for (const BackupCopy &copy : m_copies) {
+        if (copy.check == CopyCheck::Unchecked)
+            unchecked.push_back(copy.path);
+    }
+    if (!unchecked.empty())
+        m_checks.start(std::move(unchecked));
+}
+
+void FrmBackup::stopChecks()
+{
+    if (m_checks.running()) {
+        // The engine looks at the stop only between the steps of a check, a few tenths of a second
+        // apart on a large shop.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_checks.stop();
+        QGuiApplication::restoreOverrideCursor();
+    }
+    for (int row = 0; row < int(m_copies.size()); ++row) {
+        if (m_copies[std::size_t(row)].check == CopyCheck::Checking) {
+            m_copies[std::size_t(row)].check = CopyCheck::Unchecked;
+            fillRow(row);
+        }
+    }
+}
+
+void FrmBackup::done(int result)
+{
+    stopChecks();
+    QDialog::done(result);
 }
 
 // Made at the first sign of work, not before: the file dialogs and questions of an operation come
@@ -164,9 +231,11 @@ void FrmBackup::endProgress()
 
 void FrmBackup::CmdBackup_Click()
 {
+    stopChecks();
     const WorkProgress tick = progress();
     m_logic.backUp(tick);
     endProgress();
+    startChecks();
 }
 
 void FrmBackup::CmdRestore_Click()
@@ -177,12 +246,14 @@ void FrmBackup::CmdRestore_Click()
     const int row = selected.constFirst()->row();
     if (row < 0 || row >= int(m_copies.size()))
         return;
+    stopChecks();
     const WorkProgress tick = progress();
     restoreDone(m_logic.restoreFrom(m_copies[std::size_t(row)].path, tick));
 }
 
 void FrmBackup::CmdRestoreFile_Click()
 {
+    stopChecks();
     const WorkProgress tick = progress();
     restoreDone(m_logic.restoreChosenFile(tick));
 }

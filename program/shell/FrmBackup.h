@@ -2,6 +2,8 @@
 
 // "备份与恢复": the shop file and its dated copies, with the commands to back the shop up to a file
 // of the owner's choosing and to restore a listed copy or a chosen file. The work is BackupLogic's.
+// The list is up at once: the copies not yet checked in full are checked one by one once the dialog
+// shows, each result filled in as it comes, and the checks stop when it closes.
 
 #include "BackupLogic.h"
 
@@ -23,6 +25,8 @@ inline const QString RestoreFileCaption = QStringLiteral("从文件恢复...");
 inline const QString CopiesCaption = QStringLiteral("每日备份:");
 inline const QString SoundText = QStringLiteral("已校验");
 inline const QString UnsoundText = QStringLiteral("校验失败");
+inline const QString UncheckedText = QStringLiteral("未校验");
+inline const QString CheckingCopyText = QStringLiteral("校验中...");
 inline const QString BeforeRestoreNote = QStringLiteral("恢复前");
 // The columns of the list of copies.
 inline const QStringList CopyColumns = {QStringLiteral("日期"), QStringLiteral("制作时间"), QStringLiteral("大小"),
@@ -46,8 +50,9 @@ public:
     void CmdBackup_Click();
     void CmdRestore_Click();
     void CmdRestoreFile_Click();
-    // Fills the shop's line and the list of copies anew.
+    // Fills the shop's line and the list of copies anew, and checks the unchecked ones once shown.
     void refresh();
+    void done(int result) override;
 
     QLabel *LabShopFile = nullptr;
     QLabel *LabCopies = nullptr;
@@ -57,7 +62,15 @@ public:
     QPushButton *CmdRestoreFile = nullptr;
     QPushButton *CmdClose = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void fillRow(int row);
+    void copyChecked(const QString &path, CopyCheck check);
+    void startChecks();
+    // Before an operation: the disk is its own, and a check cut short is listed as unchecked again.
+    void stopChecks();
     // The progress of the operation under way, shown once it takes longer than a moment.
     WorkProgress progress();
     void endProgress();
@@ -66,6 +79,7 @@ private:
     BackupLogic m_logic;
     std::vector<BackupCopy> m_copies;
     std::unique_ptr<QProgressDialog> m_progress;
+    CopyChecks m_checks;
     bool m_restored = false;
 };
 

@@ -335,13 +335,10 @@ TEST_F(CupsPrintTest, TheReceiptComesOutOnAnEightyMillimetreRoll)
         {"幸福小铺", "东街便利店", "康师傅红烧牛肉面", "农夫山泉矿泉水", "可口可乐", "20.5", "贰拾元伍角", "谢谢惠顾"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("流水号"))) << text.toStdString();
-    // The number, the date and the lines' figures, set in 9 point, come out of the print font's
-    // text layer as other characters (0 and - among them); the page shows them right.
-    QStringList garbled;
-    for (const char *figure : {"销售2024-03-15-0002", "2024-03-15", "7.0000", "7.5000", "6.0000", "3.5", "1.5"}) {
-        if (!text.contains(QString::fromUtf8(figure)))
-            garbled << QString::fromUtf8(figure);
-    }
+    // The figures next to Chinese text: with one font for both, the queue's PostScript step made
+    // two parts of it under one name and its Ghostscript filed 0 - . under the Chinese part's codes.
+    for (const char *figure : {"销售2024-03-15-0002", "2024-03-15", "7.0000", "7.5000", "6.0000", "3.5", "1.5"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << figure << "\n" << text.toStdString();
 
     const int dpi = 200;
     const QTemporaryDir pictures;
@@ -354,9 +351,6 @@ TEST_F(CupsPrintTest, TheReceiptComesOutOnAnEightyMillimetreRoll)
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, toCp936(QStringLiteral("销售2024-03-15-0002 20.50")));
     keepPicture(picture, QStringLiteral("printed-receipt.png"));
-    if (!garbled.isEmpty())
-        GTEST_SKIP() << "the PDF's text layer does not hold " << garbled.join(u' ').toStdString() << ":\n"
-                     << text.toStdString();
 }
 
 } // namespace

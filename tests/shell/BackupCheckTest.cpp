@@ -55,6 +55,13 @@ TEST(BackupCheck, ADamagedIndexPassesTheQuickCheckAndIsReportedByTheFullOne)
     EXPECT_TRUE(desktop.messages[0].text.startsWith(QStringLiteral("今日备份未通过完整检查,请联系维护人员:\r\n")))
         << desktop.messages[0].text.toStdString();
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    // "备份与恢复" lists what the check found without checking the copy again.
+    EXPECT_EQ(FullCheckRecord::recorded(damaged), std::optional<bool>(false));
+    QTemporaryDir another;
+    const QString sound = soundCopy(another);
+    EXPECT_EQ(FullCheckRecord::recorded(sound), std::nullopt);
+    BackupCheck(sound, showBackupCheckFailure).wait();
+    EXPECT_EQ(FullCheckRecord::recorded(sound), std::optional<bool>(true));
 }
 
 TEST(BackupCheck, ASoundCopyOrAStoppedCheckShowsNothing)

@@ -101,6 +101,16 @@ TEST_F(BackupScreenTest, TheOwnerBacksUpToAStickAndRestoresItFromTheProgram)
         ASSERT_EQ(list->rowCount(), 3);
         const QStringList expected[]
             = {{"2024-03-15", "已校验", ""}, {"2024-03-14", "校验失败", ""}, {"2024-03-13", "已校验", "恢复前"}};
+        // The checks fill in once the dialog is up.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int row = 0; row < 3; ++row) {
+                    if (list->item(row, 3)->text() != expected[row][1])
+                        return false;
+                }
+                return true;
+            },
+            10000));
         for (int row = 0; row < 3; ++row) {
             EXPECT_EQ(list->item(row, 0)->text(), expected[row][0]) << row;
             EXPECT_EQ(list->item(row, 3)->text(), expected[row][1]) << row;

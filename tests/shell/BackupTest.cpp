@@ -5,6 +5,7 @@
 
 #include "shell/BackupLogic.h"
 #include "shell/DailyCompaction.h"
+#include "shell/FrmBackup.h"
 #include "shop_file/DemoShop.h"
 #include "shop_file/SchemaVersion.h"
 
@@ -13,9 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTableWidget>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -69,7 +74,8 @@ protected:
     }
 
     // The shell's side: the shop's connection opened anew on its file.
-    BackupLogic logic()
+    BackupLogic logic() { return BackupLogic(operatorWithout(1), access()); }
+    ShopFileAccess access()
     {
         ShopFileAccess access;
         access.path = path;
@@ -80,7 +86,7 @@ protected:
             ++reopened;
         };
         access.closeScreens = [this] { return screensClose; };
-        return BackupLogic(operatorWithout(1), access);
+        return access;
     }
 
     // A checked backup of the shop as it is now, made through the screen's own command.
@@ -232,7 +238,7 @@ TEST_F(BackupTest, ARestoreBringsTheCopyBackAndKeepsTheShopItReplaced)
     ASSERT_FALSE(listed.empty());
     EXPECT_EQ(listed[0].path, kept);
     EXPECT_TRUE(listed[0].beforeRestore);
-    EXPECT_TRUE(listed[0].sound);
+    EXPECT_EQ(logic().checkCopy(kept), CopyCheck::Sound);
     EXPECT_EQ(listed[0].day, desktop.today());
 }
 
@@ -361,11 +367,14 @@ TEST_F(BackupTest, ListsTheDatedCopiesWithTheirCheckAndTheShopFile)
     ASSERT_EQ(copies.size(), 4u);
     const QString names[] = {u8("kovraDB.mdb03-15-2024"), u8("kovraDB.mdb03-14-2024恢复前080509"),
         u8("kovraDB.mdb03-14-2024"), u8("kovraDB.mdb03-13-2024")};
-    const bool sound[] = {true, true, false, true};
+    const CopyCheck checked[] = {CopyCheck::Sound, CopyCheck::Sound, CopyCheck::Unsound, CopyCheck::Sound};
     for (std::size_t i = 0; i < copies.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(QFileInfo(copies[i].path).fileName(), names[i]);
-        EXPECT_EQ(copies[i].sound, sound[i]);
+        // Listing checks nothing; the check's result is listed from then on.
+        EXPECT_EQ(copies[i].check, CopyCheck::Unchecked);
+        EXPECT_EQ(logic().checkCopy(copies[i].path), checked[i]);
+        EXPECT_EQ(logic().copies()[i].check, checked[i]);
         EXPECT_EQ(copies[i].beforeRestore, i == 1);
         EXPECT_EQ(copies[i].size, QFileInfo(copies[i].path).size());
         EXPECT_TRUE(copies[i].made.isValid());
@@ -377,9 +386,93 @@ TEST_F(BackupTest, ListsTheDatedCopiesWithTheirCheckAndTheShopFile)
     EXPECT_EQ(facts.size, QFileInfo(path).size());
     EXPECT_EQ(facts.schemaVersion, shop_file::CurrentSchemaVersion);
 
+    // A copy written anew since its check is unchecked again, and an empty file is no sound copy.
+    QFile::remove(copies[0].path);
+    {
+        QFile empty(copies[0].path);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(logic().copies()[0].check, CopyCheck::Unchecked);
+    EXPECT_EQ(logic().checkCopy(copies[0].path), CopyCheck::Unsound);
+
     // The daily pruning keeps the copies made before a restore.
     EXPECT_EQ(pruneDatedBackups(path, 1), 2);
     EXPECT_TRUE(QFileInfo::exists(copies[1].path));
+}
+
+// The dialog lists at once and checks the copies only once it is up, each result as it comes; its
+// checks stop when it closes.
+TEST_F(BackupTest, TheDialogChecksItsCopiesOnlyOnceUpAndStopsWhenClosed)
+{
+    const QDate today = desktop.today();
+    writeCheckedCopy(*db, path, compactionBackupPath(path, today));
+    {
+        QFile broken(compactionBackupPath(path, today.addDays(-1)));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, 'x'));
+    }
+    std::atomic<int> checks = 0;
+    ShopFileAccess counted = access();
+    counted.checkCopy = [&checks](const QString &file, const std::atomic<bool> *stop) {
+        ++checks;
+        return checkDatabaseFile(file, false, stop);
+    };
+    const auto column = [](const FrmBackup &dialog) {
+        QStringList texts;
+        for (int row = 0; row < dialog.LstCopies->rowCount(); ++row)
+            texts << dialog.LstCopies->item(row, 3)->text();
+        return texts;
+    };
+    {
+        FrmBackup dialog(operatorWithout(1), counted);
+        EXPECT_EQ(checks, 0);
+        EXPECT_EQ(column(dialog), QStringList({u8("未校验"), u8("未校验")}));
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return column(dialog) == QStringList({u8("已校验"), u8("校验失败")});
+            },
+            10000))
+            << column(dialog).join(u'|').toStdString();
+        EXPECT_EQ(dialog.LstCopies->item(1, 3)->foreground().color(), QColor(Qt::red));
+        // The column opened as wide as "未校验" is not left cutting the longer result.
+        EXPECT_GE(dialog.LstCopies->columnWidth(3), dialog.LstCopies->fontMetrics().horizontalAdvance(u8("校验失败")));
+        dialog.reject();
+    }
+    EXPECT_EQ(checks, 2);
+    {
+        // What was checked is known on the next opening, unless the copy changed since.
+        writeCheckedCopy(*db, path, compactionBackupPath(path, today));
+        FrmBackup dialog(operatorWithout(1), counted);
+        EXPECT_EQ(column(dialog), QStringList({u8("未校验"), u8("校验失败")}));
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return column(dialog).first() == u8("已校验"); }, 10000));
+        dialog.reject();
+    }
+    EXPECT_EQ(checks, 3);
+
+    // A check that runs until it is stopped: closing ends it and lists nothing of it.
+    writeCheckedCopy(*db, path, compactionBackupPath(path, today));
+    std::atomic<bool> stopSeen = false;
+    ShopFileAccess endless = access();
+    endless.checkCopy = [&](const QString &, const std::atomic<bool> *stop) {
+        ++checks;
+        for (int wait = 0; wait < 1000 && !stop->load(); ++wait)
+            QThread::msleep(10);
+        stopSeen = stop->load();
+        return QStringLiteral("interrupted");
+    };
+    {
+        FrmBackup dialog(operatorWithout(1), endless);
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return column(dialog).first() == u8("校验中..."); }, 10000));
+        dialog.reject();
+        EXPECT_TRUE(stopSeen);
+        QTest::qWait(20);
+        EXPECT_EQ(column(dialog).first(), u8("未校验"));
+    }
+    EXPECT_EQ(checks, 4);
+    EXPECT_EQ(logic().copies()[0].check, CopyCheck::Unchecked);
 }
 
 } // namespace
