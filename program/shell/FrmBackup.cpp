@@ -1,8 +1,8 @@
 #include "FrmBackup.h"
+#include "Platform.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -171,9 +171,8 @@ void FrmBackup::stopChecks()
     if (m_checks.running()) {
         // The engine looks at the stop only between the steps of a check, a few tenths of a second
         // apart on a large shop.
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const BusyCursor busy;
         m_checks.stop();
-        QGuiApplication::restoreOverrideCursor();
     }
     for (int row = 0; row < int(m_copies.size()); ++row) {
         if (m_copies[std::size_t(row)].check == CopyCheck::Checking) {
