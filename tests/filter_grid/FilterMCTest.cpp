@@ -311,6 +311,7 @@ TEST_F(FilterMCTest, MalformedSelectIsReportedAndPutOnTheClipboard)
     EXPECT_EQ(m.icon, MsgIcon::Exclamation);
     EXPECT_EQ(recording.clipboard, hostSelect);
     EXPECT_EQ(fmc.MC()->GetRows(), 8); // the grid stays as it was
+    EXPECT_FALSE(recording.busy()) << "a failed refresh takes its busy cursor away";
     // The refresh goes on with the grid it has.
     EXPECT_EQ(
         events, (std::vector<std::string> {"RefreshMC", "BeforeSetMCColour", "AfterSetMCColour", "DoCountAndSum"}));
