@@ -811,6 +811,60 @@ TEST(EngineServer, ARowAnotherConnectionHoldsIsWaitedForThenReportedAsALock)
     EXPECT_EQ(db->openRecordset(QStringLiteral("select 数量 from 流水清单"))->text(0), QStringLiteral("5"));
 }
 
+// Two counters each read the stock and write a row that changes it: a serial run of the two would
+// have let the second read the first's row, so the server undoes one of them, and a retry of the
+// undone work reads what the other wrote.
+TEST(EngineServer, OfTwoOverlappingTransactionsThatReadWhatTheOtherWritesOneIsUndoneAndRetried)
+{
+    if (kovra::test::testServerConnectionString().isEmpty())
+        GTEST_SKIP() << "no database server given (KOVRA_TEST_SERVER; tools/pg-setup.sh starts one)";
+    TestDatabase db(kovra::test::Backend::Server);
+    addLedgerRow(db.connection(), 1, true, "1");
+    auto other = db.openAnother();
+    const QString stock = QStringLiteral("select Sum(数量) from 流水清单");
+    auto takeOne = [&](Connection &c) {
+        if (c.readTexts(stock).rows.value(0).value(0) == QStringLiteral("1"))
+            c.execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 数量) VALUES (1, -1, -1)"));
+    };
+    int attempts = 0;
+    retryWriteConflicts([&] {
+        Transaction t(db.connection());
+        takeOne(db.connection());
+        if (++attempts == 1) {
+            Transaction o(*other);
+            takeOne(*other);
+            o.commit();
+        }
+        t.commit();
+    });
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(db->readTexts(stock).rows.value(0).value(0), QStringLiteral("0"));
+    EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+TEST(EngineRetry, RetriesOnlyAWriteConflictAndAtMostTheGivenTimes)
+{
+    struct Case {
+        quint32 code;
+        int failures, attempts, expectedRuns;
+        bool throws;
+    };
+    for (const Case &c : {Case {ErrWriteConflict, 2, 5, 3, false}, Case {ErrWriteConflict, 9, 4, 4, true},
+             Case {ErrDatabaseLocked, 1, 5, 1, true}, Case {ErrGenericFailure, 1, 5, 1, true}}) {
+        int runs = 0;
+        const quint32 thrown = errorCode([&] {
+            retryWriteConflicts(
+                [&] {
+                    if (++runs <= c.failures)
+                        throw EngineError(c.code, QStringLiteral("x"));
+                },
+                c.attempts);
+        });
+        EXPECT_EQ(runs, c.expectedRuns) << std::hex << c.code;
+        EXPECT_EQ(thrown, c.throws ? c.code : 0u) << std::hex << c.code;
+    }
+}
+
 TEST_P(EngineTransaction, ASecondConnectionWaitsAndSeesOnlyCommittedRows)
 {
     TestDatabase &db = database();

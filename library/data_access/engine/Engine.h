@@ -41,6 +41,10 @@ inline constexpr quint32 ErrNotUpdatable = 0x800A0CB3; // the recordset or field
 inline constexpr quint32 ErrRowChanged = 0x80040E38; // optimistic conflict: row changed or gone
 // Another process held the file's lock past the busy time-out (ADO's "timeout expired").
 inline constexpr quint32 ErrDatabaseLocked = 0x80040E31;
+// The server undid the transaction because another connection wrote what it read, at the same
+// time and in an order no serial run of the two could give (XACT_E_ABORTED). The transaction's
+// work may be tried again from its start.
+inline constexpr quint32 ErrWriteConflict = 0x8004D019;
 
 struct EngineError : DescribedError {
     EngineError(quint32 code, QString description);
@@ -192,7 +196,8 @@ public:
         (void)every;
     }
 
-    // Transactions nest: the outermost one is BEGIN IMMEDIATE, inner ones are savepoints.
+    // Transactions nest: the outermost one is BEGIN IMMEDIATE on a file and serializable on a
+    // server, inner ones are savepoints.
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
@@ -245,6 +250,15 @@ QString checkDatabaseFile(const QString &path, bool quick, const std::atomic<boo
 // <0, 0 or >0 as the texts order in a column of the database's NOCASE collation (every cased
 // letter folded), so that a list kept in the order of a query can be kept so by hand.
 int compareNoCase(const QString &a, const QString &b);
+
+// How often a transaction's work is tried before a write conflict is reported.
+inline constexpr int WriteConflictAttempts = 12;
+
+// Runs `attempt`, which makes and commits one transaction of its own, again from its start while
+// it fails with ErrWriteConflict, after a short wait of growing random length; the last attempt's
+// conflict is thrown. Another counter's work that overlapped this one is then complete, so that
+// the next attempt reads what it wrote. On a file no attempt fails so: it runs once.
+void retryWriteConflicts(const std::function<void()> &attempt, int attempts = WriteConflictAttempts);
 
 // All-or-nothing for multi-statement writes: rolls back on destruction unless committed.
 class Transaction {

@@ -164,7 +164,10 @@ EngineError errorFromResult(PGconn *conn, const PGresult *result)
         return EngineError(ErrMissingParameter, message);
     if (code == "42804" || code == "42883" || code == "22P02" || code == "22007" || code == "22008")
         return EngineError(code == "42883" ? ErrSyntax : ErrCriteriaMismatch, message);
-    if (code == "55P03" || code == "40P01" || code == "57014")
+    // Serialization failure and deadlock: the server undid the whole transaction for another's.
+    if (code == "40001" || code == "40P01")
+        return EngineError(ErrWriteConflict, message);
+    if (code == "55P03" || code == "57014")
         return EngineError(ErrDatabaseLocked, message);
     if (code.startsWith("42"))
         return EngineError(ErrSyntax, message);
@@ -512,8 +515,10 @@ public:
     }
     void beginTransaction() override
     {
+        // Serializable, as a file's writers are: a transaction that read what another changed at
+        // the same time is undone (ErrWriteConflict) instead of writing from a stale reading.
         m_db->command(m_db->transactionDepth == 0
-                ? "BEGIN"
+                ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
                 : QStringLiteral("SAVEPOINT kovra_sp%1").arg(m_db->transactionDepth).toUtf8().constData());
         ++m_db->transactionDepth;
     }
