@@ -1,0 +1,133 @@
+// Two counters posting at once on one shop, on a file and on a database server, each a process of
+// its own through the real save: a lot's units are sold once, and no number or serial is given
+// twice.
+#include "documents/DealDocument.h"
+
+#include "ChildProcess.h"
+#include "TestDatabase.h"
+
+#include <QSet>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace {
+
+class CounterChild : public ChildProcess {
+public:
+    explicit CounterChild(const QStringList &arguments)
+        : ChildProcess(QStringLiteral(KOVRA_DEAL_CHILD), arguments)
+    {
+    }
+    QStringList results()
+    {
+        QStringList all = QString::fromUtf8(output()).split(u'\n');
+        all.removeAll(QString());
+        all.removeAll(QStringLiteral("R"));
+        return all;
+    }
+};
+
+class DealCounters : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        TestDatabase &d = database();
+        d.runScriptFiles({TenViewsScript, QStringLiteral("data/saved_queries.sql")});
+        d->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('钢笔', '支')"));
+        d->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 作为供货商) VALUES ('文具厂', -1)"));
+        d->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 作为客户) VALUES ('书店', -1)"));
+    }
+    // What a counter opens: the file, or the server's connection string.
+    QString shop() { return onServer() ? database().serverConnectionString() : database().path(); }
+
+    QStringList column(const QString &sql)
+    {
+        QStringList values;
+        for (const QStringList &row : database()->readTexts(sql).rows)
+            values << row.value(0);
+        return values;
+    }
+
+    // Both counters open the shop, then post `count` documents each at the same moment; what each
+    // save returned, "<result> <number> <messages>".
+    QStringList postTogether(const QStringList &document, int count)
+    {
+        const QStringList arguments
+            = QStringList {QStringLiteral("post"), shop()} + document + QStringList {QString::number(count)};
+        CounterChild a(arguments);
+        CounterChild b(arguments);
+        if (!a.ready() || !b.ready()) {
+            ADD_FAILURE() << a.errors().toStdString() << b.errors().toStdString();
+            return {};
+        }
+        a.write("G\n");
+        b.write("G\n");
+        EXPECT_TRUE(a.finish(600000) && b.finish(600000));
+        EXPECT_EQ(a.errors() + b.errors(), QByteArray());
+        QStringList results;
+        for (QString r : a.results() + b.results())
+            results << r.remove(0, 2);
+        return results;
+    }
+};
+
+TEST_P(DealCounters, TwoCountersReceivingAtOnceNeverShareANumberOrASerial)
+{
+    const int each = 100;
+    const QStringList results = postTogether(
+        {QString::number(DocPurchase), QStringLiteral("1"), QStringLiteral("new"), QStringLiteral("2")}, each);
+    ASSERT_EQ(results.size(), 2 * each);
+    QSet<QString> numbers;
+    for (const QString &r : results) {
+        EXPECT_TRUE(r.startsWith(QStringLiteral("0 "))) << r.toStdString();
+        numbers << r.section(u' ', 1, 1);
+    }
+    EXPECT_EQ(numbers.size(), 2 * each);
+    const QStringList stored = column(QStringLiteral("select 单据编号 from 流水清单"));
+    const QStringList serials = column(QStringLiteral("select 流水号 from 流水清单"));
+    EXPECT_EQ(stored.size(), 2 * each);
+    EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()), numbers);
+    EXPECT_EQ(QSet<QString>(serials.begin(), serials.end()).size(), 2 * each);
+    EXPECT_EQ(column(QStringLiteral("select Count(*) from 单据附加信息表")), QStringList {QString::number(2 * each)});
+    EXPECT_EQ(column(QStringLiteral("select Count(*) from 单据临时检查表")), QStringList {"0"});
+}
+
+// 2 × 500 sales of one unit from a lot of 400: exactly 400 go through, every other is refused with
+// the stock message, and the lot ends at 0.
+TEST_P(DealCounters, TwoCountersSellingOneLotSellEachUnitOnce)
+{
+    database()->execute(QStringLiteral(
+        "INSERT INTO 流水清单 (流水号, 是否上账, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, 单价) "
+        "VALUES (1, -1, '采购2024-03-01-0001', #2024-03-01#, 1, 1, 1, 400, 1)"));
+    const QStringList results
+        = postTogether({QString::number(DocSales), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")}, 500);
+    ASSERT_EQ(results.size(), 1000);
+    const QString refusal
+        = QStringLiteral("出库数量不能大于库存数量!\r 流水号1的商品,要求出库数量为1,但当前库存仅有0,无法完成出库!");
+    QSet<QString> sold;
+    int refused = 0;
+    for (const QString &r : results) {
+        if (r.startsWith(QStringLiteral("0 "))) {
+            sold << r.section(u' ', 1, 1);
+        } else {
+            ++refused;
+            EXPECT_EQ(r.section(u' ', 0, 0), QStringLiteral("-1"));
+            EXPECT_TRUE(r.endsWith(u' ' + refusal)) << r.toStdString();
+        }
+    }
+    EXPECT_EQ(sold.size(), 400);
+    EXPECT_EQ(refused, 600);
+    const QStringList stored = column(QStringLiteral("select 单据编号 from 流水清单 where 单据属性=3"));
+    EXPECT_EQ(stored.size(), 400);
+    EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()), sold);
+    EXPECT_EQ(
+        column(QStringLiteral("select Sum(数量) from 流水清单 where 是否上账=True and 流水号=1")), QStringList {"0"});
+}
+
+KOVRA_ON_BOTH_BACKENDS(DealCounters);
+
+} // namespace
