@@ -758,13 +758,22 @@ namespace kovra {
 
 using namespace engine;
 
-std::unique_ptr<Connection> openServerDatabase(const QString &connectionString)
+std::unique_ptr<Connection> openServerDatabase(const QString &connectionString, const QString &password)
 {
-    PGconn *conn = PQconnectdb(connectionString.toUtf8().constData());
+    // The string is expanded as the "dbname" value, so that its own keys hold and the password
+    // stays a value of its own.
+    const QByteArray string = connectionString.toUtf8();
+    const QByteArray secret = password.toUtf8();
+    const char *keys[] = {"dbname", password.isEmpty() ? nullptr : "password", nullptr};
+    const char *values[] = {string.constData(), password.isEmpty() ? nullptr : secret.constData(), nullptr};
+    PGconn *conn = PQconnectdbParams(keys, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        EngineError error(ErrGenericFailure,
-            QStringLiteral("Cannot connect to the database server: %1")
-                .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory")));
+        const QString message
+            = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
+        const bool refused
+            = conn && (PQconnectionNeedsPassword(conn) || (!password.isEmpty() && PQconnectionUsedPassword(conn)));
+        EngineError error(refused ? ErrAuthenticationFailed : ErrGenericFailure,
+            QStringLiteral("Cannot connect to the database server: %1").arg(message));
         PQfinish(conn);
         throw error;
     }
@@ -780,13 +789,88 @@ std::unique_ptr<Connection> openServerDatabase(const QString &connectionString)
     return std::make_unique<ServerConnection>(std::move(db));
 }
 
-void installServerFunctions(Connection &server)
+namespace {
+
+struct OptionsDeleter {
+    void operator()(PQconninfoOption *o) const { PQconninfoFree(o); }
+};
+using Options = std::unique_ptr<PQconninfoOption, OptionsDeleter>;
+
+Options parseConnectionString(const QString &connectionString, QString *error)
+{
+    char *message = nullptr;
+    Options options(PQconninfoParse(connectionString.toUtf8().constData(), &message));
+    if (!options && error)
+        *error = message ? QString::fromUtf8(message).trimmed() : QStringLiteral("out of memory");
+    PQfreemem(message);
+    return options;
+}
+
+ServerConnection &serverConnection(Connection &server)
 {
     auto *connection = dynamic_cast<ServerConnection *>(&server);
     if (!connection)
         throw EngineError(ErrGenericFailure, QStringLiteral("Not a connection to a database server."));
+    return *connection;
+}
+
+} // namespace
+
+std::optional<ServerStringProblem> checkServerConnectionString(const QString &connectionString)
+{
+    QString error;
+    const Options options = parseConnectionString(connectionString, &error);
+    if (!options)
+        return ServerStringProblem {ServerStringFault::Malformed, error};
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            return ServerStringProblem {ServerStringFault::HoldsPassword, QString()};
+    return std::nullopt;
+}
+
+QString serverConnectionValue(const QString &connectionString, const char *key)
+{
+    const Options options = parseConnectionString(connectionString, nullptr);
+    if (!options)
+        return QString();
+    PQconninfoOption *defaults = PQconndefaults();
+    QString value;
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o)
+        if (qstrcmp(o->keyword, key) == 0 && o->val)
+            value = QString::fromUtf8(o->val);
+    for (const PQconninfoOption *o = defaults; value.isEmpty() && o && o->keyword; ++o)
+        if (qstrcmp(o->keyword, key) == 0 && o->val)
+            value = QString::fromUtf8(o->val);
+    PQconninfoFree(defaults);
+    return value;
+}
+
+void maintainServerDatabase(Connection &server)
+{
+    serverConnection(server).database().command("VACUUM (ANALYZE)");
+}
+
+bool tryServerLock(Connection &server, qint64 key, bool shared)
+{
+    ServerDatabase &db = serverConnection(server).database();
+    const Result result = db.run(shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared($1::bigint)")
+                                        : QStringLiteral("SELECT pg_try_advisory_lock($1::bigint)"),
+        {QVariant(key)});
+    return PQgetvalue(result.get(), 0, 0)[0] == 't';
+}
+
+void releaseServerLock(Connection &server, qint64 key, bool shared)
+{
+    serverConnection(server).database().run(shared ? QStringLiteral("SELECT pg_advisory_unlock_shared($1::bigint)")
+                                                   : QStringLiteral("SELECT pg_advisory_unlock($1::bigint)"),
+        {QVariant(key)});
+}
+
+void installServerFunctions(Connection &server)
+{
+    ServerConnection &connection = serverConnection(server);
     for (const char *sql : ServerFunctions)
-        connection->database().command(sql);
+        connection.database().command(sql);
 }
 
 } // namespace kovra
