@@ -183,6 +183,9 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual QString path() const = 0;
+    // Whether the database is on a server (openServerDatabase) rather than in a file: the few texts
+    // that read the database's own catalogue, and its schema version, differ between the two.
+    virtual bool onServer() const { return false; }
 
     // A compacted copy of the database into newPath, which must not exist. The live file is
     // neither deleted nor overwritten.

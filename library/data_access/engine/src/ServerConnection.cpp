@@ -503,6 +503,7 @@ public:
     qint64 execute(const QString &jetSql, const QVariantList &params) override;
     void close() override { m_db->close(); }
     bool isOpen() const override { return m_db->isOpen(); }
+    bool onServer() const override { return true; }
     QString path() const override
     {
         m_db->requireOpen();
