@@ -166,7 +166,7 @@ bool openServerShopForStart(ProgramState &state)
     const PasswordAsker ask
         = state.askServerPassword ? state.askServerPassword : PasswordAsker(&FrmServerPassword::ask);
     try {
-        state.connection = openServerShop(state.serverConnection, ask, state.serverPassword);
+        state.connection = connectServerShop(state.serverConnection, ask, state.serverPassword);
         if (!state.connection)
             return false;
         state.SQLPath = state.connection->path();
@@ -252,7 +252,10 @@ bool startAfterOpening(ProgramState &state, bool mayWrite, shop_file::SchemaChec
         dailyMaintenance(state, today);
     // After the compaction, whose copy of the day then holds the file as it was.
     if (schema == shop_file::SchemaCheck::Older
-        && !shop_file::upgradeShopFile(*state.connection, state.SQLPath, today, shop_file::upgradeSteps()))
+        && !(state.serverConnection.isEmpty()
+                ? shop_file::upgradeShopFile(*state.connection, state.SQLPath, today, shop_file::upgradeSteps())
+                : upgradeServerShop(
+                    *state.connection, state.serverConnection, state.serverPassword, userDataFolder(), today)))
         return false;
     if (mayWrite && !behindLogin)
         pruneBackups(state);
@@ -298,6 +301,7 @@ bool Main()
                 return false;
             // The server keeps who may write; a refusal shows with the first write.
             mayWrite = true;
+            schema = shop_file::checkSchemaVersion(*state.connection, mayWrite, shop_file::upgradeSteps());
         }
     } catch (const EngineError &e) {
         reportOpeningFailure(e.code, e.description, state.SQLPath);

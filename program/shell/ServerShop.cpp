@@ -1,6 +1,8 @@
 #include "ServerShop.h"
 
 #include "DailyCompaction.h"
+#include "shop_file/SchemaVersion.h"
+#include "shop_file/ShopDatabase.h"
 
 #include "Engine.h"
 #include "Platform.h"
@@ -84,7 +86,8 @@ bool ServerPasswordLogic::accept(const QString &typed)
     return true;
 }
 
-std::unique_ptr<Connection> openServerShop(const QString &connectionString, const PasswordAsker &ask, QString &password)
+std::unique_ptr<Connection> connectServerShop(
+    const QString &connectionString, const PasswordAsker &ask, QString &password)
 {
     password.clear();
     const QString server = QStringLiteral("%1 / %2").arg(
@@ -92,7 +95,7 @@ std::unique_ptr<Connection> openServerShop(const QString &connectionString, cons
     bool refused = false;
     for (int attempt = 0;; ++attempt) {
         try {
-            return openServerDatabase(connectionString, password);
+            return shop_file::openServerShop(connectionString, password);
         } catch (const EngineError &e) {
             if (e.code != ErrAuthenticationFailed || attempt >= ServerPasswordAttempts)
                 throw;
@@ -138,6 +141,37 @@ void writeServerBackup(
         QFile::remove(working);
         throw;
     }
+}
+
+bool upgradeServerShop(Connection &connection, const QString &connectionString, const QString &password,
+    const QString &folder, const QDate &today)
+{
+    const QString backup = compactionBackupPath(serverBackupBase(folder, connectionString), today);
+    if (!QFileInfo(backup).isFile()) {
+        try {
+            QDir().mkpath(folder);
+            writeServerBackup(connectionString, password, backup);
+        } catch (const std::exception &e) {
+            platform().messageBox(
+                MsgServerNoBackup + QStringLiteral("\r\n") + describeError(e), MsgButtons::Ok, MsgIcon::Critical);
+            return false;
+        }
+    }
+    // This counter's own share does not stand in the way; another's does.
+    if (!tryServerLock(connection, ServerInUseLock, false)) {
+        platform().messageBox(MsgServerInUse, MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    bool upgraded = true;
+    try {
+        shop_file::upgradeSchema(connection, shop_file::upgradeSteps());
+    } catch (const std::exception &e) {
+        platform().messageBox(
+            MsgServerUpgradeFailed + QStringLiteral("\r\n") + describeError(e), MsgButtons::Ok, MsgIcon::Critical);
+        upgraded = false;
+    }
+    releaseServerLock(connection, ServerInUseLock, false);
+    return upgraded;
 }
 
 ServerMaintenanceReport maintainServerShop(Connection &connection, const QString &connectionString,

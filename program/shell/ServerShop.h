@@ -26,6 +26,9 @@ inline const QString MsgServerUnreachable = QStringLiteral("无法连接数据�
 inline const QString MsgPasswordRefused = QStringLiteral("密码不正确,请重新输入!");
 inline const QString MsgPasswordEmpty = QStringLiteral("请输入密码!");
 inline const QString ServerPasswordTitle = QStringLiteral("连接数据库服务器");
+inline const QString MsgServerNoBackup = QStringLiteral("无法备份数据库服务器上的信息库,未进行升级!");
+inline const QString MsgServerInUse = QStringLiteral("信息库需要升级,但其他收银台正在使用,请关闭其他收银台后再启动!");
+inline const QString MsgServerUpgradeFailed = QStringLiteral("信息库升级失败,数据库保持原样!");
 
 // [Main] Server with blanks removed; empty when the settings name no server.
 QString serverSetting(const cIniFile &settings);
@@ -61,12 +64,11 @@ using PasswordAsker = std::function<std::optional<QString>(ServerPasswordLogic &
 // How often a refused password is asked for again before the start-up gives up.
 inline constexpr int ServerPasswordAttempts = 3;
 
-// Opens the shop on the server: with libpq's own password files first, then, while the server
-// wants a password or refuses the one typed, with one asked for (at most ServerPasswordAttempts
-// times). `password` gets the one that opened it (empty: none was asked). Null when the operator
-// cancelled; throws the engine's error when the server cannot be reached or the last password was
-// refused.
-std::unique_ptr<Connection> openServerShop(
+// Opens the shop on the server (shop_file::openServerShop): with libpq's own password files first, then, while the
+// server wants a password or refuses the one typed, with one asked for (at most ServerPasswordAttempts times).
+// `password` gets the one that opened it (empty: none was asked). Null when the operator cancelled; throws the engine's
+// error when the server cannot be reached or the last password was refused.
+std::unique_ptr<Connection> connectServerShop(
     const QString &connectionString, const PasswordAsker &ask, QString &password);
 
 // The server form of the in-use lock: every counter's session holds it shared while the program
@@ -94,6 +96,12 @@ struct ServerTools {
 // failed backup is left, and a file at `backup` stays as it was.
 void writeServerBackup(
     const QString &connectionString, const QString &password, const QString &backup, const ServerTools &tools = {});
+
+// Brings an older shop on the server up to date (shop_file::upgradeSchema), only once the day's
+// backup in `folder` holds it as it was (it is made first when missing) and while no other counter
+// holds the in-use lock. False, with the message shown, when it did not.
+bool upgradeServerShop(Connection &connection, const QString &connectionString, const QString &password,
+    const QString &folder, const QDate &today);
 
 struct ServerMaintenanceReport {
     bool done = false; // the statistics are up to date and the day's backup was kept

@@ -5,6 +5,7 @@
 #include "shell/ModMain.h"
 #include "shell/ProgramState.h"
 #include "shell/ServerShop.h"
+#include "shop_file/SchemaVersion.h"
 #include "shop_file/ShopDatabase.h"
 #include "users/FrmLogin.h"
 #include "users/LoginUser.h"
@@ -50,9 +51,8 @@ protected:
         openServerDatabase(testServerConnectionString())->execute(QStringLiteral("CREATE DATABASE ") + name);
         shop = testServerConnectionString() + QStringLiteral(" dbname=") + name;
         auto db = openServerDatabase(shop);
-        installServerFunctions(*db);
-        for (const QString &statement : shop_file::splitStatements(TestDatabase::schemaSql()))
-            db->execute(statement);
+        shop_file::createServerShop(*db);
+        db->execute(QStringLiteral("DELETE FROM 用户信息表 WHERE 用户编号=1"));
         db->execute(QStringLiteral("INSERT INTO 用户信息表 (用户编号, 用户姓名, 密码) VALUES (1, '管理员', '')"));
         writeSetting(QStringLiteral("Main"), ServerKey, shop);
         program().askServerPassword = [this](ServerPasswordLogic &) {
@@ -149,6 +149,27 @@ TEST_F(ServerStartup, TheOperatorLogsInAndTheMainWindowWorksOnTheServer)
     ASSERT_TRUE(program().mainWindow && program().mainWindow->isVisible())
         << desktop.messageTexts().join(u'|').toStdString();
     EXPECT_EQ(LoginUser().OperatorNo, 1);
+}
+
+// An older shop is brought up to date behind the day's dump, but never under another counter.
+TEST_F(ServerStartup, AnOlderShopIsUpgradedOnlyWhileNoOtherCounterHasItOpen)
+{
+    const QString older = QString::number(shop_file::CurrentSchemaVersion - 1);
+    const QString version = QStringLiteral("select obj_description(to_regclass('流水清单'), 'pg_class')");
+    openServerDatabase(shop)->execute(QStringLiteral("COMMENT ON TABLE 流水清单 IS '%1'").arg(older));
+    {
+        auto otherCounter = openServerDatabase(shop);
+        ASSERT_TRUE(tryServerLock(*otherCounter, ServerInUseLock, true));
+        EXPECT_FALSE(Main());
+        EXPECT_EQ(desktop.messageTexts(), QStringList {MsgServerInUse});
+        EXPECT_FALSE(loginShown());
+        EXPECT_EQ(read(version), older);
+    }
+    desktop.clearMessages();
+    ASSERT_TRUE(restart()) << desktop.messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(read(version), QString::number(shop_file::CurrentSchemaVersion));
+    EXPECT_TRUE(QFileInfo::exists(backupOf(desktop.today())));
 }
 
 TEST_F(ServerStartup, AStringWithAPasswordOrAServerThatCannotBeReachedEndsTheStart)
