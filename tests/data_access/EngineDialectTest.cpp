@@ -71,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
             Construct {"(select Count(*) from 参数设置表 where 公司名称 like '五金%')", "1", adInteger},
             // No escape character unless one is named.
             Construct {"(select Count(*) from 参数设置表 where 'a\\b' like 'a\\b' and 'x' like 'X')", "1", adInteger},
-            Construct {"(select Count(*) from 参数设置表 where '5%' like '5!%' escape '!')", "1", adInteger})));
+            Construct {"(select Count(*) from 参数设置表 where '5%' like '5!%' escape '!')", "1", adInteger},
+            // A subquery in FROM needs no name.
+            Construct {"(select Count(*) from (select 流水号 from 流水清单))", "2", adInteger},
+            Construct {"(select Sum(数量) from (select 数量 from 流水清单), (select 1 AS 一 from 参数设置表))", "0.3",
+                adCurrency})));
 
 } // namespace

@@ -699,6 +699,45 @@ bool namesAColumn(QStringView sql, const std::vector<Token> &tokens, int i, cons
     return false;
 }
 
+// The closing parentheses of subqueries in FROM that have no alias. Jet reads them as they are;
+// the server wants a name for each.
+std::vector<int> unnamedDerivedTables(QStringView sql, const std::vector<Token> &tokens)
+{
+    const int count = int(tokens.size());
+    std::vector<int> unnamed;
+    std::vector<int> opened; // the '(' of each open parenthesis
+    std::vector<bool> inFrom {false}; // whether each depth is in a FROM clause
+    for (int i = 0; i < count; ++i) {
+        const Token &t = tokens[i];
+        if (punctIs(sql, t, '(')) {
+            opened.push_back(i);
+            inFrom.push_back(false);
+        } else if (punctIs(sql, t, ')') && !opened.empty()) {
+            const int open = opened.back();
+            opened.pop_back();
+            inFrom.pop_back();
+            const int before = prevSignificant(tokens, open);
+            const int first = nextSignificant(tokens, open);
+            const bool derived = inFrom.back() && before >= 0 && first < count
+                && wordIs(sql, tokens[first], QLatin1StringView("select"))
+                && (wordIs(sql, tokens[before], QLatin1StringView("from"))
+                    || wordIs(sql, tokens[before], QLatin1StringView("join")) || punctIs(sql, tokens[before], ','));
+            const int after = nextSignificant(tokens, i);
+            const bool named = after < count
+                && (tokens[after].kind == TokenKind::Bracket
+                    || (tokens[after].kind == TokenKind::Word
+                        && (wordIs(sql, tokens[after], QLatin1StringView("as")) || !isJoinWord(sql, tokens[after]))));
+            if (derived && !named)
+                unnamed.push_back(i);
+        } else if (wordIs(sql, t, QLatin1StringView("from"))) {
+            inFrom.back() = true;
+        } else if (isClauseEnd(sql, t) || wordIs(sql, t, QLatin1StringView("select"))) {
+            inFrom.back() = false;
+        }
+    }
+    return unnamed;
+}
+
 } // namespace
 
 QString serverIdentifier(QStringView name)
@@ -723,6 +762,9 @@ QString translateForServer(QStringView jetSql)
     int skipUntil = -1;
     int parameter = 0;
     QHash<int, QString> suffixes; // text to write after a token
+    int derived = 0;
+    for (int close : unnamedDerivedTables(sql, tokens))
+        suffixes[close] += QStringLiteral(" AS kovra_derived%1").arg(++derived);
     for (int i = 0; i < count; ++i) {
         if (i <= skipUntil)
             continue;
