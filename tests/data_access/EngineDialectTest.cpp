@@ -74,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
             Construct {"(select Count(*) from 参数设置表 where '5%' like '5!%' escape '!')", "1", adInteger},
             // A subquery in FROM needs no name.
             Construct {"(select Count(*) from (select 流水号 from 流水清单))", "2", adInteger},
+            // TOP of a subquery.
+            Construct {"(select top 1 单据编号 from 流水清单 order by 流水号 desc)", "D2", adVarWChar},
+            Construct {"(select Sum(数量) from (select top 1 数量 from 流水清单 order by 流水号))", "0.1", adCurrency},
+            Construct {"(select Count(*) from 流水清单 where 流水号 in (select top 1 流水号 from 流水清单 order by 单据编号 "
+                       "desc))",
+                "1", adInteger},
             Construct {"(select Sum(数量) from (select 数量 from 流水清单), (select 1 AS 一 from 参数设置表))", "0.3",
                 adCurrency})));
 

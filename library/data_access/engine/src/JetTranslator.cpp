@@ -207,6 +207,31 @@ void appendLimit(QString &out, const QString &limit)
     out.insert(end, QStringLiteral(" LIMIT ") + limit);
 }
 
+// The TOP n of each SELECT as LIMIT n at that SELECT's end: the statement's own at the end of the
+// text, a subquery's before the parenthesis that closes it.
+class Limits {
+public:
+    // TOP at token i (isTop), at a depth of parentheses.
+    void take(QStringView sql, const std::vector<Token> &tokens, int i, int depth)
+    {
+        const Token &n = tokens[size_t(nextSignificant(tokens, i))];
+        m_pending[depth] = sql.mid(n.begin, n.length).toString();
+    }
+    // Before the ')' that ends a depth.
+    void close(QString &out, int depth)
+    {
+        const auto it = m_pending.constFind(depth);
+        if (it == m_pending.constEnd())
+            return;
+        out += QStringLiteral(" LIMIT ") + *it;
+        m_pending.erase(it);
+    }
+    void finish(QString &out) const { appendLimit(out, m_pending.value(0)); }
+
+private:
+    QHash<int, QString> m_pending;
+};
+
 bool isAggregateName(QStringView name)
 {
     static const QLatin1StringView names[] = {
@@ -488,7 +513,7 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
     // digit-only texts into numbers; LONGTEXT is Jet's synonym with text affinity.
     const bool ddlTable = isTableDefinition(sql, tokens);
 
-    QString limit; // from SELECT TOP n, appended at the end
+    Limits limits;
     int depth = 0;
     int skipUntil = -1;
     for (int i = 0; i < count; ++i) {
@@ -523,6 +548,8 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             }
             break;
         case TokenKind::Punct:
+            if (text == QLatin1StringView(")"))
+                limits.close(out, depth);
             appendPunct(out, text, depth);
             break;
         case TokenKind::Word: {
@@ -536,8 +563,8 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
                 out += QLatin1Char('%');
             } else if (ddlTable && wordIs(sql, t, QLatin1StringView("memo"))) {
                 out += QLatin1StringView("LONGTEXT");
-            } else if (depth == 0 && isTop(sql, tokens, i)) {
-                limit = sql.mid(tokens[next].begin, tokens[next].length).toString();
+            } else if (isTop(sql, tokens, i)) {
+                limits.take(sql, tokens, i, depth);
                 skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
             } else if (called && !qualified) {
                 auto it = functionNames().constFind(text.toString().toLower());
@@ -552,7 +579,7 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             break;
         }
     }
-    appendLimit(out, limit);
+    limits.finish(out);
     return substituteAliases(out);
 }
 
@@ -757,7 +784,7 @@ QString translateForServer(QStringView jetSql)
     out.reserve(sql.size() + sql.size() / 4 + 16);
     const int count = int(tokens.size());
     const bool ddlTable = isTableDefinition(sql, tokens);
-    QString limit;
+    Limits limits;
     int depth = 0;
     int skipUntil = -1;
     int parameter = 0;
@@ -802,6 +829,8 @@ QString translateForServer(QStringView jetSql)
             out += QString::number(++parameter);
             break;
         case TokenKind::Punct:
+            if (text == QLatin1StringView(")"))
+                limits.close(out, depth);
             appendPunct(out, text, depth);
             break;
         case TokenKind::Word: {
@@ -827,8 +856,8 @@ QString translateForServer(QStringView jetSql)
                     suffixes[pattern.end] += QLatin1StringView(" ESCAPE ''");
             } else if (ddlTable && !qualified && serverColumnTypes().contains(lower)) {
                 out += serverColumnTypes().value(lower);
-            } else if (depth == 0 && isTop(sql, tokens, i)) {
-                limit = sql.mid(tokens[next].begin, tokens[next].length).toString();
+            } else if (isTop(sql, tokens, i)) {
+                limits.take(sql, tokens, i, depth);
                 skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
             } else if (called && !qualified && serverFunctionNames().contains(lower)) {
                 out += serverFunctionNames().value(lower);
@@ -846,7 +875,7 @@ QString translateForServer(QStringView jetSql)
         if (auto suffix = suffixes.constFind(i); suffix != suffixes.constEnd())
             out += *suffix;
     }
-    appendLimit(out, limit);
+    limits.finish(out);
     return out;
 }
 
