@@ -1,5 +1,7 @@
 #include "JetTranslator.h"
 
+#include "JetFormat.h"
+
 #include "Engine.h"
 #include "TextRules.h"
 
@@ -108,6 +110,7 @@ const QHash<QString, QString> &functionNames()
         {QStringLiteral("cstr"), QStringLiteral("jet_cstr")},
         {QStringLiteral("sgn"), QStringLiteral("sign")},
         {QStringLiteral("sqr"), QStringLiteral("sqrt")},
+        {QStringLiteral("format"), QStringLiteral("jet_format")},
     };
     return names;
 }
@@ -128,6 +131,16 @@ QString doubleQuotedContent(QStringView token)
 {
     QString s = token.mid(1, token.size() - 2).toString();
     s.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return s;
+}
+
+// What a '…' or "…" literal says.
+QString stringContent(QStringView token)
+{
+    if (token[0] == QLatin1Char('"'))
+        return doubleQuotedContent(token);
+    QString s = token.mid(1, token.size() - 2).toString();
+    s.replace(QStringLiteral("''"), QStringLiteral("'"));
     return s;
 }
 
@@ -495,6 +508,61 @@ QString tokenName(QStringView sql, const Token &t)
     return sql.mid(t.begin, t.length).toString();
 }
 
+namespace {
+
+// Format(value, 'pattern') as the server's to_char: the function's name and, for the comma before
+// the pattern, what replaces the comma and the pattern. Format(value) is CStr(value). Both
+// dialects refuse a pattern that is not a text of the kinds JetFormat.h takes, so that a pattern
+// read from a column cannot work on one backend and not on the other.
+struct ServerFormat {
+    QString name;
+    int comma = -1;
+    int patternEnd = -1; // the last token of the pattern
+    QString tail;
+};
+
+ServerFormat serverFormat(QStringView sql, const std::vector<Token> &tokens, int open)
+{
+    const int count = int(tokens.size());
+    int comma = -1;
+    int close = -1;
+    for (int k = open + 1, depth = 0; k < count && close < 0; ++k) {
+        if (punctIs(sql, tokens[k], '('))
+            ++depth;
+        else if (punctIs(sql, tokens[k], ')') && depth-- == 0)
+            close = k;
+        else if (depth == 0 && punctIs(sql, tokens[k], ','))
+            comma = comma < 0 ? k : -2;
+    }
+    ServerFormat f;
+    if (comma == -1) {
+        f.name = QStringLiteral("kovra_cstr");
+        return f;
+    }
+    const int pattern = comma >= 0 ? nextSignificant(tokens, comma) : count;
+    const bool literal = close > 0 && pattern < close && tokens[pattern].kind == TokenKind::String
+        && nextSignificant(tokens, pattern) == close;
+    const std::optional<FormatPattern> parsed = literal
+        ? parseFormatPattern(stringContent(sql.mid(tokens[pattern].begin, tokens[pattern].length)))
+        : std::nullopt;
+    if (!parsed)
+        syntaxError(QStringLiteral("Format takes a text of a date or number pattern as its second argument."));
+    QString quoted;
+    appendStringLiteral(quoted, serverPattern(*parsed));
+    f.comma = comma;
+    f.patternEnd = pattern;
+    if (parsed->kind == FormatPattern::Kind::Date) {
+        f.name = QStringLiteral("to_char(");
+        f.tail = QStringLiteral(")::timestamp, ") + quoted;
+    } else {
+        f.name = QStringLiteral("to_char(round(");
+        f.tail = QStringLiteral(")::numeric, %1), ").arg(parsed->decimals + parsed->optionalDecimals) + quoted;
+    }
+    return f;
+}
+
+} // namespace
+
 QString translate(QStringView jetSql, RightJoins rightJoins)
 {
     std::vector<Token> tokens = tokenize(jetSql);
@@ -567,6 +635,8 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
                 limits.take(sql, tokens, i, depth);
                 skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
             } else if (called && !qualified) {
+                if (wordIs(sql, t, QLatin1StringView("format")))
+                    serverFormat(sql, tokens, next);
                 auto it = functionNames().constFind(text.toString().toLower());
                 out += it == functionNames().constEnd() ? text : QStringView(*it);
             } else {
@@ -789,12 +859,18 @@ QString translateForServer(QStringView jetSql)
     int skipUntil = -1;
     int parameter = 0;
     QHash<int, QString> suffixes; // text to write after a token
+    QHash<int, std::pair<QString, int>> replaced; // text for the tokens from one to another
     int derived = 0;
     for (int close : unnamedDerivedTables(sql, tokens))
         suffixes[close] += QStringLiteral(" AS kovra_derived%1").arg(++derived);
     for (int i = 0; i < count; ++i) {
         if (i <= skipUntil)
             continue;
+        if (auto r = replaced.constFind(i); r != replaced.constEnd()) {
+            out += r->first;
+            skipUntil = r->second;
+            continue;
+        }
         const Token &t = tokens[i];
         const QStringView text = sql.mid(t.begin, t.length);
         switch (t.kind) {
@@ -859,6 +935,13 @@ QString translateForServer(QStringView jetSql)
             } else if (isTop(sql, tokens, i)) {
                 limits.take(sql, tokens, i, depth);
                 skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
+            } else if (called && !qualified && lower == QLatin1StringView("format")) {
+                const ServerFormat format = serverFormat(sql, tokens, next);
+                out += format.name;
+                if (format.comma >= 0) {
+                    // The '(' that follows opens the value's own parentheses.
+                    replaced.insert(format.comma, {format.tail, format.patternEnd});
+                }
             } else if (called && !qualified && serverFunctionNames().contains(lower)) {
                 out += serverFunctionNames().value(lower);
             } else if (!isAscii(text) || namesAColumn(sql, tokens, i, lower)) {
