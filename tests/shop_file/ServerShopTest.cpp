@@ -1,5 +1,6 @@
 // A shop on a database server, made from the same data files as a shop file: what it holds, its
 // schema version and its upgrades there.
+#include "ChildProcess.h"
 #include "RecordingPlatform.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
@@ -8,7 +9,6 @@
 #include "shop_file/ShopDatabase.h"
 #include "shop_file/ViewSetup.h"
 
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -237,11 +237,7 @@ TEST_F(ServerShop, KovraPrepUpgradesAnOlderShopFirst)
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using test::ToolRun;
 
 // KovraNewDB on a database of the test server of its own, dropped at the end.
 class NewServerShopTool : public ServerShop {
@@ -269,17 +265,7 @@ protected:
         return test::testServerConnectionString() + " dbname=" + database + " " + extra;
     }
 
-    static ToolRun run(const QStringList &args)
-    {
-        QProcess process;
-        process.start(QStringLiteral(KOVRA_NEWDB_PATH), args);
-        EXPECT_TRUE(process.waitForFinished(120000));
-        ToolRun r;
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
-        r.err = QString::fromUtf8(process.readAllStandardError());
-        return r;
-    }
+    static ToolRun run(const QStringList &args) { return test::runTool(QStringLiteral(KOVRA_NEWDB_PATH), args); }
 
     std::unique_ptr<Connection> admin;
     QString database;
