@@ -310,6 +310,7 @@ TEST_F(NewServerShopTool, ARoleThatMayNotMakeTheDatabaseIsRefusedWithTheServersR
     admin->execute("CREATE ROLE " + role + " LOGIN NOCREATEDB");
     const ToolRun r = run({"--server", connectionString("user=" + role)});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("permission denied to create database")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Cannot make the database \"" + database + "\": permission denied to create database"))
+        << r.err.toStdString();
     EXPECT_EQ(scalar(*admin, "select count(*) from pg_database where datname='" + database + "'"), "0");
 }

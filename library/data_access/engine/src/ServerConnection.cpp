@@ -869,8 +869,11 @@ bool createServerDatabase(const QString &connectionString)
         = QByteArray("CREATE DATABASE ") + quoted + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'";
     PQfreemem(quoted);
     Result made(PQexec(conn.get(), create.constData()));
-    if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK)
-        throw fail(made.get());
+    if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+        const EngineError error = fail(made.get());
+        throw EngineError(error.code,
+            QStringLiteral("Cannot make the database \"%1\": %2").arg(QString::fromUtf8(database), error.description));
+    }
     return true;
 }
 
