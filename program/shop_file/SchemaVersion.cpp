@@ -64,6 +64,9 @@ void refuse(const QString &message)
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
 }
 
+// false when a step failed: its message was shown.
+bool upgradeShowingFailure(Connection &db, const UpgradeSteps &steps);
+
 void (*const ProgramSteps[])(Connection &)
     = {recordVersionOne, repairPermissionsAndPriceReference, addBackupPermission, indexKindsAndLots, addItemBarcode};
 static_assert(std::size(ProgramSteps) == CurrentSchemaVersion);
@@ -100,6 +103,21 @@ void upgradeSchema(Connection &db, const UpgradeSteps &steps)
     transaction.commit();
 }
 
+namespace {
+
+bool upgradeShowingFailure(Connection &db, const UpgradeSteps &steps)
+{
+    try {
+        upgradeSchema(db, steps);
+    } catch (const std::exception &e) {
+        refuse(UpgradeFailedText + LineBreak + describeError(e));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 SchemaCheck checkSchemaVersion(Connection &db, bool mayWrite, const UpgradeSteps &steps)
 {
     const int target = static_cast<int>(steps.size());
@@ -122,6 +140,11 @@ SchemaCheck checkSchemaVersion(Connection &db, bool mayWrite, const UpgradeSteps
     return SchemaCheck::Older;
 }
 
+bool upgradeServerShop(Connection &db, const UpgradeSteps &steps)
+{
+    return upgradeShowingFailure(db, steps);
+}
+
 bool upgradeShopFile(Connection &db, const QString &path, const QDate &today, const UpgradeSteps &steps)
 {
     const QString copy = compactionBackupPath(path, today);
@@ -133,13 +156,7 @@ bool upgradeShopFile(Connection &db, const QString &path, const QDate &today, co
             return false;
         }
     }
-    try {
-        upgradeSchema(db, steps);
-    } catch (const std::exception &e) {
-        refuse(UpgradeFailedText + LineBreak + describeError(e));
-        return false;
-    }
-    return true;
+    return upgradeShowingFailure(db, steps);
 }
 
 } // namespace kovra::shop_file

@@ -252,7 +252,7 @@ void createServerShop(Connection &server, const UpgradeSteps &steps)
     if (!server.onServer())
         throw std::runtime_error("not a connection to a database server");
     if (holdsShop(server))
-        throw std::runtime_error(("refusing to overwrite the shop in " + server.path()).toStdString());
+        throw ShopExists(("refusing to overwrite the shop in " + server.path()).toStdString());
     ScopedLibraryShop library(&server);
     Transaction transaction(server);
     installServerFunctions(server);

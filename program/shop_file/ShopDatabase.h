@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace kovra {
@@ -57,11 +58,17 @@ inline const QString ShopTablesQuery = QStringLiteral(
 // ErrGenericFailure.
 std::unique_ptr<Connection> openShopFile(const QString &path);
 
+// The refusal to make a shop where one is.
+class ShopExists : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Makes a shop on a database server, in the schema the connection works in (the first of its
 // search path): the same tables, code tables, WINPY, saved queries, views, indexes and schema
 // version as a new file's, from the same data files, with the server's functions
 // (installServerFunctions); all in one transaction, so that a failure leaves nothing behind.
-// Refuses a schema that holds a shop already (std::runtime_error).
+// Refuses a schema that holds a shop already (ShopExists).
 void createServerShop(Connection &server);
 void createServerShop(Connection &server, const std::vector<std::function<void(Connection &)>> &steps);
 

@@ -1,11 +1,15 @@
 // A shop on a database server, made from the same data files as a shop file: what it holds, its
 // schema version and its upgrades there.
+#include "ChildProcess.h"
+#include "RecordingPlatform.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
+#include "shop_file/KovraPrepRun.h"
 #include "shop_file/SchemaVersion.h"
 #include "shop_file/ShopDatabase.h"
 #include "shop_file/ViewSetup.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,7 +137,7 @@ TEST_F(ServerShop, RefusesASchemaThatHoldsAShop)
 {
     createServerShop(*server);
     server->execute("INSERT INTO 商品信息 (商品名称) VALUES ('可乐')");
-    EXPECT_THROW(createServerShop(*server), std::runtime_error);
+    EXPECT_THROW(createServerShop(*server), ShopExists);
     EXPECT_EQ(scalar(*server, "select 商品名称 from 商品信息"), "可乐");
 }
 
@@ -191,4 +195,122 @@ TEST_F(ServerShop, RebuiltViewsTakeANewColumn)
     for (const QString &view : QStringList {"库存数量", "流水查询", "指定往来单位商品库存查询"})
         EXPECT_GE(server->openRecordset(QString("select * from ") + view + " where 1=2")->fieldIndex("批号"), 0)
             << view.toStdString();
+}
+
+TEST_F(ServerShop, KovraPrepRebuildsTheViewsForANewColumn)
+{
+    createServerShop(*server);
+    server->execute("ALTER TABLE 商品信息 ADD COLUMN 产地 TEXT");
+    ScopedRecordingPlatform desktop;
+    EXPECT_EQ(runKovraPrepOnServer(schema->connectionString()), PrepOutcome::ViewsReplaced);
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
+    for (const QString &view : QStringList {"库存数量_商品信息", "流水查询", "指定往来单位商品库存查询"})
+        EXPECT_GE(server->openRecordset("select * from " + view + " where 1=2")->fieldIndex("产地"), 0)
+            << view.toStdString();
+}
+
+TEST_F(ServerShop, KovraPrepRefusesWhatItCannotOpenOrUpgrade)
+{
+    ScopedRecordingPlatform desktop;
+    EXPECT_EQ(runKovraPrepOnServer(schema->connectionString()), PrepOutcome::OpenFailed);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].text.contains("Not a shop database")) << desktop.messages[0].text.toStdString();
+
+    createServerShop(*server);
+    server->execute(QStringLiteral("COMMENT ON TABLE 流水清单 IS '%1'").arg(CurrentSchemaVersion + 1));
+    desktop.messages.clear();
+    EXPECT_EQ(runKovraPrepOnServer(schema->connectionString()), PrepOutcome::VersionRefused);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "信息库文件的版本比程序新,请升级程序!");
+}
+
+TEST_F(ServerShop, KovraPrepUpgradesAnOlderShopFirst)
+{
+    createServerShop(*server);
+    server->execute("DROP INDEX 流水清单_单据属性_流水号");
+    server->execute("COMMENT ON TABLE 流水清单 IS '3'");
+    ScopedRecordingPlatform desktop;
+    EXPECT_EQ(runKovraPrepOnServer(schema->connectionString()), PrepOutcome::ViewsReplaced);
+    EXPECT_EQ(schemaVersion(*server), CurrentSchemaVersion);
+    EXPECT_TRUE(indexNames(*server).contains("流水清单_单据属性_流水号"));
+}
+
+namespace {
+
+using test::ToolRun;
+
+// KovraNewDB on a database of the test server of its own, dropped at the end.
+class NewServerShopTool : public ServerShop {
+protected:
+    void TearDown() override
+    {
+        if (!admin)
+            return;
+        admin->execute("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
+        if (!role.isEmpty())
+            admin->execute("DROP ROLE IF EXISTS " + role);
+    }
+    void SetUp() override
+    {
+        ServerShop::SetUp();
+        if (IsSkipped())
+            return;
+        admin = openServerDatabase(test::testServerConnectionString());
+        database = QStringLiteral("kovra_newdb_%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    }
+
+    // The test server's string with this database (a later keyword takes the place of an earlier).
+    QString connectionString(const QString &extra = {}) const
+    {
+        return test::testServerConnectionString() + " dbname=" + database + " " + extra;
+    }
+
+    static ToolRun run(const QStringList &args) { return test::runTool(QStringLiteral(KOVRA_NEWDB_PATH), args); }
+
+    std::unique_ptr<Connection> admin;
+    QString database;
+    QString role;
+};
+
+} // namespace
+
+// The server does not ask the test's role for a password; the tool must not show it all the same.
+TEST_F(NewServerShopTool, MakesTheDatabaseAndADemoShopAndPrintsThePasswordsOnly)
+{
+    const QString secret = "Geheim-8fk2";
+    const ToolRun r = run({"--server", connectionString("password=" + secret), "--demo"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains(secret));
+    EXPECT_TRUE(r.out.contains("made the database: ")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("demo shop database: ")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("dbname=" + database)) << r.out.toStdString();
+    EXPECT_EQ(r.out.count(" password: "), 3) << r.out.toStdString();
+
+    auto shop = openServerShop(connectionString());
+    EXPECT_EQ(schemaVersion(*shop), CurrentSchemaVersion);
+    EXPECT_EQ(scalar(*shop, "select count(*) from 用户信息表"), "3");
+    EXPECT_NE(scalar(*shop, "select count(*) from 库存数量_商品信息_成本信息 where 库存数量>0"), "0");
+}
+
+TEST_F(NewServerShopTool, RefusesADatabaseThatHoldsAShop)
+{
+    ASSERT_EQ(run({"--server", connectionString()}).exitCode, 0);
+    openServerShop(connectionString())->execute("INSERT INTO 商品信息 (商品名称) VALUES ('可乐')");
+
+    const ToolRun again = run({"--server", connectionString(), "--demo"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains("already holds a shop")) << again.err.toStdString();
+    EXPECT_FALSE(again.out.contains("password")) << again.out.toStdString();
+    EXPECT_EQ(scalar(*openServerShop(connectionString()), "select 商品名称 from 商品信息"), "可乐");
+}
+
+TEST_F(NewServerShopTool, ARoleThatMayNotMakeTheDatabaseIsRefusedWithTheServersReason)
+{
+    role = QStringLiteral("kovra_nocreate_%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    admin->execute("CREATE ROLE " + role + " LOGIN NOCREATEDB");
+    const ToolRun r = run({"--server", connectionString("user=" + role)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Cannot make the database \"" + database + "\": permission denied to create database"))
+        << r.err.toStdString();
+    EXPECT_EQ(scalar(*admin, "select count(*) from pg_database where datname='" + database + "'"), "0");
 }

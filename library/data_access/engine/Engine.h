@@ -267,6 +267,12 @@ void maintainServerDatabase(Connection &server);
 bool tryServerLock(Connection &server, qint64 key, bool shared);
 void releaseServerLock(Connection &server, qint64 key, bool shared);
 
+// Makes the database that a libpq connection string names when the server has none of that name,
+// working through the server's maintenance database (postgres, else template1) with the string's
+// other settings: UTF-8, ordered by code point as a file's texts are. True when it made one. A
+// role that may not make databases fails with ErrGenericFailure and the server's message.
+bool createServerDatabase(const QString &connectionString);
+
 // Makes the SQL functions that translated Jet texts call (IIf, DateDiff, Year …) in the schema the
 // server connection works in; run with the schema of a new shop. Fails for a file's connection.
 void installServerFunctions(Connection &server);

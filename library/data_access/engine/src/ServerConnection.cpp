@@ -751,6 +751,58 @@ const char *const ServerFunctions[] = {
 
 void ignoreNotice(void *, const char *) { }
 
+struct OptionsDeleter {
+    void operator()(PQconninfoOption *o) const { PQconninfoFree(o); }
+};
+struct ConnDeleter {
+    void operator()(PGconn *c) const { PQfinish(c); }
+};
+using Conn = std::unique_ptr<PGconn, ConnDeleter>;
+
+EngineError connectionError(PGconn *conn)
+{
+    return EngineError(ErrGenericFailure,
+        QStringLiteral("Cannot connect to the database server: %1")
+            .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory")));
+}
+
+// The settings of a connection string, keyword by keyword.
+std::vector<std::pair<QByteArray, QByteArray>> connectionSettings(const QString &connectionString)
+{
+    char *error = nullptr;
+    std::unique_ptr<PQconninfoOption, OptionsDeleter> options(
+        PQconninfoParse(connectionString.toUtf8().constData(), &error));
+    if (!options) {
+        const QString message = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+        PQfreemem(error);
+        throw EngineError(ErrGenericFailure, QStringLiteral("Cannot read the connection string: %1").arg(message));
+    }
+    std::vector<std::pair<QByteArray, QByteArray>> settings;
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o) {
+        if (o->val)
+            settings.emplace_back(o->keyword, o->val);
+    }
+    return settings;
+}
+
+// A connection with the settings, the database replaced.
+Conn connectTo(const std::vector<std::pair<QByteArray, QByteArray>> &settings, const char *database)
+{
+    std::vector<const char *> keywords;
+    std::vector<const char *> values;
+    for (const auto &[keyword, value] : settings) {
+        if (keyword != "dbname") {
+            keywords.push_back(keyword.constData());
+            values.push_back(value.constData());
+        }
+    }
+    keywords.push_back("dbname");
+    values.push_back(database);
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    return Conn(PQconnectdbParams(keywords.data(), values.data(), 0));
+}
+
 } // namespace
 
 } // namespace kovra::engine
@@ -769,12 +821,9 @@ std::unique_ptr<Connection> openServerDatabase(const QString &connectionString, 
     const char *values[] = {string.constData(), password.isEmpty() ? nullptr : secret.constData(), nullptr};
     PGconn *conn = PQconnectdbParams(keys, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        const QString message
-            = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
-        const bool refused
-            = conn && (PQconnectionNeedsPassword(conn) || (!password.isEmpty() && PQconnectionUsedPassword(conn)));
-        EngineError error(refused ? ErrAuthenticationFailed : ErrGenericFailure,
-            QStringLiteral("Cannot connect to the database server: %1").arg(message));
+        EngineError error = connectionError(conn);
+        if (conn && (PQconnectionNeedsPassword(conn) || (!password.isEmpty() && PQconnectionUsedPassword(conn))))
+            error.code = ErrAuthenticationFailed;
         PQfinish(conn);
         throw error;
     }
@@ -790,11 +839,59 @@ std::unique_ptr<Connection> openServerDatabase(const QString &connectionString, 
     return std::make_unique<ServerConnection>(std::move(db));
 }
 
+bool createServerDatabase(const QString &connectionString)
+{
+    const auto settings = connectionSettings(connectionString);
+    QByteArray database;
+    QByteArray user;
+    for (const auto &[keyword, value] : settings) {
+        if (keyword == "dbname")
+            database = value;
+        else if (keyword == "user")
+            user = value;
+    }
+    // libpq's own defaults where the string names no database.
+    if (database.isEmpty())
+        database = qgetenv("PGDATABASE");
+    if (database.isEmpty())
+        database = user.isEmpty() ? qgetenv("PGUSER") : user;
+    Conn conn = connectTo(settings, "postgres");
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
+        conn = connectTo(settings, "template1");
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
+        throw connectionError(conn.get());
+    if (database.isEmpty())
+        database = PQuser(conn.get());
+    auto fail = [&conn](const PGresult *result) {
+        const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        return EngineError(
+            ErrGenericFailure, QString::fromUtf8(primary ? primary : PQerrorMessage(conn.get())).trimmed());
+    };
+    const char *name = database.constData();
+    Result found(PQexecParams(
+        conn.get(), "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, &name, nullptr, nullptr, 0));
+    if (!found || PQresultStatus(found.get()) != PGRES_TUPLES_OK)
+        throw fail(found.get());
+    if (PQntuples(found.get()) > 0)
+        return false;
+    char *quoted = PQescapeIdentifier(conn.get(), database.constData(), size_t(database.size()));
+    if (!quoted)
+        throw fail(nullptr);
+    // Code-point order whatever the cluster's locale, as a file orders texts that name no collation.
+    const QByteArray create
+        = QByteArray("CREATE DATABASE ") + quoted + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'";
+    PQfreemem(quoted);
+    Result made(PQexec(conn.get(), create.constData()));
+    if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+        const EngineError error = fail(made.get());
+        throw EngineError(error.code,
+            QStringLiteral("Cannot make the database \"%1\": %2").arg(QString::fromUtf8(database), error.description));
+    }
+    return true;
+}
+
 namespace {
 
-struct OptionsDeleter {
-    void operator()(PQconninfoOption *o) const { PQconninfoFree(o); }
-};
 using Options = std::unique_ptr<PQconninfoOption, OptionsDeleter>;
 
 Options parseConnectionString(const QString &connectionString, QString *error)
