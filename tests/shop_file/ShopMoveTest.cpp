@@ -2,6 +2,7 @@
 // and the schema version as in the file; a target with tables and a file that needs an upgrade are
 // refused and left as they were.
 #include "shop_file/ShopMove.h"
+#include "ChildProcess.h"
 #include "RecordingPlatform.h"
 #include "TestDatabase.h"
 #include "shop_file/DemoShop.h"
@@ -9,6 +10,7 @@
 #include "shop_file/ShopDatabase.h"
 
 #include <QDate>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,36 @@ TEST_F(ShopMove, ATargetWithTablesOrAFileThatNeedsAnUpgradeIsRefusedAndLeftAsItW
                   QStringLiteral("select count(*) from information_schema.tables where "
                                  "table_schema=current_schema()")),
         QStringList {"0"});
+}
+
+// The tool makes the database when it is missing, and moves a shop into it once only.
+TEST_F(ShopMove, KovraNewDBMovesAFileIntoANewDatabaseOnceOnly)
+{
+    makeDemoShop();
+    auto admin = openServerDatabase(test::testServerConnectionString());
+    const QString database = QStringLiteral("kovra_move_%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    const QString target = test::testServerConnectionString() + QStringLiteral(" dbname=") + database;
+    const auto run = [&] {
+        return test::runTool(QStringLiteral(KOVRA_NEWDB_PATH), {"--server", target, "--from", path});
+    };
+    const test::ToolRun first = run();
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains("made the database: ")) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("moved the shop file ")) << first.out.toStdString();
+    {
+        auto shop = openServerShop(target);
+        auto file = openDatabase(path);
+        const QString sql = QStringLiteral("select * from 流水清单");
+        EXPECT_EQ(sortedRows(*shop, sql), sortedRows(*file, sql));
+        shop->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称) VALUES ('可乐')"));
+    }
+    const test::ToolRun again = run();
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains("holds tables already")) << again.err.toStdString();
+    EXPECT_EQ(
+        sortedRows(*openServerShop(target), QStringLiteral("select count(*) from 商品信息 where 商品名称='可乐'")),
+        QStringList {"1"});
+    admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
 }
 
 } // namespace
