@@ -1,12 +1,16 @@
 // Two counters posting at once on one shop, on a file and on a database server, each a process of
 // its own through the real save: a lot's units are sold once, and no number or serial is given
-// twice.
+// twice; and a counter killed while it saves leaves each document wholly there or not.
 #include "documents/DealDocument.h"
 
 #include "ChildProcess.h"
 #include "TestDatabase.h"
 
 #include <QSet>
+#include <QThread>
+
+#include <map>
+#include <random>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -38,6 +42,8 @@ protected:
         TestDatabase &d = database();
         d.runScriptFiles({TenViewsScript, QStringLiteral("data/saved_queries.sql")});
         d->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('钢笔', '支')"));
+        d->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('铅笔', '支')"));
+        d->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES ('橡皮', '块')"));
         d->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 作为供货商) VALUES ('文具厂', -1)"));
         d->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 作为客户) VALUES ('书店', -1)"));
     }
@@ -126,6 +132,65 @@ TEST_P(DealCounters, TwoCountersSellingOneLotSellEachUnitOnce)
     EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()), sold);
     EXPECT_EQ(
         column(QStringLiteral("select Sum(数量) from 流水清单 where 是否上账=True and 流水号=1")), QStringList {"0"});
+}
+
+// On both backends: a counter killed at a seeded moment of its save leaves each document whole.
+TEST_P(DealCounters, AKilledSaveLeavesEveryDocumentAsBeforeOrAsWritten)
+{
+    std::mt19937 moments(crashSeed());
+    std::map<QString, int> lines; // number → lines of its last finished save
+    for (int round = 0; round < 50; ++round) {
+        CounterChild child({QStringLiteral("crash"), shop(), QString::number(moments())});
+        ASSERT_TRUE(child.ready()) << child.errors().toStdString();
+        QThread::msleep(moments() % 120);
+        child.kill();
+        const QStringList said = child.results();
+        QString pendingSn;
+        int pendingLines = 0;
+        for (const QString &l : said) {
+            const QStringList p = l.split(u' ');
+            if (p[0] == QLatin1String("B")) {
+                pendingSn = p[1];
+                pendingLines = p[2].toInt();
+            } else if (p[0] == QLatin1String("C")) {
+                lines[p[1]] = p[2].toInt();
+                pendingSn.clear();
+                pendingLines = 0;
+            }
+        }
+        // What the file holds, per number.
+        std::map<QString, int> stored;
+        for (const QStringList &r :
+            database()->readTexts(QStringLiteral("select 单据编号, Count(*) from 流水清单 group by 单据编号")).rows)
+            stored[r[0]] = r[1].toInt();
+        for (const auto &[sn, n] : stored) {
+            auto it = lines.find(sn);
+            if (it == lines.end()) {
+                // Only the save cut off after its commit may be missing from the report.
+                EXPECT_EQ(pendingSn, "new") << "round " << round << " " << sn.toStdString();
+                EXPECT_EQ(n, pendingLines) << "round " << round << " " << sn.toStdString();
+                lines[sn] = n;
+            } else if (sn == pendingSn) {
+                EXPECT_TRUE(n == it->second || n == pendingLines) << "round " << round << " " << sn.toStdString();
+                it->second = n;
+            } else {
+                EXPECT_EQ(n, it->second) << "round " << round << " " << sn.toStdString();
+            }
+        }
+        EXPECT_EQ(stored.size(), lines.size()) << "round " << round;
+        EXPECT_EQ(column(QStringLiteral("select Count(*) from 单据附加信息表")),
+            QStringList {QString::number(qsizetype(lines.size()))});
+        EXPECT_EQ(column(QStringLiteral("select Count(*) from 单据临时检查表")), QStringList {"0"});
+        if (HasFailure())
+            break;
+    }
+    if (!onServer()) {
+        EXPECT_EQ(column(QStringLiteral("PRAGMA integrity_check")), QStringList {"ok"});
+    }
+    // Serials stay unique per purchase line however the saves were cut.
+    const QStringList serials = column(QStringLiteral("select 流水号 from 流水清单"));
+    EXPECT_EQ(QSet<QString>(serials.begin(), serials.end()).size(), serials.size());
+    EXPECT_GT(lines.size(), 50u);
 }
 
 KOVRA_ON_BOTH_BACKENDS(DealCounters);
