@@ -291,14 +291,13 @@ std::vector<DealDocument::LineValues> DealDocument::readLines() const
 void DealDocument::fillCheckTable(Connection &c, const std::vector<LineValues> &lines)
 {
     c.execute(CheckTableDelete);
-    auto rs = c.openRecordset(CheckTableNew);
-    for (const LineValues &l : lines) {
-        rs->AddNew();
-        rs->setValue(0, l.lot.toInt());
-        rs->setValue(1, QVariant::fromValue(l.quantity));
-        rs->Update();
+    for (std::size_t from = 0; from < lines.size(); from += CheckTableRowsPerInsert) {
+        const std::size_t to = std::min(lines.size(), from + CheckTableRowsPerInsert);
+        QVariantList values;
+        for (std::size_t i = from; i < to; ++i)
+            values << lines[i].lot.toInt() << QVariant::fromValue(lines[i].quantity);
+        c.execute(CheckTableInsert + QStringList(qsizetype(to - from), CheckTableRow).join(QLatin1Char(',')), values);
     }
-    rs->Close();
 }
 
 std::optional<QString> DealDocument::checkStock(Connection &c, const std::vector<LineValues> &lines)

@@ -25,7 +25,11 @@ inline const QString LatestUnitPriceKind = QStringLiteral(" and 单据属性=");
 
 // The posting check's scratch table and the two views over it.
 inline const QString CheckTableDelete = QStringLiteral("DELETE FROM 单据临时检查表");
-inline const QString CheckTableNew = QStringLiteral("select 流水号,数量 from 单据临时检查表 where 1=2");
+// Followed by CheckTableRow once for each line of up to CheckTableRowsPerInsert lines, comma-joined:
+// the lines go in together, since a statement a line makes a server wait for as many round trips.
+inline const QString CheckTableInsert = QStringLiteral("INSERT INTO 单据临时检查表 (流水号,数量) VALUES ");
+inline const QString CheckTableRow = QStringLiteral("(?,?)"); // not SQL
+inline constexpr int CheckTableRowsPerInsert = 100; // not SQL
 inline const QString CheckShortStock = QStringLiteral("select * from 单据临时检查查询 where 数量之合计>库存数量");
 // Followed by the partner number.
 inline const QString CheckShortReturn
@@ -99,7 +103,11 @@ inline std::vector<SqlTextEntry> dealSqlTexts()
             .completion = QStringLiteral("7") + LatestUnitPriceItem + QStringLiteral("3") + LatestUnitPriceKind
                 + QStringLiteral("3")},
         {.name = "CheckTableDelete", .text = CheckTableDelete, .writes = true},
-        {.name = "CheckTableNew", .text = CheckTableNew, .writes = true},
+        {.name = "CheckTableInsert",
+            .text = CheckTableInsert,
+            .completion = "(?,?),(?,?)",
+            .params = {1, 2, 3, 4},
+            .writes = true},
         {.name = "CheckShortStock", .text = CheckShortStock},
         {.name = "CheckShortReturn", .text = CheckShortReturn, .completion = QStringLiteral("7")},
         {.name = "CheckForeignLots", .text = CheckForeignLots, .params = {7}},

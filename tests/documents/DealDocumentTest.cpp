@@ -347,6 +347,35 @@ TEST_F(Deal, TwoLinesOfOneLotAreCheckedTogetherAgainstItsStock)
     EXPECT_EQ(scalar(QStringLiteral("SELECT Sum(数量) FROM 流水清单 WHERE 单据属性=3")), "-5");
 }
 
+// The lines reach the check in batches: the lot that falls short is found in the last one as in
+// the first, and one lot's lines in two batches still count together.
+TEST_F(Deal, ALongDocumentsLinesAreCheckedTogetherAcrossTheBatches)
+{
+    const QString lot = bought(QStringLiteral("150"));
+    const QString last = bought(QStringLiteral("1"));
+    DealDocument &d = open(DocSales);
+    d.SelectedUnitSn = 2;
+    for (int i = 0; i < 150; ++i)
+        addLine(d, lot, 1, QStringLiteral("1"));
+    addLine(d, last, 1, QStringLiteral("2"));
+    plat.clearMessages();
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {
+            "出库数量不能大于库存数量!\r\n流水号" + last + "的商品,要求出库数量为2,但当前库存仅有1,无法完成出库!"});
+    lines(d).SetTextByCell2(QStringLiteral("1"), 151, QStringLiteral("数量"));
+    addLine(d, lot, 1, QStringLiteral("1"));
+    plat.clearMessages();
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_TRUE(plat.messageTexts().value(0).contains("流水号" + lot + "的商品,要求出库数量为151,但当前库存仅有150"))
+        << plat.messageTexts().join(u'|').toStdString();
+    lines(d).SetRows(151);
+    plat.answers.push_back(MsgAnswer::Yes);
+    EXPECT_EQ(d.SaveDoc(true), 0) << plat.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(stock(lot), "0");
+    EXPECT_EQ(stock(last), "0");
+}
+
 TEST_F(Deal, APurchaseReturnIsCheckedAgainstTheLotsStock)
 {
     const QString lot = bought(QStringLiteral("2"));
