@@ -1,5 +1,6 @@
 #include "FrmServerPassword.h"
 
+#include "PlacedInTwips.h"
 #include "Platform.h"
 
 #include <QLabel>
@@ -13,13 +14,6 @@ namespace {
 const QString OkCaption = QStringLiteral("确定");
 const QString CancelCaption = QStringLiteral("取消");
 
-template <typename W> W *placed(W *widget, const QString &name, int left, int top, int width, int height)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-    return widget;
-}
-
 } // namespace
 
 FrmServerPassword::FrmServerPassword(ServerPasswordLogic &logic, QWidget *owner)
@@ -29,16 +23,16 @@ FrmServerPassword::FrmServerPassword(ServerPasswordLogic &logic, QWidget *owner)
     setObjectName(QStringLiteral("FrmServerPassword"));
     setWindowTitle(ServerPasswordTitle);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    LabPrompt = placed(new QLabel(logic.prompt(), this), QStringLiteral("LabPrompt"), 240, 180, 4800, 600);
+    LabPrompt = placedInTwips(new QLabel(logic.prompt(), this), QStringLiteral("LabPrompt"), 240, 180, 4800, 600);
     LabPrompt->setWordWrap(true);
     LabPrompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    LabProblem = placed(new QLabel(logic.problem(), this), QStringLiteral("LabProblem"), 240, 840, 4800, 300);
+    LabProblem = placedInTwips(new QLabel(logic.problem(), this), QStringLiteral("LabProblem"), 240, 840, 4800, 300);
     LabProblem->setStyleSheet(QStringLiteral("color: #c00000"));
-    txtPassword = placed(new QLineEdit(this), QStringLiteral("txtPassword"), 240, 1200, 4800, 330);
+    txtPassword = placedInTwips(new QLineEdit(this), QStringLiteral("txtPassword"), 240, 1200, 4800, 330);
     // Password echo also keeps the text out of the clipboard: Qt refuses to copy or cut it.
     txtPassword->setEchoMode(QLineEdit::Password);
-    CmdOK = placed(new QPushButton(OkCaption, this), QStringLiteral("CmdOK"), 2640, 1740, 1100, 420);
-    CmdCancel = placed(new QPushButton(CancelCaption, this), QStringLiteral("CmdCancel"), 3940, 1740, 1100, 420);
+    CmdOK = placedInTwips(new QPushButton(OkCaption, this), QStringLiteral("CmdOK"), 2640, 1740, 1100, 420);
+    CmdCancel = placedInTwips(new QPushButton(CancelCaption, this), QStringLiteral("CmdCancel"), 3940, 1740, 1100, 420);
     CmdOK->setDefault(true);
     setFixedSize(twipsToPixels(5280), twipsToPixels(2400));
     connect(CmdOK, &QPushButton::clicked, this, &FrmServerPassword::CmdOK_Click);

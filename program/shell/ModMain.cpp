@@ -196,12 +196,26 @@ void compactBehindTheLogin(ProgramState &state, const QDate &today)
     });
 }
 
+// A part of steps 2 to 6: a failure ends the start-up with its message. False when it failed or
+// stopped (having said why).
+bool openingStep(ProgramState &state, const std::function<bool()> &step)
+{
+    try {
+        return step();
+    } catch (const EngineError &e) {
+        reportOpeningFailure(e.code, e.description, state.SQLPath);
+    } catch (const std::exception &e) {
+        reportOpeningFailure(0, QString::fromLocal8Bit(e.what()), state.SQLPath);
+    }
+    return false;
+}
+
 // Steps 4 to 6 for a shop file.
 bool openShopFileForStart(ProgramState &state, bool &mayWrite, shop_file::SchemaCheck &schema)
 {
     const QString programFolder = platform().programFolder();
     const QString folder = dataFolder(programFolder);
-    try {
+    return openingStep(state, [&] {
         state.SQLPath = databasePathFromSettings(folder);
         if (folder != programFolder && !settingsNameADatabase() && !QFileInfo::exists(state.SQLPath))
             makeNewShop(state.SQLPath);
@@ -220,14 +234,8 @@ bool openShopFileForStart(ProgramState &state, bool &mayWrite, shop_file::Schema
         // Before anything is written, so that a file this program must not open stays as it was.
         mayWrite = processMayWrite(state.SQLPath);
         schema = shop_file::checkSchemaVersion(*state.connection, mayWrite, shop_file::upgradeSteps());
-    } catch (const EngineError &e) {
-        reportOpeningFailure(e.code, e.description, state.SQLPath);
-        return false;
-    } catch (const std::exception &e) {
-        reportOpeningFailure(0, QString::fromLocal8Bit(e.what()), state.SQLPath);
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool startAfterOpening(ProgramState &state, bool mayWrite, shop_file::SchemaCheck schema)
@@ -282,7 +290,7 @@ bool Main()
     ProgramState &state = program();
     bool mayWrite = false;
     auto schema = shop_file::SchemaCheck::Current;
-    try {
+    const bool opened = openingStep(state, [&] {
         state.settingsFile = std::make_unique<cIniFile>();
         state.shop.settingsFile = state.settingsFile.get();
         state.pub->setCmyIniFile(state.settingsFile.get());
@@ -303,13 +311,10 @@ bool Main()
             mayWrite = true;
             schema = shop_file::checkSchemaVersion(*state.connection, mayWrite, shop_file::upgradeSteps());
         }
-    } catch (const EngineError &e) {
-        reportOpeningFailure(e.code, e.description, state.SQLPath);
+        return true;
+    });
+    if (!opened)
         return false;
-    } catch (const std::exception &e) {
-        reportOpeningFailure(0, QString::fromLocal8Bit(e.what()), state.SQLPath);
-        return false;
-    }
     if (state.serverConnection.isEmpty() && !openShopFileForStart(state, mayWrite, schema))
         return false;
     return startAfterOpening(state, mayWrite, schema);

@@ -20,7 +20,7 @@ class cIniFile;
 inline const QString ServerKey = QStringLiteral("Server");
 
 inline const QString MsgServerHoldsPassword
-    = QStringLiteral("Setting.ini 的 Server 中不能写入密码!\r\n请把密码写入 ~/.pgpass,或在启动时输入。");
+    = QStringLiteral("Setting.ini 的 Server 中不能写入密码!\r\n请把密码写入 ~/.pgpass,或在启动时输入!");
 inline const QString MsgServerMalformed = QStringLiteral("Setting.ini 的 Server 无法识别:\r\n");
 inline const QString MsgServerUnreachable = QStringLiteral("无法连接数据库服务器:\r\n");
 inline const QString MsgPasswordRefused = QStringLiteral("密码不正确,请重新输入!");

@@ -4,6 +4,7 @@
 #include "documents/DealDocument.h"
 
 #include "ChildProcess.h"
+#include "DealChildProcess.h"
 #include "TestDatabase.h"
 
 #include <QSet>
@@ -16,21 +17,6 @@ using namespace kovra;
 using namespace kovra::test;
 
 namespace {
-
-class CounterChild : public ChildProcess {
-public:
-    explicit CounterChild(const QStringList &arguments)
-        : ChildProcess(QStringLiteral(KOVRA_DEAL_CHILD), arguments)
-    {
-    }
-    QStringList results()
-    {
-        QStringList all = QString::fromUtf8(output()).split(u'\n');
-        all.removeAll(QString());
-        all.removeAll(QStringLiteral("R"));
-        return all;
-    }
-};
 
 class DealCounters : public BackendTest {
 protected:
@@ -64,18 +50,18 @@ protected:
     {
         const QStringList arguments
             = QStringList {QStringLiteral("post"), shop()} + document + QStringList {QString::number(count)};
-        CounterChild a(arguments);
-        CounterChild b(arguments);
+        DealChild a(arguments);
+        DealChild b(arguments);
         if (!a.ready() || !b.ready()) {
             ADD_FAILURE() << a.errors().toStdString() << b.errors().toStdString();
             return {};
         }
-        a.write("G\n");
-        b.write("G\n");
+        a.go();
+        b.go();
         EXPECT_TRUE(a.finish(600000) && b.finish(600000));
         EXPECT_EQ(a.errors() + b.errors(), QByteArray());
         QStringList results;
-        for (QString r : a.results() + b.results())
+        for (QString r : a.lines() + b.lines())
             results << r.remove(0, 2);
         return results;
     }
@@ -140,11 +126,11 @@ TEST_P(DealCounters, AKilledSaveLeavesEveryDocumentAsBeforeOrAsWritten)
     std::mt19937 moments(crashSeed());
     std::map<QString, int> lines; // number → lines of its last finished save
     for (int round = 0; round < 50; ++round) {
-        CounterChild child({QStringLiteral("crash"), shop(), QString::number(moments())});
+        DealChild child({QStringLiteral("crash"), shop(), QString::number(moments())});
         ASSERT_TRUE(child.ready()) << child.errors().toStdString();
         QThread::msleep(moments() % 120);
         child.kill();
-        const QStringList said = child.results();
+        const QStringList said = child.lines();
         QString pendingSn;
         int pendingLines = 0;
         for (const QString &l : said) {

@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "ClsDBFunction.h"
+#include "DealChildProcess.h"
 #include "KovraCellModel.h"
 #include "RecordingPlatform.h"
 #include "ShopFixture.h"
@@ -22,23 +23,6 @@ using namespace kovra;
 using namespace kovra::test;
 
 namespace {
-
-// The deal child: "G" sets it going; its result lines, without the "R".
-class DealChild : public ChildProcess {
-public:
-    explicit DealChild(const QStringList &arguments)
-        : ChildProcess(QStringLiteral(KOVRA_DEAL_CHILD), arguments)
-    {
-    }
-    void go() { write("G\n"); }
-    QStringList lines()
-    {
-        QStringList all = QString::fromUtf8(output()).split(u'\n');
-        all.removeAll(QString());
-        all.removeAll(QStringLiteral("R"));
-        return all;
-    }
-};
 
 class DealProcesses : public ShopFixture {
 protected:

@@ -2,6 +2,7 @@
 // day's maintenance with its pg_dump backup, on the test server.
 #include "shell/ServerShop.h"
 #include "shell/DailyCompaction.h"
+#include "shell/FrmServerPassword.h"
 
 #include "Engine.h"
 #include "RecordingPlatform.h"
@@ -10,9 +11,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +60,33 @@ TEST(ServerPassword, AnEmptyPasswordIsRefusedAndARefusedOneIsSaid)
     EXPECT_TRUE(first.accept(QStringLiteral("s3cret")));
     EXPECT_EQ(first.password(), QStringLiteral("s3cret"));
     EXPECT_EQ(ServerPasswordLogic(QStringLiteral("x"), true).problem(), MsgPasswordRefused);
+}
+
+// The dialog shows the whole prompt and the reason of a refusal, keeps the typed password out of
+// sight, stays open for an empty one and closes with the one typed.
+TEST(ServerPasswordDialog, ShowsItsTextsWholeAndClosesWithTheTypedPassword)
+{
+    ScopedRecordingPlatform plat;
+    ServerPasswordLogic logic(QStringLiteral("db.shop.example / kovra_shop_main"), true);
+    FrmServerPassword dialog(logic);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (QLabel *label : {dialog.LabPrompt, dialog.LabProblem}) {
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+        EXPECT_LE(label->geometry().right(), dialog.width());
+    }
+    EXPECT_EQ(dialog.LabProblem->text(), MsgPasswordRefused);
+    EXPECT_EQ(dialog.txtPassword->echoMode(), QLineEdit::Password);
+    if (const QString shots = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR"); !shots.isEmpty())
+        dialog.grab().save(shots + QStringLiteral("/FrmServerPassword.png"));
+
+    dialog.CmdOK->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(plat.messageTexts(), QStringList {MsgPasswordEmpty});
+    QTest::keyClicks(dialog.txtPassword, QStringLiteral("s3cret"));
+    dialog.CmdOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(logic.password(), QStringLiteral("s3cret"));
 }
 
 TEST(ServerBackupName, TheDatabasesNameInTheFolderAndNeverOutOfIt)
