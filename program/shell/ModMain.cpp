@@ -262,7 +262,7 @@ bool startAfterOpening(ProgramState &state, bool mayWrite, shop_file::SchemaChec
     if (schema == shop_file::SchemaCheck::Older
         && !(state.serverConnection.isEmpty()
                 ? shop_file::upgradeShopFile(*state.connection, state.SQLPath, today, shop_file::upgradeSteps())
-                : upgradeServerShop(
+                : upgradeServerShopAtStart(
                     *state.connection, state.serverConnection, state.serverPassword, userDataFolder(), today)))
         return false;
     if (mayWrite && !behindLogin)

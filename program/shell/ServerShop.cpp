@@ -143,7 +143,7 @@ void writeServerBackup(
     }
 }
 
-bool upgradeServerShop(Connection &connection, const QString &connectionString, const QString &password,
+bool upgradeServerShopAtStart(Connection &connection, const QString &connectionString, const QString &password,
     const QString &folder, const QDate &today)
 {
     const QString backup = compactionBackupPath(serverBackupBase(folder, connectionString), today);
@@ -162,14 +162,7 @@ bool upgradeServerShop(Connection &connection, const QString &connectionString, 
         platform().messageBox(MsgServerInUse, MsgButtons::Ok, MsgIcon::Critical);
         return false;
     }
-    bool upgraded = true;
-    try {
-        shop_file::upgradeSchema(connection, shop_file::upgradeSteps());
-    } catch (const std::exception &e) {
-        platform().messageBox(
-            MsgServerUpgradeFailed + QStringLiteral("\r\n") + describeError(e), MsgButtons::Ok, MsgIcon::Critical);
-        upgraded = false;
-    }
+    const bool upgraded = shop_file::upgradeServerShop(connection, shop_file::upgradeSteps());
     releaseServerLock(connection, ServerInUseLock, false);
     return upgraded;
 }

@@ -28,7 +28,6 @@ inline const QString MsgPasswordEmpty = QStringLiteral("请输入密码!");
 inline const QString ServerPasswordTitle = QStringLiteral("连接数据库服务器");
 inline const QString MsgServerNoBackup = QStringLiteral("无法备份数据库服务器上的信息库,未进行升级!");
 inline const QString MsgServerInUse = QStringLiteral("信息库需要升级,但其他收银台正在使用,请关闭其他收银台后再启动!");
-inline const QString MsgServerUpgradeFailed = QStringLiteral("信息库升级失败,数据库保持原样!");
 
 // [Main] Server with blanks removed; empty when the settings name no server.
 QString serverSetting(const cIniFile &settings);
@@ -97,10 +96,10 @@ struct ServerTools {
 void writeServerBackup(
     const QString &connectionString, const QString &password, const QString &backup, const ServerTools &tools = {});
 
-// Brings an older shop on the server up to date (shop_file::upgradeSchema), only once the day's
+// Brings an older shop on the server up to date (shop_file::upgradeServerShop), only once the day's
 // backup in `folder` holds it as it was (it is made first when missing) and while no other counter
 // holds the in-use lock. False, with the message shown, when it did not.
-bool upgradeServerShop(Connection &connection, const QString &connectionString, const QString &password,
+bool upgradeServerShopAtStart(Connection &connection, const QString &connectionString, const QString &password,
     const QString &folder, const QDate &today);
 
 struct ServerMaintenanceReport {
