@@ -702,16 +702,13 @@ TEST_P(Deal, AMissingNumberKeepsTheShownDocument)
 
 TEST_P(Deal, AFailedWriteKeepsThePreviousRows)
 {
-    if (onServer())
-        GTEST_SKIP() << "the refusing rule is written as a trigger of the file's kind";
     DealDocument &d = open(DocPurchase);
     d.SelectedUnitSn = 1;
     addLine(d, NotAssignedSerial, 1, QStringLiteral("1"));
     ASSERT_EQ(d.SaveDoc(false), 0);
     const auto before = rows(QStringLiteral("select * from 流水清单"));
     // The database owner's rule refuses the second line's row half-way through the save.
-    db->execute(QStringLiteral("CREATE TRIGGER 拒绝 BEFORE INSERT ON 流水清单 WHEN NEW.商品编号=3 BEGIN "
-                               "SELECT RAISE(ABORT, '不收'); END"));
+    refuseRowsWith(*db, QStringLiteral("流水清单"), QStringLiteral("商品编号"), 3);
     addLine(d, NotAssignedSerial, 3, QStringLiteral("1"));
     plat.clearMessages();
     EXPECT_EQ(d.SaveDoc(false), -1);
