@@ -62,11 +62,12 @@ private:
     std::chrono::steady_clock::time_point m_lastHand;
 };
 
-BackgroundRows::BackgroundRows(
-    const QString &databasePath, const QString &Openstr, int cols, int firstRows, std::vector<QString> storage)
+BackgroundRows::BackgroundRows(const QString &databasePath, const QString &Openstr, int cols, int firstRows,
+    std::vector<QString> storage, std::function<void()> ended)
     : m_firstRows(std::max(firstRows, 1))
     , m_ext(std::make_unique<ClsKovraCellExt>())
     , m_strNum(LibStrings().StrNum)
+    , m_ended(std::move(ended))
 {
     m_thread = std::thread(&BackgroundRows::run, this, databasePath, Openstr, cols, std::move(storage));
 }
@@ -111,6 +112,8 @@ void BackgroundRows::hand(std::vector<QString> texts, int rows, State state)
     }
     m_rowsRead += rows;
     m_changed.notify_all();
+    if (state != State::Reading && m_ended)
+        m_ended();
 }
 
 void BackgroundRows::end(State state, std::exception_ptr error)
@@ -121,6 +124,8 @@ void BackgroundRows::end(State state, std::exception_ptr error)
         m_ready.error = std::move(error);
     }
     m_changed.notify_all();
+    if (m_ended)
+        m_ended();
 }
 
 void BackgroundRows::waitForFirstRows(std::chrono::milliseconds limit)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,8 +42,9 @@ public:
     // Starts reading Openstr from the database file databasePath for a grid of columns 0 .. cols.
     // firstRows: the size of the first part, what a refresh waits for before it shows its rows.
     // storage: texts of an earlier load that no grid refers to any more, written over.
-    BackgroundRows(
-        const QString &databasePath, const QString &Openstr, int cols, int firstRows, std::vector<QString> storage);
+    // ended: called on the reading thread once the reading has ended, however it ended.
+    BackgroundRows(const QString &databasePath, const QString &Openstr, int cols, int firstRows,
+        std::vector<QString> storage, std::function<void()> ended = {});
     // Stops the reading and waits for its thread (it stops within a moment).
     ~BackgroundRows();
     BackgroundRows(const BackgroundRows &) = delete;
@@ -67,6 +69,7 @@ private:
     // Made on the window's thread, where the library's string table is read.
     const std::unique_ptr<const ClsKovraCellExt> m_ext;
     const QString m_strNum;
+    const std::function<void()> m_ended;
     std::atomic<bool> m_stop {false};
     std::atomic<int> m_rowsRead {0};
     mutable std::mutex m_mutex;

@@ -311,8 +311,11 @@ void FilterMC::loadRows(const QString &Openstr, const StepRunner &step)
         }
         m_readingOpenstr = Openstr;
         m_readingShown = false;
+        // The last rows are taken as soon as they are read, not at the next look. The control
+        // outlives the reading thread, and a call posted to it dies with it.
         m_reading = std::make_unique<BackgroundRows>(path, Openstr, UMC->GetCols(), m_rowsShownFirst,
-            UMC->GetShadowMode() ? CellTexts.takeSpareStorage() : std::vector<QString>());
+            UMC->GetShadowMode() ? CellTexts.takeSpareStorage() : std::vector<QString>(),
+            [this] { QMetaObject::invokeMethod(this, &FilterMC::readTimer_Timer, Qt::QueuedConnection); });
         m_reading->waitForFirstRows(FirstRowsWait);
         takeReadRows();
     });
