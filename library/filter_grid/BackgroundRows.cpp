@@ -17,6 +17,7 @@ constexpr int PartRows = 4096;
 // A slow query still shows what it has read after this long.
 constexpr std::chrono::milliseconds PartAtLeastEvery {100};
 constexpr int RowsBetweenClockLooks = 64;
+constexpr int LockWaitTurnMs = 100;
 
 struct Stopped { };
 
@@ -80,23 +81,37 @@ BackgroundRows::~BackgroundRows()
 
 void BackgroundRows::run(QString databasePath, QString Openstr, int cols, std::vector<QString> storage)
 {
-    try {
-        const std::unique_ptr<Connection> db = openDatabase(databasePath);
-        // A statement that sorts before its first row stops as soon as it is no longer wanted.
-        db->setProgressTick(
-            [this] {
-                if (m_stop.load(std::memory_order_relaxed))
-                    throw Stopped();
-            },
-            std::chrono::milliseconds(0));
-        Sink sink(*this, *m_ext, cols, m_strNum, std::move(storage));
-        if (!db->readRows(Openstr, sink)) {
-            end(State::NeedsRecordset, nullptr);
+    // A lock that another process holds is waited for as long as the window's connection would
+    // wait, but in short turns, so that a reading no longer wanted stops within a moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DefaultBusyTimeoutMs);
+    for (;;) {
+        try {
+            const std::unique_ptr<Connection> db = openDatabase(databasePath, LockWaitTurnMs);
+            // A statement that sorts before its first row stops as soon as it is no longer wanted.
+            db->setProgressTick(
+                [this] {
+                    if (m_stop.load(std::memory_order_relaxed))
+                        throw Stopped();
+                },
+                std::chrono::milliseconds(0));
+            Sink sink(*this, *m_ext, cols, m_strNum, std::move(storage));
+            if (!db->readRows(Openstr, sink)) {
+                end(State::NeedsRecordset, nullptr);
+                return;
+            }
+            sink.handLast();
+            return;
+        } catch (const EngineError &e) {
+            // Until its first row the reading holds no lock, and may start again.
+            if (e.code == ErrDatabaseLocked && m_rowsRead.load() == 0 && !m_stop.load()
+                && std::chrono::steady_clock::now() < deadline)
+                continue;
+            end(State::Failed, std::current_exception());
+            return;
+        } catch (...) {
+            end(State::Failed, std::current_exception());
             return;
         }
-        sink.handLast();
-    } catch (...) {
-        end(State::Failed, std::current_exception());
     }
 }
 

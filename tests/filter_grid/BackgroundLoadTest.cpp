@@ -5,8 +5,11 @@
 
 #include "ClsKovraCellExt.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +169,31 @@ TEST_P(BackgroundLoadTest, WhatReadsTheWholeListWaitsForIt)
     QTest::mouseClick(fmc->MC(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 40));
     EXPECT_FALSE(fmc->isReading());
     EXPECT_EQ(fmc->MC()->GetRows(), ItemsListed);
+}
+
+// A reader kept waiting: another process writes the file.
+TEST_P(BackgroundLoadTest, TheWaitForTheWholeListCanBeCancelledAndTheReadingGoesOn)
+{
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(db->path()).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    fmc->RefreshMC();
+    ASSERT_TRUE(fmc->isReading());
+    EXPECT_EQ(fmc->MC()->GetRows(), 0);
+    EXPECT_TRUE(fmc->LabMCCount->text().startsWith(QStringLiteral("正在读取...")));
+
+    recording.cancelProgressAt = 0;
+    EXPECT_FALSE(fmc->completeRows());
+    EXPECT_EQ(recording.progressLabels, QStringList {QStringLiteral("正在读取...")});
+    EXPECT_TRUE(fmc->isReading());
+    EXPECT_FALSE(platform().busy());
+
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(writer);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(counted, std::vector<int> {ItemsListed});
+    EXPECT_TRUE(recording.messages.empty());
 }
 
 TEST_P(BackgroundLoadTest, ClosingTheListStopsTheReadingAndFreesTheFile)
