@@ -395,19 +395,9 @@ void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
         if (CellTextsPtr.lastRow() < after || CellTextsPtr.lastCol() != cols) {
             CellTextsPtr.resize(
                 std::max(after, CellTextsPtr.lastCol() == cols ? CellTextsPtr.lastRow() * 3 / 2 : 0), cols);
-            for (int r = 1; r <= before; ++r) {
-                const QString *texts = &CellTexts.at(r, 0);
-                const QString **refs = &CellTextsPtr.at(r, 0);
-                for (int i = 0; i <= cols; ++i)
-                    refs[i] = texts + i;
-            }
+            referToTexts(1, before);
         }
-        for (int r = before + 1; r <= after; ++r) {
-            const QString *texts = &CellTexts.at(r, 0);
-            const QString **refs = &CellTextsPtr.at(r, 0);
-            for (int i = 0; i <= cols; ++i)
-                refs[i] = texts + i;
-        }
+        referToTexts(before + 1, after);
         if (after > before)
             UMC->SetTextByAreaPtr(CellTextsPtr, before + 1, 0, after, cols);
     } else {
@@ -428,6 +418,18 @@ void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
         UMC->ReDrawGrid();
     } else if (before < UMC->GetTopRow() + UMC->CurShowRows()) {
         UMC->ReDrawGrid();
+    }
+}
+
+void FilterMC::referToTexts(int fromRow, int toRow)
+{
+    // A row's texts lie side by side in the matrix, so each row is looked up once.
+    const int cols = CellTexts.lastCol();
+    for (int r = fromRow; r <= toRow; ++r) {
+        const QString *texts = &CellTexts.at(r, 0);
+        const QString **refs = &CellTextsPtr.at(r, 0);
+        for (int i = 0; i <= cols; ++i)
+            refs[i] = texts + i;
     }
 }
 
@@ -478,12 +480,7 @@ void FilterMC::finishLoad(const StepRunner &step)
         const int cols = UMC->GetCols();
         if (UMC->GetShadowMode()) {
             CellTextsPtr.resize(rows, cols);
-            for (int r = 1; r <= rows; ++r) {
-                const QString *texts = &CellTexts.at(r, 0);
-                const QString **refs = &CellTextsPtr.at(r, 0);
-                for (int i = 0; i <= cols; ++i)
-                    refs[i] = texts + i;
-            }
+            referToTexts(1, rows);
             CellTexts.trimSpareStorage();
         }
         ClsKovraCellExt().colour(this, *UMC, true);

@@ -140,6 +140,8 @@ private:
     // reading's failure.
     bool takeReadRows();
     void appendReadRows(std::vector<std::vector<QString>> parts, int rows);
+    // Points the references of rows fromRow .. toRow at their texts.
+    void referToTexts(int fromRow, int toRow);
     void fitWidthsToFirstRows(bool complete);
     void readTimer_Timer();
     void finishLoad(const StepRunner &step);
