@@ -123,7 +123,7 @@ void KovraTextMatrix::assign(int lastRow, int lastCol, std::vector<QString> text
 
 void KovraTextMatrix::restart(int lastCol, std::vector<QString> texts)
 {
-    const std::size_t width = std::size_t(lastCol + 1);
+    const std::size_t width = std::size_t(lastCol) + 1;
     if (lastCol < 0 || texts.empty() || texts.size() % width != 0)
         throw std::invalid_argument("KovraTextMatrix: the texts are no whole rows");
     giveUpTexts();
@@ -134,7 +134,7 @@ void KovraTextMatrix::restart(int lastCol, std::vector<QString> texts)
 
 void KovraTextMatrix::append(std::vector<QString> texts)
 {
-    const std::size_t width = std::size_t(m_lastCol + 1);
+    const std::size_t width = std::size_t(m_lastCol) + 1;
     if (m_lastCol < 0 || texts.size() % width != 0)
         throw std::invalid_argument("KovraTextMatrix: the texts are no whole rows");
     if (texts.empty())
@@ -169,7 +169,7 @@ const QString &KovraTextMatrix::at(int row, int col) const
 {
     if (row < 0 || row > m_lastRow || col < 0 || col > m_lastCol)
         throw std::out_of_range("KovraTextMatrix: no text (" + std::to_string(row) + ", " + std::to_string(col) + ")");
-    const std::size_t width = std::size_t(m_lastCol + 1);
+    const std::size_t width = std::size_t(m_lastCol) + 1;
     const std::size_t first = m_texts.size() / width;
     if (std::size_t(row) < first)
         return m_texts[std::size_t(row) * width + std::size_t(col)];
