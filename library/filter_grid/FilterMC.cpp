@@ -393,7 +393,8 @@ void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
         // The reference table grows by halves of itself at least, so that the list's references
         // are written a few times over its whole reading, not once for every part.
         if (CellTextsPtr.lastRow() < after || CellTextsPtr.lastCol() != cols) {
-            CellTextsPtr.resize(
+            // A new table: resizing keeps the old one's capacity, which would stay behind unused.
+            CellTextsPtr = KovraTextRefTable(
                 std::max(after, CellTextsPtr.lastCol() == cols ? CellTextsPtr.lastRow() * 3 / 2 : 0), cols);
             referToTexts(1, before);
         }
@@ -479,7 +480,8 @@ void FilterMC::finishLoad(const StepRunner &step)
         const int rows = UMC->GetRows();
         const int cols = UMC->GetCols();
         if (UMC->GetShadowMode()) {
-            CellTextsPtr.resize(rows, cols);
+            if (CellTextsPtr.lastRow() != rows)
+                CellTextsPtr = KovraTextRefTable(rows, cols);
             referToTexts(1, rows);
             CellTexts.trimSpareStorage();
         }
