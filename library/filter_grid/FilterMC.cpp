@@ -604,8 +604,14 @@ void FilterMC::UFastFilter_Events(
         events.PFastFilter_GotFocus(*this, Index);
     else if (EventName == EvKeyPress)
         keyPress(Index, KeyAscii);
-    else if (EventName == EvMouseUp && completeRows())
+    else if (EventName == EvMouseUp && (!opensValueList(Index, Button, y) || completeRows()))
         events.PFastFilter_MouseUp(*this, *UMC, Index, Button, Shift, x, y);
+}
+
+bool FilterMC::opensValueList(int Index, short Button, float y) const
+{
+    const UTextbox *box = FastFilter(Index);
+    return Button == input::ButtonLeft && box && y > float(pixelsToTwips(box->height()));
 }
 
 void FilterMC::keyPress(int Index, short &KeyAscii)

@@ -127,6 +127,9 @@ private:
     void UFastFilter_Events(int Index, QString &EventName, short &KeyCode, short &KeyAscii, short &Button, short &Shift,
         float &x, float &y);
     void keyPress(int Index, short &KeyAscii);
+    // Whether a release of the button at y (twips) opens the column's value list, which lists
+    // the values of the whole list.
+    bool opensValueList(int Index, short Button, float y) const;
     void LabMCCount_MouseDown();
     void LabUFastFilterClear_Click();
     // Runs one numbered step and reports its failure, the load going on.

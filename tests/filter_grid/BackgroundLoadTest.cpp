@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -169,6 +170,19 @@ TEST_P(BackgroundLoadTest, WhatReadsTheWholeListWaitsForIt)
     QTest::mouseClick(fmc->MC(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 40));
     EXPECT_FALSE(fmc->isReading());
     EXPECT_EQ(fmc->MC()->GetRows(), ItemsListed);
+
+    // So does a box's value list; a click into a box to type does not wait.
+    fmc->RefreshMC();
+    ASSERT_TRUE(fmc->isReading());
+    UTextbox *box = fmc->FastFilter(2);
+    QTest::mouseClick(box->TB, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(fmc->isReading());
+    QTest::mousePress(box->TB, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(box->TB, Qt::LeftButton, {}, QPoint(5, box->height() + 10));
+    EXPECT_FALSE(fmc->isReading());
+    ASSERT_TRUE(fmc->MC()->LisDropDownList->isVisible());
+    // Units 单位0 .. 单位6 of the many items, and those of the fixture's three.
+    EXPECT_EQ(fmc->MC()->LisDropDownList->count(), 9);
 }
 
 // A reader kept waiting: another process writes the file.
