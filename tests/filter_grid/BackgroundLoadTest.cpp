@@ -37,7 +37,7 @@ protected:
         Transaction t(db.connection());
         for (int i = 0; i < ManyItems; ++i)
             db->execute(QStringLiteral("INSERT INTO 商品信息 (商品名称, 计量单位, 商品简称) VALUES (?, ?, ?)"),
-                {QStringLiteral("商品%1").arg(i), QStringLiteral("单位%1").arg(i / 3 % 7),
+                {QStringLiteral("名字比标题长得多的商品%1").arg(i), QStringLiteral("单位%1").arg(i / 3 % 7),
                     i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("简%1").arg(i % 11))});
         t.commit();
         fmc = makeList(GetParam());
@@ -48,11 +48,17 @@ protected:
         auto list = std::make_unique<FilterMC>();
         FilterMC *f = list.get();
         f->resize(700, 300);
+        f->show();
         f->setRowsShownFirst(ShownFirst);
         QObject::connect(f, qOverload<>(&FilterMC::Load), f, [f, shadow] { f->MC()->SetShadowMode(shadow); });
         QObject::connect(
             f, &FilterMC::GetMCTitleAndTpye, f,
             [](QString &Openstr, int &) { Openstr = ItemColumns + QStringLiteral("where 1=2"); }, Qt::DirectConnection);
+        // No widths stored: the list fits its first rows.
+        QObject::connect(
+            f, &FilterMC::SetFastFilter, f,
+            [f] { ClsKovraCellExt().LoadMCColsWidth(*f->MC(), QStringLiteral("没有存过的列宽")); },
+            Qt::DirectConnection);
         QObject::connect(
             f, qOverload<QString &>(&FilterMC::RefreshMC), f, [this](QString &Openstr) { Openstr = select; },
             Qt::DirectConnection);
@@ -118,8 +124,18 @@ TEST_P(BackgroundLoadTest, FirstRowsShowAtOnceAndTheEndHoldsWhatALoadInOneGoGive
         << fmc->LabMCCount->text().toStdString();
     EXPECT_TRUE(counted.empty()) << "the sums wait for the last row";
     EXPECT_FALSE(platform().busy()) << "the window is usable while the rest is read";
+    // The first screen is fitted as it shows, not when the last row comes.
+    KovraCell &grid = *fmc->MC();
+    std::vector<int> fitted;
+    for (int c = 0; c <= grid.GetCols(); ++c)
+        fitted.push_back(grid.GetColWidth(c));
+    grid.SetColsWidthToFirstScreen(false, true);
+    for (int c = 0; c <= grid.GetCols(); ++c)
+        EXPECT_EQ(fitted[std::size_t(c)], grid.GetColWidth(c)) << c;
 
     ASSERT_TRUE(waitForEnd());
+    for (int c = 0; c <= grid.GetCols(); ++c)
+        EXPECT_EQ(fitted[std::size_t(c)], grid.GetColWidth(c)) << c;
     EXPECT_EQ(counted, std::vector<int> {ItemsListed});
     expectSameAsAtOnce(ItemsInOrder);
 
@@ -156,7 +172,6 @@ TEST_P(BackgroundLoadTest, ANewRefreshStopsTheOneStillReading)
 
 TEST_P(BackgroundLoadTest, WhatReadsTheWholeListWaitsForIt)
 {
-    fmc->show();
     fmc->RefreshMC();
     ASSERT_TRUE(fmc->isReading());
     EXPECT_TRUE(fmc->completeRows());
