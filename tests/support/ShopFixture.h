@@ -63,6 +63,9 @@ class BackendShop {
 public:
     explicit BackendShop(Backend backend);
     std::unique_ptr<Connection> open() const;
+    // The file's folder (File); the connection string into the shop's schema (Server).
+    QString folder() const { return m_dir.path(); }
+    QString connectionString() const { return m_schema ? m_schema->connectionString() : QString(); }
 
 private:
     QTemporaryDir m_dir;
