@@ -20,7 +20,6 @@ class KovraPrep : public ShopFixture {
 protected:
     PrepOutcome run() { return runKovraPrep(m_dir.path()); }
 
-
     ScopedRecordingPlatform desktop;
 };
 
