@@ -35,6 +35,9 @@ protected:
 
     QStringList columns(const QString &source);
 
+    // The stored definitions of all views, to compare before and after.
+    std::vector<QStringList> viewDefinitions();
+
     std::unique_ptr<Connection> db;
 };
 
@@ -46,9 +49,6 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // The stored definitions of all views, to compare before and after.
-    std::vector<QStringList> viewDefinitions();
 
     QTemporaryDir m_dir;
     QString path;
