@@ -81,6 +81,16 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
                 "(select Count(*) from 流水清单 where 流水号 in (select top 1 流水号 from 流水清单 order by 单据编号 "
                 "desc))",
                 "1", adInteger},
+            // A currency as text: its digits without the zeros of its four decimals.
+            Construct {"(select CStr(数量) from 流水清单 where 流水号=3)", "0.1", adVarWChar},
+            Construct {"(select CStr(单价) & '元' from 流水清单 where 流水号=3)", "2元", adVarWChar},
+            Construct {"(select 数量 & '' from 流水清单 where 流水号=3)", "0.1", adVarWChar},
+            Construct {"CStr(1.5) & '|' & CStr(2)", "1.5|2", adVarWChar},
+            Construct {"(select '单价' & 单价 & 数量 from 流水清单 where 流水号=4)", "单价30.2", adVarWChar},
+            Construct {"(select 数量 & 单价 from 流水清单 where 流水号=4)", "0.23", adVarWChar},
+            Construct {"(select 数量 + 1 & '|' & -数量 * 2 & Abs(数量) from 流水清单 where 流水号=4)", "1.2|-0.40.2",
+                adVarWChar},
+            Construct {"'a' & 'b' & 1", "ab1", adVarWChar},
             // Format with the patterns of dates and of numbers.
             Construct {"Format(#2024-3-1 9:05:07#, 'yyyy-mm-dd hh:nn:ss')", "2024-03-01 09:05:07", adVarWChar},
             Construct {"Format(#2024-3-1 9:05:07#, 'yyyy年m月d日 h:mm:s')", "2024年3月1日 9:05:7", adVarWChar},
