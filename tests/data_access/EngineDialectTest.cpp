@@ -113,6 +113,18 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
             Construct {"(select Sum(数量) from (select 数量 from 流水清单), (select 1 AS 一 from 参数设置表))", "0.3",
                 adCurrency})));
 
+class BoundConcatenation : public kovra::test::BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(BoundConcatenation);
+
+TEST_P(BoundConcatenation, JoinsTheBoundValuesAsTexts)
+{
+    database()->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('店')"));
+    const TextResult result = database()->readTexts(
+        QStringLiteral("select ? & '|' & ? & 公司名称, ? + 1 & '' from 参数设置表"), {5, QStringLiteral("甲"), 2});
+    ASSERT_EQ(result.rows.size(), 1);
+    EXPECT_EQ(result.rows[0], (QStringList {"5|甲店", "3"}));
+}
+
 // A pattern of neither kind is refused on both backends rather than guessed at.
 class FormatPattern : public kovra::test::BackendCaseTest<const char *> { };
 

@@ -650,7 +650,7 @@ int operandEnd(QStringView sql, const std::vector<Token> &tokens, int begin)
     return end;
 }
 
-// The operands of & other than a lone text, each once, as first and last token. The
+// The operands of & other than a lone text or placeholder, each once, as first and last token. The
 // server writes a currency joined to a text with the zeros of its four decimals ("0.1000"); as
 // CStr's text it reads as on a file.
 std::vector<std::pair<int, int>> concatenatedOperands(QStringView sql, const std::vector<Token> &tokens)
@@ -658,7 +658,10 @@ std::vector<std::pair<int, int>> concatenatedOperands(QStringView sql, const std
     std::vector<std::pair<int, int>> operands;
     const int count = int(tokens.size());
     auto add = [&](int first, int last) {
-        if (first < 0 || last < 0 || (first == last && tokens[size_t(first)].kind == TokenKind::String))
+        // A lone text is one already; a lone placeholder takes its type from the operator.
+        if (first < 0 || last < 0
+            || (first == last
+                && (tokens[size_t(first)].kind == TokenKind::String || tokens[size_t(first)].kind == TokenKind::Param)))
             return;
         if (std::find(operands.begin(), operands.end(), std::pair {first, last}) == operands.end())
             operands.emplace_back(first, last);
