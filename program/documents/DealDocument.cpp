@@ -293,14 +293,8 @@ std::vector<DealDocument::LineValues> DealDocument::readLines() const
 void DealDocument::fillCheckTable(Connection &c, const std::vector<LineValues> &lines)
 {
     c.execute(CheckTableDelete);
-    auto rs = c.openRecordset(CheckTableNew);
-    for (const LineValues &l : lines) {
-        rs->AddNew();
-        rs->setValue(0, l.lot.toInt());
-        rs->setValue(1, QVariant::fromValue(l.quantity));
-        rs->Update();
-    }
-    rs->Close();
+    for (const LineValues &l : lines)
+        c.execute(CheckRowInsert, {l.lot.toInt(), QVariant::fromValue(l.quantity)});
 }
 
 std::optional<QString> DealDocument::checkStock(Connection &c, const std::vector<LineValues> &lines)
@@ -332,6 +326,37 @@ std::optional<QString> DealDocument::checkStock(Connection &c, const std::vector
     return refusal;
 }
 
+namespace {
+
+// The columns of LedgerInsertHead.
+constexpr int LedgerWrittenColumns = 12;
+// Rows a statement writes: fewer statements to run, their values within every engine's limit.
+constexpr int LedgerRowsPerInsert = 40;
+
+// A value its column cannot take.
+bool cannotTake(const EngineError &e)
+{
+    return e.code == ErrCantConvertValue || e.code == ErrTypeMismatch;
+}
+
+// One ledger row through the recordset of LedgerRowColumns (its key first), a value its column
+// cannot take left out.
+void writeLeavingOut(Recordset &rs, const QVariantList &row)
+{
+    rs.AddNew();
+    for (int col = 0; col < row.size(); ++col) {
+        try {
+            rs.setValue(col + 1, row[col]);
+        } catch (const EngineError &e) {
+            if (col < LedgerWrittenColumns || !cannotTake(e))
+                throw;
+        }
+    }
+    rs.Update();
+}
+
+} // namespace
+
 void DealDocument::writeDoc(
     Connection &c, const QString &sn, bool post, const std::vector<LineValues> &lines, qint32 maker)
 {
@@ -345,46 +370,63 @@ void DealDocument::writeDoc(
     const QDateTime stamp(QDate::fromString(DocDate, QStringLiteral("yyyy-MM-dd")), platform().now().time());
     const bool negative = m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSales;
 
-    QString sql = LedgerRowColumns;
-    if (!m_shop.LedgerExtraCols.text.isEmpty())
-        sql += QLatin1Char(',') + m_shop.LedgerExtraCols.text;
-    if (!m_shop.LedgerExtraMnemonicCols.text.isEmpty())
-        sql += QLatin1Char(',') + m_shop.LedgerExtraMnemonicCols.text;
-    sql += LedgerRowFrom;
-    auto rs = c.openRecordset(sql);
+    const QStringList extraColumns = m_shop.LedgerExtraCols.list + m_shop.LedgerExtraMnemonicCols.list;
+    QString head = LedgerInsertHead;
+    for (const QString &column : extraColumns)
+        head += QLatin1Char(',') + column;
+    const QString rowMarks = QStringLiteral("(?")
+        + QStringLiteral(",?").repeated(LedgerWrittenColumns - 1 + extraColumns.size()) + QLatin1Char(')');
+    const auto insertOf = [&](qsizetype rows) {
+        QStringList marks(rows, rowMarks);
+        return head + QStringLiteral(") VALUES ") + marks.join(QLatin1Char(','));
+    };
+    std::vector<QVariantList> rows;
+    rows.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineValues &l = lines[i];
-        rs->AddNew();
-        rs->setValue(1, l.lot == NotAssignedSerial ? base + qint32(i) + 1 : l.lot.toInt());
-        rs->setValue(2, post);
-        rs->setValue(3, false);
-        rs->setValue(4, sn);
-        rs->setValue(5, stamp);
-        rs->setValue(6, SelectedUnitSn);
-        rs->setValue(7, m_DocStyle);
-        rs->setValue(8, l.item);
-        rs->setValue(9, QVariant::fromValue(negative ? Currency() - l.quantity : l.quantity));
-        rs->setValue(10, QVariant::fromValue(l.price));
-        rs->setValue(11, SavePrice);
-        rs->setValue(12, maker);
-        int col = 13;
-        // A value the column cannot take is left out, as the query helpers leave it.
-        auto put = [&](const QVariant &v) {
-            try {
-                rs->setValue(col, v);
-            } catch (const EngineError &e) {
-                if (e.code != ErrCantConvertValue && e.code != ErrTypeMismatch)
-                    throw;
-            }
-            ++col;
-        };
+        QVariantList row {l.lot == NotAssignedSerial ? base + qint32(i) + 1 : l.lot.toInt(), post, false, sn, stamp,
+            SelectedUnitSn, m_DocStyle, l.item, QVariant::fromValue(negative ? Currency() - l.quantity : l.quantity),
+            QVariant::fromValue(l.price), SavePrice, maker};
         for (const QString &t : l.extra)
-            put(t);
+            row << t;
         for (const QString &t : l.mnemonicSource)
-            put(t.isEmpty() ? QString() : mnemonicText(*m_shop.pub, t));
-        rs->Update();
+            row << (t.isEmpty() ? QString() : mnemonicText(*m_shop.pub, t));
+        rows.push_back(std::move(row));
     }
-    rs->Close();
+    // Some rows to a statement, the same text for every full batch, so that the engine keeps it
+    // prepared. A batch with an extra value its column cannot take goes row by row, that row
+    // through a recordset, which leaves the value out, as the query helpers leave it.
+    const QString batchInsert = insertOf(LedgerRowsPerInsert);
+    const QString oneInsert = insertOf(1);
+    std::unique_ptr<Recordset> leavingOut;
+    for (std::size_t first = 0; first < rows.size(); first += LedgerRowsPerInsert) {
+        const std::size_t count = std::min<std::size_t>(LedgerRowsPerInsert, rows.size() - first);
+        QVariantList params;
+        for (std::size_t r = first; r < first + count; ++r)
+            params += rows[r];
+        try {
+            c.execute(count == std::size_t(LedgerRowsPerInsert) ? batchInsert : insertOf(qsizetype(count)), params);
+            continue;
+        } catch (const EngineError &e) {
+            if (!cannotTake(e))
+                throw;
+        }
+        for (std::size_t r = first; r < first + count; ++r) {
+            try {
+                c.execute(oneInsert, rows[r]);
+            } catch (const EngineError &e) {
+                if (!cannotTake(e))
+                    throw;
+                if (!leavingOut)
+                    leavingOut = c.openRecordset(LedgerRowColumns
+                        + (extraColumns.isEmpty() ? QString() : QLatin1Char(',') + extraColumns.join(QLatin1Char(',')))
+                        + LedgerRowFrom);
+                writeLeavingOut(*leavingOut, rows[r]);
+            }
+        }
+    }
+    if (leavingOut)
+        leavingOut->Close();
 
     auto remark = c.openRecordset(RemarkRowBySn + quoted(sn));
     if (remark->EOF()) {
