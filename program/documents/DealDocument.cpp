@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 #include <algorithm>
 
@@ -290,11 +291,88 @@ std::vector<DealDocument::LineValues> DealDocument::readLines() const
     return lines;
 }
 
+namespace {
+
+// The columns of LedgerInsertHead.
+constexpr int LedgerWrittenColumns = 12;
+// Rows a statement writes: fewer statements to run, their values within every engine's limit.
+constexpr int RowsPerInsert = 40;
+
+// A value its column cannot take.
+bool cannotTake(const EngineError &e)
+{
+    return e.code == ErrCantConvertValue || e.code == ErrTypeMismatch;
+}
+
+// `head` (an INSERT up to its column list) followed by " VALUES " and a "(?,…)" per row.
+QString insertOf(const QString &head, qsizetype columns, qsizetype rows)
+{
+    const QString marks = QStringLiteral("(?") + QStringLiteral(",?").repeated(columns - 1) + QLatin1Char(')');
+    return head + QStringLiteral(" VALUES ") + QStringList(rows, marks).join(QLatin1Char(','));
+}
+
+// The rows, in their order, through INSERTs of up to RowsPerInsert rows: every full batch has the
+// same text, which the engine keeps prepared. A batch with a value its column cannot take goes row
+// by row, and such a row to `refused` (the error is thrown on when there is none).
+void insertInBatches(Connection &c, const QString &head, const std::vector<QVariantList> &rows,
+    const std::function<void(const QVariantList &)> &refused = {})
+{
+    if (rows.empty())
+        return;
+    const qsizetype columns = rows.front().size();
+    const QString batch = insertOf(head, columns, RowsPerInsert);
+    for (std::size_t first = 0; first < rows.size(); first += RowsPerInsert) {
+        const std::size_t count = std::min<std::size_t>(RowsPerInsert, rows.size() - first);
+        QVariantList params;
+        params.reserve(qsizetype(count) * columns);
+        for (std::size_t r = first; r < first + count; ++r)
+            params += rows[r];
+        try {
+            c.execute(count == RowsPerInsert ? batch : insertOf(head, columns, qsizetype(count)), params);
+            continue;
+        } catch (const EngineError &e) {
+            if (!refused || !cannotTake(e))
+                throw;
+        }
+        const QString one = insertOf(head, columns, 1);
+        for (std::size_t r = first; r < first + count; ++r) {
+            try {
+                c.execute(one, rows[r]);
+            } catch (const EngineError &e) {
+                if (!cannotTake(e))
+                    throw;
+                refused(rows[r]);
+            }
+        }
+    }
+}
+
+// One ledger row through the recordset of LedgerRowColumns (its key first), a value its column
+// cannot take left out.
+void writeLeavingOut(Recordset &rs, const QVariantList &row)
+{
+    rs.AddNew();
+    for (int col = 0; col < row.size(); ++col) {
+        try {
+            rs.setValue(col + 1, row[col]);
+        } catch (const EngineError &e) {
+            if (col < LedgerWrittenColumns || !cannotTake(e))
+                throw;
+        }
+    }
+    rs.Update();
+}
+
+} // namespace
+
 void DealDocument::fillCheckTable(Connection &c, const std::vector<LineValues> &lines)
 {
     c.execute(CheckTableDelete);
+    std::vector<QVariantList> rows;
+    rows.reserve(lines.size());
     for (const LineValues &l : lines)
-        c.execute(CheckRowInsert, {l.lot.toInt(), QVariant::fromValue(l.quantity)});
+        rows.push_back({l.lot.toInt(), QVariant::fromValue(l.quantity)});
+    insertInBatches(c, CheckRowInsertHead, rows);
 }
 
 std::optional<QString> DealDocument::checkStock(Connection &c, const std::vector<LineValues> &lines)
@@ -326,37 +404,6 @@ std::optional<QString> DealDocument::checkStock(Connection &c, const std::vector
     return refusal;
 }
 
-namespace {
-
-// The columns of LedgerInsertHead.
-constexpr int LedgerWrittenColumns = 12;
-// Rows a statement writes: fewer statements to run, their values within every engine's limit.
-constexpr int LedgerRowsPerInsert = 40;
-
-// A value its column cannot take.
-bool cannotTake(const EngineError &e)
-{
-    return e.code == ErrCantConvertValue || e.code == ErrTypeMismatch;
-}
-
-// One ledger row through the recordset of LedgerRowColumns (its key first), a value its column
-// cannot take left out.
-void writeLeavingOut(Recordset &rs, const QVariantList &row)
-{
-    rs.AddNew();
-    for (int col = 0; col < row.size(); ++col) {
-        try {
-            rs.setValue(col + 1, row[col]);
-        } catch (const EngineError &e) {
-            if (col < LedgerWrittenColumns || !cannotTake(e))
-                throw;
-        }
-    }
-    rs.Update();
-}
-
-} // namespace
-
 void DealDocument::writeDoc(
     Connection &c, const QString &sn, bool post, const std::vector<LineValues> &lines, qint32 maker)
 {
@@ -374,12 +421,7 @@ void DealDocument::writeDoc(
     QString head = LedgerInsertHead;
     for (const QString &column : extraColumns)
         head += QLatin1Char(',') + column;
-    const QString rowMarks = QStringLiteral("(?")
-        + QStringLiteral(",?").repeated(LedgerWrittenColumns - 1 + extraColumns.size()) + QLatin1Char(')');
-    const auto insertOf = [&](qsizetype rows) {
-        QStringList marks(rows, rowMarks);
-        return head + QStringLiteral(") VALUES ") + marks.join(QLatin1Char(','));
-    };
+    head += QLatin1Char(')');
     std::vector<QVariantList> rows;
     rows.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -393,38 +435,16 @@ void DealDocument::writeDoc(
             row << (t.isEmpty() ? QString() : mnemonicText(*m_shop.pub, t));
         rows.push_back(std::move(row));
     }
-    // Some rows to a statement, the same text for every full batch, so that the engine keeps it
-    // prepared. A batch with an extra value its column cannot take goes row by row, that row
-    // through a recordset, which leaves the value out, as the query helpers leave it.
-    const QString batchInsert = insertOf(LedgerRowsPerInsert);
-    const QString oneInsert = insertOf(1);
+    // A row with an extra value its column cannot take goes through a recordset, which leaves the
+    // value out, as the query helpers leave it.
     std::unique_ptr<Recordset> leavingOut;
-    for (std::size_t first = 0; first < rows.size(); first += LedgerRowsPerInsert) {
-        const std::size_t count = std::min<std::size_t>(LedgerRowsPerInsert, rows.size() - first);
-        QVariantList params;
-        for (std::size_t r = first; r < first + count; ++r)
-            params += rows[r];
-        try {
-            c.execute(count == std::size_t(LedgerRowsPerInsert) ? batchInsert : insertOf(qsizetype(count)), params);
-            continue;
-        } catch (const EngineError &e) {
-            if (!cannotTake(e))
-                throw;
-        }
-        for (std::size_t r = first; r < first + count; ++r) {
-            try {
-                c.execute(oneInsert, rows[r]);
-            } catch (const EngineError &e) {
-                if (!cannotTake(e))
-                    throw;
-                if (!leavingOut)
-                    leavingOut = c.openRecordset(LedgerRowColumns
-                        + (extraColumns.isEmpty() ? QString() : QLatin1Char(',') + extraColumns.join(QLatin1Char(',')))
-                        + LedgerRowFrom);
-                writeLeavingOut(*leavingOut, rows[r]);
-            }
-        }
-    }
+    insertInBatches(c, head, rows, [&](const QVariantList &row) {
+        if (!leavingOut)
+            leavingOut = c.openRecordset(LedgerRowColumns
+                + (extraColumns.isEmpty() ? QString() : QLatin1Char(',') + extraColumns.join(QLatin1Char(',')))
+                + LedgerRowFrom);
+        writeLeavingOut(*leavingOut, row);
+    });
     if (leavingOut)
         leavingOut->Close();
 
@@ -574,20 +594,17 @@ bool DealDocument::LoadDoc(const QString &docSn)
     m_lines.SetGridColorStyle1(0, m_lines.GetCols());
     DoCountAndSum();
     DocSn = docSn;
-    auto header = [&](const char *column) {
-        QString v;
-        if (f.GetDBByOpenstr(QStringLiteral("select ") + QString::fromUtf8(column) + HeaderFrom + quoted(docSn), v)
-            == -1)
-            v.clear();
-        return v;
-    };
-    DocDate = header("日期").left(10);
-    SelectedUnitSn = header("往来单位").toInt();
-    DocMaker = header("制单人").toInt();
-    SavePrice = header("作为单价参考") == TrueText;
-    if (header("是否上账") == TrueText)
+    ClsDBFunction::TextTable headerRow;
+    long headerRows = -1, headerColumns = -1;
+    const bool headerRead = f.GetDBByOpenstr3(HeaderRow + quoted(docSn), headerRow, headerRows, headerColumns) == 0;
+    auto header = [&](int column) { return headerRead ? headerRow.front().value(column) : QString(); };
+    DocDate = header(0).left(10);
+    SelectedUnitSn = header(1).toInt();
+    DocMaker = header(2).toInt();
+    SavePrice = header(3) == TrueText;
+    if (header(4) == TrueText)
         m_DocState = DocPosted;
-    else if (header("是否作废") == TrueText)
+    else if (header(5) == TrueText)
         m_DocState = DocVoid;
     else
         m_DocState = DocUnposted;
