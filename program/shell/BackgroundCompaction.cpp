@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -44,6 +45,10 @@ CompactionReport BackgroundCompaction::finish(Connection &live)
 {
     wait();
     m_compaction.finish(live);
+    // Nothing waits for the old file to go; a removal cut short by the end of the program is done
+    // by the next compaction.
+    if (const QString retired = m_compaction.takeRetired(); !retired.isEmpty())
+        std::thread([retired] { QFile::remove(retired); }).detach();
     return m_compaction.report();
 }
 

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,9 @@ namespace {
 // Suffixes of the two working files; a process killed half-way leaves them, the next run removes them.
 const QString CopySuffix = QStringLiteral(".compacting");
 const QString StagedSuffix = QStringLiteral(".replacing");
+// A second name of the file being replaced, so that the rename does not wait while the file system
+// frees the old file's blocks (a fraction of a second for a large shop): the name goes afterwards.
+const QString RetiredSuffix = QStringLiteral(".replaced");
 // A hot journal beside the database holds changes SQLite would roll back into whatever file
 // carries the database's name: the file must not be replaced under it.
 const QString JournalSuffix = QStringLiteral("-journal");
@@ -518,6 +522,8 @@ Compaction::~Compaction()
     // Best effort: what is left of the working files carries no data the database needs.
     removeWorkingCopy(m_backup);
     QFile::remove(m_live + StagedSuffix);
+    if (!m_retired.isEmpty())
+        QFile::remove(m_retired);
     m_own.reset();
     if (m_exclusive)
         m_useLock->share();
@@ -561,6 +567,7 @@ bool Compaction::prepare(Connection *source, const CopyProgress &progress, const
                 throw std::runtime_error("another copy of the program has the database open");
         }
         removeIfExists(staged);
+        removeIfExists(m_live + RetiredSuffix);
         if (!source) {
             m_own = openDatabase(m_databasePath);
             source = m_own.get();
@@ -607,7 +614,12 @@ void Compaction::finish(Connection &live)
             throw std::runtime_error("the database has a journal of unfinished changes");
 
         step(CompactionStep::ReplaceLive);
+        // Without hard links (the FAT of a USB stick) the rename frees the blocks itself.
+        const QString retired = m_live + RetiredSuffix;
+        const bool linked = ::link(QFile::encodeName(m_live).constData(), QFile::encodeName(retired).constData()) == 0;
         renameOver(m_live + StagedSuffix, m_live);
+        if (linked)
+            m_retired = retired;
         m_report.liveReplaced = true;
         m_report.failedStep.reset();
     } catch (const EngineError &e) {
@@ -615,6 +627,11 @@ void Compaction::finish(Connection &live)
     } catch (const std::exception &e) {
         fail(QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString Compaction::takeRetired()
+{
+    return std::exchange(m_retired, QString());
 }
 
 CompactionReport compactDatabase(Connection &connection, const QString &databasePath, const QDate &today,

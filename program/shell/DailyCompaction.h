@@ -131,6 +131,10 @@ public:
     // the closing step was reached, open otherwise; the caller reopens it as needed.
     void finish(Connection &live);
     const CompactionReport &report() const { return m_report; }
+    // After a finish that replaced the live file: a second name of the old file, which the
+    // caller removes (its blocks are freed then, which takes a while for a large file); empty when
+    // there is none. A name not taken is removed with this object.
+    QString takeRetired();
 
 private:
     void step(CompactionStep s);
@@ -142,6 +146,7 @@ private:
     DatabaseUseLock *m_useLock;
     CompactionFaultHook m_fault;
     const std::atomic<bool> *m_stop = nullptr;
+    QString m_retired;
     std::unique_ptr<Connection> m_own;
     Connection *m_source = nullptr;
     qint64 m_versionBefore = 0;

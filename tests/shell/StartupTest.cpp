@@ -371,6 +371,9 @@ TEST_F(StartupTest, TheLoginWindowStaysInUseWhileTheDayIsCompacted)
     ASSERT_TRUE(QTest::qWaitFor([&] { return program().backupCheck != nullptr; }, 10000));
     EXPECT_FALSE(program().compaction);
     EXPECT_NE(inodeOf(databasePath()), before) << "the compacted file took the database's place";
+    // The old file's second name goes behind the window too.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !QFileInfo::exists(databasePath() + QStringLiteral(".replaced")); }, 10000));
     EXPECT_EQ(readText(u("select 上次压缩日期 from 压缩记录")), QStringLiteral("2024-03-15"));
     program().backupCheck->wait();
     QTest::qWait(20);
@@ -737,10 +740,14 @@ TEST_F(StartupTest, CompactionReplacesTheLiveFileWithTheCheckedCopy)
     shop->execute(u("DELETE FROM 单据附加信息表"));
     releaseShop();
     const qint64 sizeBefore = QFileInfo(databasePath()).size();
+    // The second name of a file replaced by a compaction that was cut short.
+    const QString retired = databasePath() + QStringLiteral(".replaced");
+    ASSERT_TRUE(QFile::link(databasePath(), retired));
     auto live = openShop();
     const CompactionReport report = compactDatabase(*live, databasePath(), today());
     EXPECT_TRUE(report.liveReplaced) << report.failure.toStdString();
     EXPECT_FALSE(live->isOpen());
+    EXPECT_FALSE(QFileInfo::exists(retired));
     EXPECT_LT(QFileInfo(databasePath()).size(), sizeBefore);
     EXPECT_EQ(fileBytes(databasePath()), fileBytes(backupOf(today())));
     EXPECT_EQ(readText(u("select 用户姓名 from 用户信息表 where 用户编号=1")), u("管理员"));
