@@ -13,11 +13,11 @@ BackgroundCompaction::BackgroundCompaction(const QString &databasePath, const QD
     std::function<void()> prepared, CompactionFaultHook fault)
     : m_day(today)
     , m_compaction(databasePath, today, useLock, std::move(fault))
-    , m_receiver(std::make_unique<QObject>())
+    , m_receiver(new QObject)
 {
     // The receiver lives on this thread and outlives the worker: a notice still queued when it goes
     // is dropped with it.
-    QObject *receiver = m_receiver.get();
+    QObject *receiver = m_receiver;
     // The copy is written, then staged: each is about the size of the file.
     m_total = 2 * QFileInfo(databasePath).size();
     m_thread = std::thread([this, receiver, prepared = std::move(prepared)] {
@@ -33,6 +33,7 @@ BackgroundCompaction::~BackgroundCompaction()
 {
     m_stop = true;
     wait();
+    m_receiver->deleteLater();
 }
 
 void BackgroundCompaction::wait()

@@ -50,7 +50,8 @@ public:
 private:
     QDate m_day;
     Compaction m_compaction;
-    std::unique_ptr<QObject> m_receiver;
+    // Deleted later: the notice of the end, delivered to it, may end this object's life.
+    QObject *m_receiver;
     std::atomic<bool> m_stop {false};
     std::atomic<bool> m_prepared {false};
     std::atomic<qint64> m_done {0};
