@@ -1,4 +1,5 @@
 #include "ClsKovraCellExt.h"
+#include "DisplayTextRows.h"
 
 #include "CPublic.h"
 #include "ClsFilterMC.h"
@@ -105,6 +106,7 @@ void KovraTextMatrix::resize(int lastRow, int lastCol)
 {
     m_lastRow = lastRow;
     m_lastCol = lastCol;
+    m_parts.clear();
     m_texts.assign(std::size_t(lastRow + 1) * std::size_t(lastCol + 1), QString());
 }
 
@@ -112,20 +114,68 @@ void KovraTextMatrix::assign(int lastRow, int lastCol, std::vector<QString> text
 {
     if (texts.size() != std::size_t(lastRow + 1) * std::size_t(lastCol + 1))
         throw std::invalid_argument("KovraTextMatrix: the texts do not fill the matrix");
+    giveUpTexts();
     m_lastRow = lastRow;
     m_lastCol = lastCol;
-    std::swap(m_texts, texts);
-    // The next load is likely about as large; more kept texts than that would only hold memory.
-    if (texts.size() > m_texts.size())
-        texts.resize(m_texts.size());
-    m_spare = std::move(texts);
+    m_texts = std::move(texts);
+    trimSpareStorage();
 }
 
-std::size_t KovraTextMatrix::index(int row, int col) const
+void KovraTextMatrix::restart(int lastCol, std::vector<QString> texts)
+{
+    const std::size_t width = std::size_t(lastCol) + 1;
+    if (lastCol < 0 || texts.empty() || texts.size() % width != 0)
+        throw std::invalid_argument("KovraTextMatrix: the texts are no whole rows");
+    giveUpTexts();
+    m_lastCol = lastCol;
+    m_lastRow = int(texts.size() / width) - 1;
+    m_texts = std::move(texts);
+}
+
+void KovraTextMatrix::append(std::vector<QString> texts)
+{
+    const std::size_t width = std::size_t(m_lastCol) + 1;
+    if (m_lastCol < 0 || texts.size() % width != 0)
+        throw std::invalid_argument("KovraTextMatrix: the texts are no whole rows");
+    if (texts.empty())
+        return;
+    const int rows = int(texts.size() / width);
+    m_parts.push_back({m_lastRow + 1, std::move(texts)});
+    m_lastRow += rows;
+}
+
+void KovraTextMatrix::giveUpTexts()
+{
+    if (m_spare.empty()) {
+        m_spare = std::move(m_texts);
+    } else {
+        m_spare.insert(m_spare.end(), std::make_move_iterator(m_texts.begin()), std::make_move_iterator(m_texts.end()));
+    }
+    m_texts.clear();
+    for (Part &part : m_parts)
+        m_spare.insert(
+            m_spare.end(), std::make_move_iterator(part.texts.begin()), std::make_move_iterator(part.texts.end()));
+    m_parts.clear();
+}
+
+void KovraTextMatrix::trimSpareStorage()
+{
+    const std::size_t held = std::size_t(m_lastRow + 1) * std::size_t(m_lastCol + 1);
+    if (m_spare.size() > held)
+        m_spare.resize(held);
+}
+
+const QString &KovraTextMatrix::at(int row, int col) const
 {
     if (row < 0 || row > m_lastRow || col < 0 || col > m_lastCol)
         throw std::out_of_range("KovraTextMatrix: no text (" + std::to_string(row) + ", " + std::to_string(col) + ")");
-    return std::size_t(row) * std::size_t(m_lastCol + 1) + std::size_t(col);
+    const std::size_t width = std::size_t(m_lastCol) + 1;
+    const std::size_t first = m_texts.size() / width;
+    if (std::size_t(row) < first)
+        return m_texts[std::size_t(row) * width + std::size_t(col)];
+    const auto part = std::prev(
+        std::upper_bound(m_parts.begin(), m_parts.end(), row, [](int r, const Part &p) { return r < p.firstRow; }));
+    return part->texts[std::size_t(row - part->firstRow) * width + std::size_t(col)];
 }
 
 ClsKovraCellExt::ClsKovraCellExt()
@@ -329,79 +379,57 @@ void ClsKovraCellExt::LoadDBRecordsetToMC2(FilterHost *Frm, KovraCell &MC, const
     LoadDBRecordsetToMC(Frm, MC, Openstr, texts, refs, SetColor);
 }
 
-namespace {
+DisplayTextRows::DisplayTextRows(
+    const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows, std::vector<QString> storage)
+    : m_ext(ext)
+    , m_cols(cols)
+    , m_strNum(strNum)
+    , m_spare(std::move(storage))
+{
+    m_texts.reserve(std::size_t(std::max(expectedRows, 0) + 1) * std::size_t(cols + 1));
+}
 
-// The display texts of a shadow-mode load, gathered row after row as the database hands them over;
-// row 0 is left for the titles. The texts of an earlier load are written over where they fit.
-class ShadowRows final : public RowSink {
-public:
-    // expectedRows: how many rows the last load brought, a good guess at this one's.
-    // storage: texts the grid no longer refers to.
-    ShadowRows(
-        const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows, std::vector<QString> storage)
-        : m_ext(ext)
-        , m_cols(cols)
-        , m_strNum(strNum)
-        , m_texts(std::move(storage))
-    {
-        m_texts.reserve(std::size_t(std::max(expectedRows, 0) + 1) * std::size_t(cols + 1));
+bool DisplayTextRows::columns(const QStringList &names, const std::vector<std::optional<FieldType>> &types)
+{
+    requireFields(int(names.size()), m_cols);
+    for (int i = 0; i <= m_cols; ++i) {
+        // A type that only the values show is worked out by the recordset.
+        if (!types[std::size_t(i)])
+            return false;
+        m_types.push_back(*types[std::size_t(i)]);
+        m_quantity.push_back(char(isQuantityField(names[i], m_strNum)));
     }
+    for (int i = 0; i <= m_cols; ++i)
+        next() = QString();
+    return true;
+}
 
-    bool columns(const QStringList &names, const std::vector<std::optional<FieldType>> &types) override
-    {
-        requireFields(int(names.size()), m_cols);
-        for (int i = 0; i <= m_cols; ++i) {
-            // A type that only the values show is worked out by the recordset.
-            if (!types[std::size_t(i)])
-                return false;
-            m_types.push_back(*types[std::size_t(i)]);
-            m_quantity.push_back(char(isQuantityField(names[i], m_strNum)));
-        }
-        for (int i = 0; i <= m_cols; ++i)
-            next() = QString();
-        return true;
-    }
+void DisplayTextRows::row(const RowReader &row)
+{
+    for (int i = 0; i <= m_cols; ++i)
+        m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], next());
+    ++m_rows;
+}
 
-    void row(const RowReader &row) override
-    {
-        for (int i = 0; i <= m_cols; ++i)
-            m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], next());
-        ++m_rows;
-    }
+std::vector<QString> DisplayTextRows::takeTexts()
+{
+    m_rows = 0;
+    return std::exchange(m_texts, {});
+}
 
-    int rows() const { return m_rows; }
-    std::vector<QString> takeTexts()
-    {
-        m_texts.resize(m_used);
-        return std::move(m_texts);
-    }
-
-private:
-    QString &next()
-    {
-        if (m_used == m_texts.size())
-            m_texts.emplace_back();
-        return m_texts[m_used++];
-    }
-
-    const ClsKovraCellExt &m_ext;
-    const int m_cols;
-    const QString &m_strNum;
-    std::vector<FieldType> m_types;
-    std::vector<char> m_quantity;
-    std::vector<QString> m_texts;
-    std::size_t m_used = 0;
-    int m_rows = 0;
-};
-
-} // namespace
+QString &DisplayTextRows::next()
+{
+    if (m_nextSpare < m_spare.size())
+        return m_texts.emplace_back(std::move(m_spare[m_nextSpare++]));
+    return m_texts.emplace_back();
+}
 
 void ClsKovraCellExt::LoadDBRecordsetToMC(FilterHost *Frm, KovraCell &MC, const QString &Openstr,
     KovraTextMatrix &CellTexts, KovraTextRefTable &CellTextsPtr, bool SetColor)
 {
     const int cols = MC.GetCols();
     if (MC.GetShadowMode()) {
-        ShadowRows read(*this, cols, m_strNum, CellTexts.lastRow(), CellTexts.takeSpareStorage());
+        DisplayTextRows read(*this, cols, m_strNum, CellTexts.lastRow(), CellTexts.takeSpareStorage());
         if (queryConnection().readRows(Openstr, read)) {
             const int count = read.rows();
             MC.SetRows(0);

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace kovra {
@@ -26,20 +27,36 @@ public:
     void resize(int lastRow, int lastCol);
     // Takes texts row by row, (lastRow + 1) * (lastCol + 1) of them.
     void assign(int lastRow, int lastCol, std::vector<QString> texts);
-    // The texts given up by the last assign, for the next load to write into: a load of a hundred
-    // thousand rows should neither fault in its table nor allocate every text anew each time.
-    // The grid no longer refers to them once it shows the assigned texts.
+    // Starts the texts anew with the rows of `texts` (row 0 first), for a list read in parts. The
+    // texts held so far become spare storage; the grid must no longer refer to them once it shows
+    // these.
+    void restart(int lastCol, std::vector<QString> texts);
+    // Adds whole rows below the last one. The texts held already keep their places, so the grid's
+    // references to them stay good while the rest of a list comes in.
+    void append(std::vector<QString> texts);
+    // Keeps no more spare texts than the matrix holds: the next load is likely about as large.
+    void trimSpareStorage();
+    // The texts given up by the last assign or restart, for the next load to write into: a load of
+    // a hundred thousand rows should neither fault in its table nor allocate every text anew each
+    // time. The grid no longer refers to them once it shows the texts that replaced them.
     std::vector<QString> takeSpareStorage() { return std::move(m_spare); }
     int lastRow() const { return m_lastRow; }
     int lastCol() const { return m_lastCol; }
-    QString &at(int row, int col) { return m_texts[index(row, col)]; }
-    const QString &at(int row, int col) const { return m_texts[index(row, col)]; }
+    QString &at(int row, int col) { return const_cast<QString &>(std::as_const(*this).at(row, col)); }
+    const QString &at(int row, int col) const;
 
 private:
-    std::size_t index(int row, int col) const;
+    void giveUpTexts();
+
+    // Rows appended after the first texts, each part with the number of its first row.
+    struct Part {
+        int firstRow;
+        std::vector<QString> texts;
+    };
     int m_lastRow = -1;
     int m_lastCol = -1;
     std::vector<QString> m_texts;
+    std::vector<Part> m_parts;
     std::vector<QString> m_spare;
 };
 
@@ -82,13 +99,15 @@ public:
     // The same written into out, whose storage is used again where the reader can (a load into
     // kept texts).
     void displayTextInto(const RowReader &rs, FieldType type, int i, bool quantityColumn, QString &out) const;
+    // The end of a loading: the host's colouring or the standard banding (with SetColor), the
+    // redraw and the boxes' colours.
+    void colour(FilterHost *Frm, KovraCell &MC, bool SetColor);
     // The width text SaveMCColsWidth stores: each visible column's width followed by ",".
     static QString colsWidthText(const KovraCell &MC);
 
 private:
     void setUpColumns(FilterHost *Frm, KovraCell &MC, const QString &Openstr, int &HideCols, const QString &HideTiTWord,
         KovraTextMatrix &CellTitleTexts, KovraTextRefTable &CellTitleTextsPtr, bool companions);
-    void colour(FilterHost *Frm, KovraCell &MC, bool SetColor);
     // The display text of a value that is not shown as the database holds it.
     QString convertedText(const RowReader &rs, FieldType type, int i, bool quantityColumn) const;
 

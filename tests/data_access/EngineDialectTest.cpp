@@ -81,6 +81,16 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
                 "(select Count(*) from 流水清单 where 流水号 in (select top 1 流水号 from 流水清单 order by 单据编号 "
                 "desc))",
                 "1", adInteger},
+            // A currency as text: its digits without the zeros of its four decimals.
+            Construct {"(select CStr(数量) from 流水清单 where 流水号=3)", "0.1", adVarWChar},
+            Construct {"(select CStr(单价) & '元' from 流水清单 where 流水号=3)", "2元", adVarWChar},
+            Construct {"(select 数量 & '' from 流水清单 where 流水号=3)", "0.1", adVarWChar},
+            Construct {"CStr(1.5) & '|' & CStr(2)", "1.5|2", adVarWChar},
+            Construct {"(select '单价' & 单价 & 数量 from 流水清单 where 流水号=4)", "单价30.2", adVarWChar},
+            Construct {"(select 数量 & 单价 from 流水清单 where 流水号=4)", "0.23", adVarWChar},
+            Construct {"(select 数量 + 1 & '|' & -数量 * 2 & Abs(数量) from 流水清单 where 流水号=4)", "1.2|-0.40.2",
+                adVarWChar},
+            Construct {"'a' & 'b' & 1", "ab1", adVarWChar},
             // Format with the patterns of dates and of numbers.
             Construct {"Format(#2024-3-1 9:05:07#, 'yyyy-mm-dd hh:nn:ss')", "2024-03-01 09:05:07", adVarWChar},
             Construct {"Format(#2024-3-1 9:05:07#, 'yyyy年m月d日 h:mm:s')", "2024年3月1日 9:05:7", adVarWChar},
@@ -94,12 +104,26 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
             Construct {"Format(-0.001, '0.00')", "0.00", adVarWChar},
             Construct {"Format(0.5, '#.##')", ".5", adVarWChar}, Construct {"Format(5, '0.##')", "5.", adVarWChar},
             Construct {"Format(7, '000')", "007", adVarWChar},
+            Construct {"Format(0.00001, '0.00000')", "0.00001", adVarWChar},
+            Construct {"Format(123456789012.25, '#,##0.0')", "123,456,789,012.3", adVarWChar},
             Construct {"(select Format(Sum(数量), '0.000') from 流水清单)", "0.300", adVarWChar},
             Construct {"(select Format(Sum(单价*数量), '0.00') from 流水清单)", "0.80", adVarWChar},
             Construct {"Format(12)", "12", adVarWChar},
             Construct {"IIf(Format(Null, '0.00') Is Null, 'Null', 'text')", "Null", adVarWChar},
             Construct {"(select Sum(数量) from (select 数量 from 流水清单), (select 1 AS 一 from 参数设置表))", "0.3",
                 adCurrency})));
+
+class BoundConcatenation : public kovra::test::BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(BoundConcatenation);
+
+TEST_P(BoundConcatenation, JoinsTheBoundValuesAsTexts)
+{
+    database()->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('店')"));
+    const TextResult result = database()->readTexts(
+        QStringLiteral("select ? & '|' & ? & 公司名称, ? + 1 & '' from 参数设置表"), {5, QStringLiteral("甲"), 2});
+    ASSERT_EQ(result.rows.size(), 1);
+    EXPECT_EQ(result.rows[0], (QStringList {"5|甲店", "3"}));
+}
 
 // A pattern of neither kind is refused on both backends rather than guessed at.
 class FormatPattern : public kovra::test::BackendCaseTest<const char *> { };

@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Dialect, JetTranslation,
         TranslationCase {"select sum from t", "select sum from t"},
         TranslationCase {
             "SELECT TOP 5 * FROM 商品信息 ORDER BY 商品编号;", "SELECT * FROM 商品信息 ORDER BY 商品编号 LIMIT 5;"},
+        // & binds looser than arithmetic, SQLite's || tighter.
+        TranslationCase {"SELECT a + 1 & 'x' & -b * 2 & c, Left(a, 2) & d Mod 3 FROM t",
+            "SELECT (a + 1) || 'x' || (-b * 2) || c, jet_left(a, 2) || (d % 3) FROM t"},
         TranslationCase {
             "SELECT TOP 2 a, (SELECT TOP 1 b FROM t ORDER BY b) FROM u WHERE c IN (SELECT DISTINCT TOP 3 c FROM v) "
             "ORDER BY a",

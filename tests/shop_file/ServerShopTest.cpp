@@ -197,18 +197,6 @@ TEST_F(ServerShop, RebuiltViewsTakeANewColumn)
             << view.toStdString();
 }
 
-TEST_F(ServerShop, KovraPrepRebuildsTheViewsForANewColumn)
-{
-    createServerShop(*server);
-    server->execute("ALTER TABLE 商品信息 ADD COLUMN 产地 TEXT");
-    ScopedRecordingPlatform desktop;
-    EXPECT_EQ(runKovraPrepOnServer(schema->connectionString()), PrepOutcome::ViewsReplaced);
-    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
-    for (const QString &view : QStringList {"库存数量_商品信息", "流水查询", "指定往来单位商品库存查询"})
-        EXPECT_GE(server->openRecordset("select * from " + view + " where 1=2")->fieldIndex("产地"), 0)
-            << view.toStdString();
-}
-
 TEST_F(ServerShop, KovraPrepRefusesWhatItCannotOpenOrUpgrade)
 {
     ScopedRecordingPlatform desktop;

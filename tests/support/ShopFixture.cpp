@@ -116,9 +116,12 @@ QStringList ShopQueries::columns(const QString &source)
     return names;
 }
 
-std::vector<QStringList> ShopFixture::viewDefinitions()
+std::vector<QStringList> ShopQueries::viewDefinitions()
 {
-    return rows(QStringLiteral("select name, sql from sqlite_master where type='view' order by name"));
+    return rows(db->onServer()
+            ? QStringLiteral("select viewname, definition from pg_views where schemaname=current_schema() order by "
+                             "viewname")
+            : QStringLiteral("select name, sql from sqlite_master where type='view' order by name"));
 }
 
 } // namespace kovra::test

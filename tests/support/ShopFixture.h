@@ -35,6 +35,9 @@ protected:
 
     QStringList columns(const QString &source);
 
+    // The stored definitions of all views, to compare before and after.
+    std::vector<QStringList> viewDefinitions();
+
     std::unique_ptr<Connection> db;
 };
 
@@ -51,9 +54,6 @@ protected:
     // server. On the server `path` is empty, and a derived SetUp returns when IsSkipped().
     virtual Backend shopBackend() const { return Backend::File; }
     bool onServer() const { return shopBackend() == Backend::Server; }
-
-    // The stored definitions of all views, to compare before and after.
-    std::vector<QStringList> viewDefinitions();
 
     QTemporaryDir m_dir;
     QString path;
@@ -77,6 +77,9 @@ class BackendShop {
 public:
     explicit BackendShop(Backend backend);
     std::unique_ptr<Connection> open() const;
+    // The file's folder (File); the connection string into the shop's schema (Server).
+    QString folder() const { return m_dir.path(); }
+    QString connectionString() const { return m_schema ? m_schema->connectionString() : QString(); }
 
 private:
     QTemporaryDir m_dir;

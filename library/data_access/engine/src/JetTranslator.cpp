@@ -510,6 +510,177 @@ QString tokenName(QStringView sql, const Token &t)
 
 namespace {
 
+// An operator that binds tighter than &.
+bool bindsTighter(QStringView sql, const std::vector<Token> &tokens, int i)
+{
+    if (i < 0 || i >= int(tokens.size()))
+        return false;
+    const Token &t = tokens[size_t(i)];
+    if (t.kind == TokenKind::Word)
+        return wordIs(sql, t, QLatin1StringView("mod"));
+    if (t.kind != TokenKind::Punct)
+        return false;
+    const QStringView op = sql.mid(t.begin, t.length);
+    return op == QLatin1StringView("+") || op == QLatin1StringView("-") || op == QLatin1StringView("*")
+        || op == QLatin1StringView("/") || op == QLatin1StringView("\\") || op == QLatin1StringView("^");
+}
+
+bool isLiteral(const Token &t)
+{
+    return t.kind == TokenKind::Number || t.kind == TokenKind::String || t.kind == TokenKind::Date
+        || t.kind == TokenKind::Param;
+}
+
+// The token range of the primary that ends at `end` (backwards) or starts at `begin` (forwards):
+// a name (a.b, [a].[b]), a call, a parenthesis or a literal. -1 for anything else.
+int primaryStart(QStringView sql, const std::vector<Token> &tokens, int end)
+{
+    if (end < 0)
+        return -1;
+    const Token &t = tokens[size_t(end)];
+    if (isLiteral(t))
+        return end;
+    if (t.kind == TokenKind::Word || t.kind == TokenKind::Bracket) {
+        if (t.kind == TokenKind::Word
+            && (booleanLiteral(sql, t) || wordIs(sql, t, QLatin1StringView("null")) || isJoinWord(sql, t)))
+            return -1;
+        int start = end;
+        for (int dot = prevSignificant(tokens, start); dot >= 0 && punctIs(sql, tokens[size_t(dot)], '.');
+             dot = prevSignificant(tokens, start)) {
+            const int name = prevSignificant(tokens, dot);
+            if (name < 0
+                || (tokens[size_t(name)].kind != TokenKind::Word && tokens[size_t(name)].kind != TokenKind::Bracket))
+                return -1;
+            start = name;
+        }
+        return start;
+    }
+    if (!punctIs(sql, t, ')'))
+        return -1;
+    int open = end;
+    for (int depth = 0; open >= 0; --open) {
+        depth += punctIs(sql, tokens[size_t(open)], ')') ? 1 : punctIs(sql, tokens[size_t(open)], '(') ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    if (open < 0)
+        return -1;
+    const int name = prevSignificant(tokens, open);
+    if (name >= 0 && tokens[size_t(name)].kind == TokenKind::Word && !isJoinWord(sql, tokens[size_t(name)]))
+        return name;
+    return open;
+}
+
+int primaryEnd(QStringView sql, const std::vector<Token> &tokens, int begin)
+{
+    const int count = int(tokens.size());
+    if (begin >= count)
+        return -1;
+    const Token &t = tokens[size_t(begin)];
+    if (isLiteral(t))
+        return begin;
+    int end = begin;
+    if (t.kind == TokenKind::Word || t.kind == TokenKind::Bracket) {
+        if (t.kind == TokenKind::Word
+            && (booleanLiteral(sql, t) || wordIs(sql, t, QLatin1StringView("null")) || isJoinWord(sql, t)
+                || wordIs(sql, t, QLatin1StringView("select"))))
+            return -1;
+        for (int dot = nextSignificant(tokens, end); dot < count && punctIs(sql, tokens[size_t(dot)], '.');
+             dot = nextSignificant(tokens, end)) {
+            const int name = nextSignificant(tokens, dot);
+            if (name >= count
+                || (tokens[size_t(name)].kind != TokenKind::Word && tokens[size_t(name)].kind != TokenKind::Bracket))
+                return -1;
+            end = name;
+        }
+        const int call = nextSignificant(tokens, end);
+        if (call >= count || !punctIs(sql, tokens[size_t(call)], '('))
+            return end;
+        end = call;
+    } else if (!punctIs(sql, t, '(')) {
+        return -1;
+    }
+    for (int depth = 0; end < count; ++end) {
+        depth += punctIs(sql, tokens[size_t(end)], '(') ? 1 : punctIs(sql, tokens[size_t(end)], ')') ? -1 : 0;
+        if (depth == 0)
+            return end;
+    }
+    return -1;
+}
+
+bool isSign(QStringView sql, const Token &t)
+{
+    return punctIs(sql, t, '-') || punctIs(sql, t, '+');
+}
+
+// The first token of the operand of & that ends at `end`: primaries joined by the operators that
+// bind tighter than & (a + b & c joins a + b), a sign included. -1 where it cannot be told.
+int operandStart(QStringView sql, const std::vector<Token> &tokens, int end)
+{
+    int start = primaryStart(sql, tokens, end);
+    while (start >= 0) {
+        const int op = prevSignificant(tokens, start);
+        if (!bindsTighter(sql, tokens, op))
+            break;
+        const int before = prevSignificant(tokens, op);
+        const int previous = primaryStart(sql, tokens, before);
+        if (previous < 0)
+            return isSign(sql, tokens[size_t(op)]) ? op : -1;
+        start = previous;
+    }
+    return start;
+}
+
+// The last token of the operand of & that starts at `begin`.
+int operandEnd(QStringView sql, const std::vector<Token> &tokens, int begin)
+{
+    const int count = int(tokens.size());
+    if (begin < count && isSign(sql, tokens[size_t(begin)]))
+        begin = nextSignificant(tokens, begin);
+    int end = primaryEnd(sql, tokens, begin);
+    while (end >= 0) {
+        const int op = nextSignificant(tokens, end);
+        if (!bindsTighter(sql, tokens, op))
+            break;
+        int next = nextSignificant(tokens, op);
+        if (next < count && isSign(sql, tokens[size_t(next)]))
+            next = nextSignificant(tokens, next);
+        end = primaryEnd(sql, tokens, next);
+    }
+    return end;
+}
+
+// The operands of & other than a lone text or placeholder, each once, as first and last token. The
+// server writes a currency joined to a text with the zeros of its four decimals ("0.1000"); as
+// CStr's text it reads as on a file.
+std::vector<std::pair<int, int>> concatenatedOperands(QStringView sql, const std::vector<Token> &tokens)
+{
+    std::vector<std::pair<int, int>> operands;
+    const int count = int(tokens.size());
+    auto add = [&](int first, int last) {
+        // A lone text is one already; a lone placeholder takes its type from the operator.
+        if (first < 0 || last < 0
+            || (first == last
+                && (tokens[size_t(first)].kind == TokenKind::String || tokens[size_t(first)].kind == TokenKind::Param)))
+            return;
+        if (std::find(operands.begin(), operands.end(), std::pair {first, last}) == operands.end())
+            operands.emplace_back(first, last);
+    };
+    for (int i = 0; i < count; ++i) {
+        if (!punctIs(sql, tokens[size_t(i)], '&'))
+            continue;
+        const int left = prevSignificant(tokens, i);
+        const int right = nextSignificant(tokens, i);
+        if (left >= 0)
+            add(operandStart(sql, tokens, left), left);
+        if (right < count) {
+            const int end = operandEnd(sql, tokens, right);
+            add(end < 0 ? -1 : right, end);
+        }
+    }
+    return operands;
+}
+
 // Format(value, 'pattern') as the server's to_char: the function's name and, for the comma before
 // the pattern, what replaces the comma and the pattern. Format(value) is CStr(value). Both
 // dialects refuse a pattern that is not a text of the kinds JetFormat.h takes, so that a pattern
@@ -584,9 +755,21 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
     Limits limits;
     int depth = 0;
     int skipUntil = -1;
+    // SQLite binds || tighter than + and *, Jet its & looser: an operand of & that is more than one
+    // primary (a + 1 & b) in parentheses.
+    QHash<int, QString> prefixes;
+    QHash<int, QString> suffixes;
+    for (const auto &[first, last] : concatenatedOperands(sql, tokens)) {
+        if (primaryEnd(sql, tokens, first) != last) {
+            prefixes[first] += QLatin1Char('(');
+            suffixes[last].prepend(QLatin1Char(')'));
+        }
+    }
     for (int i = 0; i < count; ++i) {
         if (i <= skipUntil)
             continue;
+        if (auto p = prefixes.constFind(i); p != prefixes.constEnd())
+            out += *p;
         const Token &t = tokens[i];
         const QStringView text = sql.mid(t.begin, t.length);
         switch (t.kind) {
@@ -648,6 +831,8 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             out += text;
             break;
         }
+        if (auto suffix = suffixes.constFind(i); suffix != suffixes.constEnd())
+            out += *suffix;
     }
     limits.finish(out);
     return substituteAliases(out);
@@ -860,9 +1045,14 @@ QString translateForServer(QStringView jetSql)
     int parameter = 0;
     QHash<int, QString> suffixes; // text to write after a token
     QHash<int, std::pair<QString, int>> replaced; // text for the tokens from one to another
+    QHash<int, QString> prefixes; // text to write before a token
     int derived = 0;
     for (int close : unnamedDerivedTables(sql, tokens))
         suffixes[close] += QStringLiteral(" AS kovra_derived%1").arg(++derived);
+    for (const auto &[first, last] : concatenatedOperands(sql, tokens)) {
+        prefixes[first] += QLatin1StringView("kovra_cstr(");
+        suffixes[last].prepend(QLatin1Char(')'));
+    }
     for (int i = 0; i < count; ++i) {
         if (i <= skipUntil)
             continue;
@@ -871,6 +1061,8 @@ QString translateForServer(QStringView jetSql)
             skipUntil = r->second;
             continue;
         }
+        if (auto p = prefixes.constFind(i); p != prefixes.constEnd())
+            out += *p;
         const Token &t = tokens[i];
         const QStringView text = sql.mid(t.begin, t.length);
         switch (t.kind) {

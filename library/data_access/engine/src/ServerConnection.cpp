@@ -746,7 +746,11 @@ const char *const ServerFunctions[] = {
     "AS 'SELECT CASE WHEN $1[1] = 0 THEN NULL ELSE round($1[2] / $1[1], 4) END'",
     "CREATE OR REPLACE AGGREGATE kovra_avg(numeric) (SFUNC = kovra_avg_step, STYPE = numeric[], "
     "FINALFUNC = kovra_avg_currency, INITCOND = '{0,0}')",
-    "CREATE OR REPLACE FUNCTION kovra_cstr(anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT $1::text'",
+    // A currency reads as its digits without the zeros its four decimals add ("0.1", "2"), as a
+    // file's does; the text of every other type is the server's own.
+    "CREATE OR REPLACE FUNCTION kovra_cstr(anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN "
+    "pg_typeof($1) = ''numeric''::regtype THEN regexp_replace(regexp_replace($1::text, ''(\\.[0-9]*?)0+$'', ''\\1''), "
+    "''\\.$'', '''') ELSE $1::text END'",
 };
 
 void ignoreNotice(void *, const char *) { }
