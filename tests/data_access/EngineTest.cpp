@@ -525,6 +525,24 @@ TEST_P(EngineValues, ParametersMustMatchThePlaceholders)
 class EngineRecordset : public BackendTest { };
 KOVRA_ON_BOTH_BACKENDS(EngineRecordset);
 
+// TOP limits the rows of a table's recordset, which stays updatable.
+TEST_P(EngineRecordset, ATopRecordsetOfOneTableReadsItsFirstRowsAndWritesThem)
+{
+    TestDatabase &db = database();
+    addLedgerRow(db.connection(), 1, true, "2");
+    addLedgerRow(db.connection(), 2, true, "3");
+    auto rs = db->openRecordset(
+        QStringLiteral("select TOP 1 流水号, 数量 from 流水清单 where 单据编号= 'D1' order by 流水号"));
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->fieldCount(), 2);
+    EXPECT_EQ(rs->text(0), QStringLiteral("1"));
+    ASSERT_TRUE(rs->isUpdatable());
+    rs->setValue(1, 7);
+    rs->Update();
+    EXPECT_EQ(db->readTexts(QStringLiteral("select 数量 from 流水清单 where 流水号=1")).rows.value(0).value(0),
+        QStringLiteral("7"));
+}
+
 TEST_P(EngineRecordset, AddNewStoresARowAndReadsBackTheAssignedNumber)
 {
     TestDatabase &db = database();

@@ -621,7 +621,17 @@ std::unique_ptr<Recordset> ServerConnection::openRecordset(const QString &jetSql
         // Each row keeps its address, so that writes find it again.
         const jet::SourceRef &src = shape.sources[0];
         QString keyed = jetSql;
-        keyed.insert(text->tokens[size_t(shape.firstItemToken)].begin,
+        // After "TOP n [PERCENT]", which belongs before the first item.
+        int first = shape.firstItemToken;
+        const int count = int(text->tokens.size());
+        if (jet::wordIs(jetSql, text->tokens[size_t(first)], QLatin1StringView("top"))) {
+            first = jet::nextSignificant(text->tokens, jet::nextSignificant(text->tokens, first));
+            if (first < count && jet::wordIs(jetSql, text->tokens[size_t(first)], QLatin1StringView("percent")))
+                first = jet::nextSignificant(text->tokens, first);
+        }
+        if (first >= count)
+            throw EngineError(ErrSyntax, QStringLiteral("A SELECT with TOP names no column."));
+        keyed.insert(text->tokens[size_t(first)].begin,
             QLatin1Char('[') + (src.alias.isEmpty() ? src.name : src.alias) + QStringLiteral("].ctid, "));
         sql = jet::translateForServer(keyed);
     }
