@@ -1,0 +1,594 @@
+#include "KovraCellStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kovra {
+
+namespace {
+
+// The low three bits of a cell's word say what the rest holds; an empty cell is the word 0.
+constexpr std::uint64_t TagMask = 7;
+constexpr std::uint64_t TagInline = 1; // bits 3..5 the length (1..7), bits 8.. the Latin-1 bytes
+constexpr std::uint64_t TagLatin1 = 2; // bits 3..42 the offset in the column's Latin-1 buffer, 43.. the length
+constexpr std::uint64_t TagUtf16 = 3; // the same in the UTF-16 buffer
+constexpr std::uint64_t TagLong = 4; // bits 3.. the index of a text of the column's long texts
+constexpr std::uint64_t TagReference = 7; // the caller's QString's address, whose low bits are 0
+
+constexpr int OffsetBits = 40;
+constexpr int LengthBits = 21;
+constexpr std::size_t MaxPlacedLength = (std::size_t(1) << LengthBits) - 1;
+constexpr std::size_t MaxOffset = (std::size_t(1) << OffsetBits) - 1;
+constexpr std::size_t InlineLength = 7;
+// Below this many dead units a buffer is not worth packing.
+constexpr std::size_t PackThreshold = 1 << 16;
+
+static_assert(alignof(QString) >= 8, "a reference's low three bits carry the tag");
+
+std::uint64_t tag(std::uint64_t word)
+{
+    return word & TagMask;
+}
+std::uint64_t placed(std::uint64_t kind, std::size_t offset, std::size_t length)
+{
+    return kind | (std::uint64_t(offset) << 3) | (std::uint64_t(length) << (3 + OffsetBits));
+}
+std::size_t offsetOf(std::uint64_t word)
+{
+    return std::size_t((word >> 3) & MaxOffset);
+}
+std::size_t lengthOf(std::uint64_t word)
+{
+    return std::size_t(word >> (3 + OffsetBits));
+}
+std::size_t inlineLength(std::uint64_t word)
+{
+    return std::size_t((word >> 3) & 7);
+}
+const QString *referenceOf(std::uint64_t word)
+{
+    return reinterpret_cast<const QString *>(std::uintptr_t(word & ~TagMask));
+}
+
+bool isLatin1(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    char16_t any = 0;
+    for (qsizetype k = 0; k < text.size(); ++k)
+        any |= p[k];
+    return any < 0x100;
+}
+
+// Decodes a Latin-1 cell (inline or in the buffer) into out, which has room for it.
+void decodeLatin1(const std::vector<char> &buffer, std::uint64_t word, char16_t *out)
+{
+    if (tag(word) == TagInline) {
+        const std::size_t n = inlineLength(word);
+        for (std::size_t k = 0; k < n; ++k)
+            out[k] = char16_t((word >> (8 + 8 * k)) & 0xff);
+        return;
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(buffer.data() + offsetOf(word));
+    const std::size_t n = lengthOf(word);
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] = char16_t(p[k]);
+}
+
+std::size_t latin1Length(std::uint64_t word)
+{
+    if (tag(word) == TagInline)
+        return inlineLength(word);
+    if (tag(word) == TagLatin1)
+        return lengthOf(word);
+    return 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Colours
+
+std::uint8_t KovraCellStore::Colours::paletteIndex(std::int32_t value)
+{
+    const auto found = std::find(m_palette.begin(), m_palette.end(), value);
+    if (found != m_palette.end())
+        return std::uint8_t(found - m_palette.begin());
+    m_palette.push_back(value);
+    return std::uint8_t(m_palette.size() - 1);
+}
+
+void KovraCellStore::Colours::resize(std::size_t n, std::int32_t value)
+{
+    if (m_size == 0) {
+        m_palette.assign(1, value);
+        m_index = {};
+        m_full = {};
+        m_size = n;
+        return;
+    }
+    if (!m_full.empty()
+        || (n > m_size && m_palette.size() == 256 && !m_index.empty()
+            && std::find(m_palette.begin(), m_palette.end(), value) == m_palette.end())) {
+        if (m_full.empty()) {
+            m_full.resize(m_size);
+            for (std::size_t i = 0; i < m_size; ++i)
+                m_full[i] = m_palette[m_index[i]];
+            m_index = {};
+        }
+        m_full.resize(n, value);
+    } else if (n > m_size && (!m_index.empty() || value != m_palette[0])) {
+        if (m_index.empty())
+            m_index.assign(m_size, 0);
+        m_index.resize(n, paletteIndex(value));
+    } else if (!m_index.empty()) {
+        m_index.resize(n);
+    }
+    m_size = n;
+}
+
+void KovraCellStore::Colours::set(std::size_t i, std::int32_t value)
+{
+    if (!m_full.empty()) {
+        m_full[i] = value;
+        return;
+    }
+    if (m_index.empty()) {
+        if (value == m_palette[0])
+            return;
+        m_index.assign(m_size, 0);
+    }
+    if (m_palette.size() == 256 && std::find(m_palette.begin(), m_palette.end(), value) == m_palette.end()) {
+        m_full.resize(m_size);
+        for (std::size_t k = 0; k < m_size; ++k)
+            m_full[k] = m_palette[m_index[k]];
+        m_index = {};
+        m_full[i] = value;
+        return;
+    }
+    m_index[i] = paletteIndex(value);
+}
+
+void KovraCellStore::Colours::fill(std::size_t from, std::size_t to, std::int32_t value)
+{
+    if (from == 0 && to >= m_size) {
+        // One colour again: the column gives up its index.
+        m_palette.assign(1, value);
+        m_index = {};
+        m_full = {};
+        return;
+    }
+    for (std::size_t i = from; i < to; ++i)
+        set(i, value);
+}
+
+void KovraCellStore::Colours::rotate(std::size_t first, std::size_t middle, std::size_t last)
+{
+    if (!m_full.empty())
+        std::rotate(m_full.begin() + std::ptrdiff_t(first), m_full.begin() + std::ptrdiff_t(middle),
+            m_full.begin() + std::ptrdiff_t(last));
+    else if (!m_index.empty())
+        std::rotate(m_index.begin() + std::ptrdiff_t(first), m_index.begin() + std::ptrdiff_t(middle),
+            m_index.begin() + std::ptrdiff_t(last));
+}
+
+void KovraCellStore::Colours::swap(std::size_t a, std::size_t b)
+{
+    if (!m_full.empty())
+        std::swap(m_full[a], m_full[b]);
+    else if (!m_index.empty())
+        std::swap(m_index[a], m_index[b]);
+}
+
+void KovraCellStore::Colours::copy(std::size_t from, std::size_t to)
+{
+    set(to, get(from));
+}
+
+void KovraCellStore::Colours::permute(std::size_t first, const std::vector<int> &order)
+{
+    auto apply = [&](auto &v) {
+        std::remove_reference_t<decltype(v)> moved(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            moved[k] = v[first + std::size_t(order[k])];
+        std::copy(moved.begin(), moved.end(), v.begin() + std::ptrdiff_t(first));
+    };
+    if (!m_full.empty())
+        apply(m_full);
+    else if (!m_index.empty())
+        apply(m_index);
+}
+
+std::size_t KovraCellStore::Colours::memoryUse() const
+{
+    return m_palette.capacity() * sizeof(std::int32_t) + m_index.capacity() + m_full.capacity() * sizeof(std::int32_t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts
+
+std::uint64_t KovraCellStore::encode(Column &column, QStringView text)
+{
+    const std::size_t n = std::size_t(text.size());
+    if (n == 0)
+        return 0;
+    const char16_t *p = text.utf16();
+    const bool latin1 = isLatin1(text);
+    if (latin1 && n <= InlineLength) {
+        std::uint64_t word = TagInline | (std::uint64_t(n) << 3);
+        for (std::size_t k = 0; k < n; ++k)
+            word |= std::uint64_t(p[k] & 0xff) << (8 + 8 * k);
+        return word;
+    }
+    if (n > MaxPlacedLength) {
+        column.long_.push_back(text.toString());
+        return TagLong | (std::uint64_t(column.long_.size() - 1) << 3);
+    }
+    if (latin1) {
+        const std::size_t at = column.latin1.size();
+        column.latin1.resize(at + n);
+        char *out = column.latin1.data() + at;
+        for (std::size_t k = 0; k < n; ++k)
+            out[k] = char(p[k]);
+        return placed(TagLatin1, at, n);
+    }
+    const std::size_t at = column.utf16.size();
+    column.utf16.insert(column.utf16.end(), p, p + n);
+    return placed(TagUtf16, at, n);
+}
+
+void KovraCellStore::release(Column &column, std::uint64_t word)
+{
+    switch (tag(word)) {
+    case TagLatin1:
+        column.deadLatin1 += lengthOf(word);
+        break;
+    case TagUtf16:
+        column.deadUtf16 += lengthOf(word);
+        break;
+    case TagLong:
+        column.long_[std::size_t(word >> 3)] = QString();
+        break;
+    default:
+        break;
+    }
+}
+
+void KovraCellStore::packIfWasteful(Column &column)
+{
+    const bool latin1 = column.deadLatin1 > PackThreshold && column.deadLatin1 * 2 > column.latin1.size();
+    const bool utf16 = column.deadUtf16 > PackThreshold && column.deadUtf16 * 2 > column.utf16.size();
+    if (latin1 || utf16)
+        pack(column);
+}
+
+void KovraCellStore::pack(Column &column)
+{
+    std::vector<char> latin1;
+    std::vector<char16_t> utf16;
+    std::vector<QString> longTexts;
+    latin1.reserve(column.latin1.size() > column.deadLatin1 ? column.latin1.size() - column.deadLatin1 : 0);
+    utf16.reserve(column.utf16.size() > column.deadUtf16 ? column.utf16.size() - column.deadUtf16 : 0);
+    for (std::uint64_t &word : column.cells) {
+        switch (tag(word)) {
+        case TagLatin1: {
+            const std::size_t at = latin1.size();
+            const char *from = column.latin1.data() + offsetOf(word);
+            latin1.insert(latin1.end(), from, from + lengthOf(word));
+            word = placed(TagLatin1, at, lengthOf(word));
+            break;
+        }
+        case TagUtf16: {
+            const std::size_t at = utf16.size();
+            const char16_t *from = column.utf16.data() + offsetOf(word);
+            utf16.insert(utf16.end(), from, from + lengthOf(word));
+            word = placed(TagUtf16, at, lengthOf(word));
+            break;
+        }
+        case TagLong:
+            longTexts.push_back(column.long_[std::size_t(word >> 3)]);
+            word = TagLong | (std::uint64_t(longTexts.size() - 1) << 3);
+            break;
+        default:
+            break;
+        }
+    }
+    column.latin1.swap(latin1);
+    column.utf16.swap(utf16);
+    column.long_.swap(longTexts);
+    column.deadLatin1 = 0;
+    column.deadUtf16 = 0;
+}
+
+template <typename Fn> void KovraCellStore::forEachColumn(Fn fn)
+{
+    for (Column &column : m_columns)
+        fn(column);
+}
+
+bool KovraCellStore::placesNothing(const Column &column)
+{
+    return std::none_of(column.cells.begin(), column.cells.end(), [](std::uint64_t w) {
+        const std::uint64_t t = tag(w);
+        return t == TagLatin1 || t == TagUtf16 || t == TagLong;
+    });
+}
+
+void KovraCellStore::resize(std::size_t rows, std::size_t cols, std::int32_t titleBack, std::int32_t dataBack)
+{
+    if (cols < m_columns.size())
+        m_columns.resize(cols);
+    const std::size_t oldRows = m_rows;
+    for (Column &column : m_columns) {
+        if (rows < oldRows) {
+            for (std::size_t r = rows; r < oldRows; ++r)
+                release(column, column.cells[r]);
+            column.cells.resize(rows);
+            if (placesNothing(column)) {
+                // The buffers start again, keeping their room for the next load.
+                column.latin1.clear();
+                column.utf16.clear();
+                column.long_.clear();
+                column.deadLatin1 = column.deadUtf16 = 0;
+            } else {
+                packIfWasteful(column);
+            }
+        } else {
+            column.cells.resize(rows, 0);
+        }
+        if (oldRows == 0 && rows > 0) {
+            column.back.resize(1, titleBack);
+            column.fore.resize(1, 0);
+        }
+        column.back.resize(rows, dataBack);
+        column.fore.resize(rows, 0);
+    }
+    while (m_columns.size() < cols) {
+        Column column;
+        column.cells.assign(rows, 0);
+        if (rows > 0) {
+            column.back.resize(1, titleBack);
+            column.fore.resize(1, 0);
+        }
+        column.back.resize(rows, dataBack);
+        column.fore.resize(rows, 0);
+        m_columns.push_back(std::move(column));
+    }
+    m_rows = rows;
+}
+
+QString KovraCellStore::text(std::size_t row, std::size_t col) const
+{
+    const Column &column = m_columns[col];
+    const std::uint64_t word = column.cells[row];
+    switch (tag(word)) {
+    case 0:
+        return QString();
+    case TagInline: {
+        QString out(qsizetype(inlineLength(word)), Qt::Uninitialized);
+        decodeLatin1(column.latin1, word, reinterpret_cast<char16_t *>(out.data()));
+        return out;
+    }
+    case TagLatin1:
+        return QString::fromLatin1(column.latin1.data() + offsetOf(word), qsizetype(lengthOf(word)));
+    case TagUtf16:
+        return QString(
+            reinterpret_cast<const QChar *>(column.utf16.data() + offsetOf(word)), qsizetype(lengthOf(word)));
+    case TagLong:
+        return column.long_[std::size_t(word >> 3)];
+    case TagReference:
+        return *referenceOf(word);
+    default:
+        return QString();
+    }
+}
+
+QStringView KovraCellStore::view(std::size_t row, std::size_t col, QString &scratch) const
+{
+    const Column &column = m_columns[col];
+    const std::uint64_t word = column.cells[row];
+    switch (tag(word)) {
+    case TagInline:
+    case TagLatin1: {
+        scratch.resize(qsizetype(latin1Length(word)));
+        decodeLatin1(column.latin1, word, reinterpret_cast<char16_t *>(scratch.data()));
+        return scratch;
+    }
+    case TagUtf16:
+        return QStringView(column.utf16.data() + offsetOf(word), qsizetype(lengthOf(word)));
+    case TagLong:
+        return column.long_[std::size_t(word >> 3)];
+    case TagReference:
+        return *referenceOf(word);
+    default:
+        return QStringView();
+    }
+}
+
+bool KovraCellStore::isEmpty(std::size_t row, std::size_t col) const
+{
+    const std::uint64_t word = m_columns[col].cells[row];
+    if (tag(word) == TagReference)
+        return referenceOf(word)->isEmpty();
+    return word == 0;
+}
+
+const QString *KovraCellStore::reference(std::size_t row, std::size_t col) const
+{
+    const std::uint64_t word = m_columns[col].cells[row];
+    return tag(word) == TagReference ? referenceOf(word) : nullptr;
+}
+
+std::vector<QStringView> KovraCellStore::columnViews(
+    std::size_t col, std::size_t first, std::size_t last, std::vector<char16_t> &arena) const
+{
+    const Column &column = m_columns[col];
+    std::size_t decoded = 0;
+    for (std::size_t r = first; r <= last; ++r)
+        decoded += latin1Length(column.cells[r]);
+    // Sized once, so that no view into it moves.
+    arena.assign(decoded, 0);
+    std::size_t at = 0;
+    std::vector<QStringView> views;
+    views.reserve(last >= first ? last - first + 1 : 0);
+    QString unused;
+    for (std::size_t r = first; r <= last; ++r) {
+        const std::uint64_t word = column.cells[r];
+        const std::size_t n = latin1Length(word);
+        if (n > 0) {
+            decodeLatin1(column.latin1, word, arena.data() + at);
+            views.emplace_back(arena.data() + at, qsizetype(n));
+            at += n;
+        } else {
+            views.push_back(view(r, col, unused));
+        }
+    }
+    return views;
+}
+
+void KovraCellStore::makeRoom(Column &column, std::size_t length)
+{
+    if (column.latin1.size() + length > MaxOffset || column.utf16.size() + length > MaxOffset)
+        pack(column);
+}
+
+void KovraCellStore::setText(std::size_t row, std::size_t col, QStringView text)
+{
+    Column &column = m_columns[col];
+    const char16_t *p = text.utf16();
+    if (!column.utf16.empty() && p >= column.utf16.data() && p < column.utf16.data() + column.utf16.size()) {
+        // A text of this column's own buffer, which growing it would move.
+        setText(row, col, QString(text.toString()));
+        return;
+    }
+    makeRoom(column, std::size_t(text.size()));
+    const std::uint64_t old = column.cells[row];
+    column.cells[row] = encode(column, text);
+    release(column, old);
+    packIfWasteful(column);
+}
+
+void KovraCellStore::setReference(std::size_t row, std::size_t col, const QString *text)
+{
+    Column &column = m_columns[col];
+    release(column, column.cells[row]);
+    column.cells[row] = text ? std::uint64_t(reinterpret_cast<std::uintptr_t>(text)) | TagReference : 0;
+}
+
+void KovraCellStore::clearText(std::size_t row, std::size_t col)
+{
+    Column &column = m_columns[col];
+    release(column, column.cells[row]);
+    column.cells[row] = 0;
+    packIfWasteful(column);
+}
+
+void KovraCellStore::clearRow(std::size_t row, std::int32_t fore, std::int32_t back)
+{
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        clearText(row, c);
+        setForeColor(row, c, fore);
+        setBackColor(row, c, back);
+    }
+}
+
+void KovraCellStore::dropTexts()
+{
+    forEachColumn([](Column &column) {
+        std::fill(column.cells.begin(), column.cells.end(), 0);
+        column.latin1 = {};
+        column.utf16 = {};
+        column.long_ = {};
+        column.deadLatin1 = column.deadUtf16 = 0;
+    });
+}
+
+void KovraCellStore::ownReferences()
+{
+    forEachColumn([](Column &column) {
+        for (std::uint64_t &word : column.cells)
+            if (tag(word) == TagReference)
+                word = encode(column, *referenceOf(word));
+    });
+}
+
+void KovraCellStore::rotateRows(std::size_t first, std::size_t middle, std::size_t last)
+{
+    forEachColumn([&](Column &column) {
+        std::rotate(column.cells.begin() + std::ptrdiff_t(first), column.cells.begin() + std::ptrdiff_t(middle),
+            column.cells.begin() + std::ptrdiff_t(last));
+        column.back.rotate(first, middle, last);
+        column.fore.rotate(first, middle, last);
+    });
+}
+
+void KovraCellStore::swapRows(std::size_t a, std::size_t b)
+{
+    forEachColumn([&](Column &column) {
+        std::swap(column.cells[a], column.cells[b]);
+        column.back.swap(a, b);
+        column.fore.swap(a, b);
+    });
+}
+
+void KovraCellStore::copyRow(std::size_t from, std::size_t to)
+{
+    if (from == to)
+        return;
+    forEachColumn([&](Column &column) {
+        std::uint64_t word = column.cells[from];
+        // A long text has one owner; the copy gets an entry of its own (sharing the text's data).
+        if (tag(word) == TagLong) {
+            column.long_.push_back(column.long_[std::size_t(word >> 3)]);
+            word = TagLong | (std::uint64_t(column.long_.size() - 1) << 3);
+        }
+        release(column, column.cells[to]);
+        column.cells[to] = word;
+        column.back.copy(from, to);
+        column.fore.copy(from, to);
+    });
+}
+
+void KovraCellStore::permuteRows(std::size_t first, const std::vector<int> &order)
+{
+    std::vector<std::uint64_t> moved(order.size());
+    forEachColumn([&](Column &column) {
+        for (std::size_t k = 0; k < order.size(); ++k)
+            moved[k] = column.cells[first + std::size_t(order[k])];
+        std::copy(moved.begin(), moved.end(), column.cells.begin() + std::ptrdiff_t(first));
+        column.back.permute(first, order);
+        column.fore.permute(first, order);
+    });
+}
+
+void KovraCellStore::copyCol(std::size_t from, std::size_t to)
+{
+    if (from == to)
+        return;
+    Column &target = m_columns[to];
+    QString scratch;
+    for (std::size_t r = 0; r < m_rows; ++r) {
+        const std::uint64_t word = m_columns[from].cells[r];
+        const std::uint64_t t = tag(word);
+        makeRoom(target, lengthOf(word));
+        const std::uint64_t copied
+            = t == TagLatin1 || t == TagUtf16 || t == TagLong ? encode(target, view(r, from, scratch)) : word;
+        release(target, target.cells[r]);
+        target.cells[r] = copied;
+    }
+    packIfWasteful(target);
+    target.back.assignFrom(m_columns[from].back);
+    target.fore.assignFrom(m_columns[from].fore);
+}
+
+std::size_t KovraCellStore::memoryUse() const
+{
+    std::size_t bytes = m_columns.capacity() * sizeof(Column);
+    for (const Column &column : m_columns) {
+        bytes += column.cells.capacity() * sizeof(std::uint64_t) + column.latin1.capacity()
+            + column.utf16.capacity() * sizeof(char16_t) + column.long_.capacity() * sizeof(QString);
+        bytes += column.back.memoryUse() + column.fore.memoryUse();
+    }
+    return bytes;
+}
+
+} // namespace kovra

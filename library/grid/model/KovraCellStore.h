@@ -1,0 +1,122 @@
+#pragma once
+
+// The grid's cells, column by column: each cell is one 64-bit word that holds a short Latin-1 text
+// itself, or the place of a longer text in its column's text buffer, or a reference to a text the
+// caller owns. Colours are kept per column as a small palette with one byte a cell, and not at all
+// while a column has one colour. A million rows of five columns thus cost little more than their
+// texts, where a QString and two colours a cell cost about 120 bytes.
+//
+// Texts in a buffer are never changed in place: a text set again goes to the end, and a buffer is
+// packed again once more of it is dead than alive. Moving rows moves words only.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kovra {
+
+class KovraCellStore {
+public:
+    // Rows and columns count from 0 (the title row is row 0). New cells are empty, with fore colour
+    // 0 and back colour titleBack in row 0, dataBack in the others.
+    void resize(std::size_t rows, std::size_t cols, std::int32_t titleBack, std::int32_t dataBack);
+    std::size_t rowCount() const { return m_rows; }
+    std::size_t colCount() const { return m_columns.size(); }
+
+    // Reading. text() makes a QString (sharing the caller's text for a reference); view() gives
+    // the text without making one where the cell's form allows, else decodes it into scratch.
+    QString text(std::size_t row, std::size_t col) const;
+    QStringView view(std::size_t row, std::size_t col, QString &scratch) const;
+    bool isEmpty(std::size_t row, std::size_t col) const;
+    // The caller's text a cell refers to, or nullptr for an owned or empty cell.
+    const QString *reference(std::size_t row, std::size_t col) const;
+    // The texts of rows first..last of a column; texts that have no UTF-16 form of their own are
+    // decoded into arena, which must live (and stay untouched) as long as the views are used.
+    std::vector<QStringView> columnViews(
+        std::size_t col, std::size_t first, std::size_t last, std::vector<char16_t> &arena) const;
+
+    // Writing. setText copies; setReference keeps the pointer (nullptr reads as empty).
+    void setText(std::size_t row, std::size_t col, QStringView text);
+    void setReference(std::size_t row, std::size_t col, const QString *text);
+    void clearText(std::size_t row, std::size_t col);
+    // Every cell of the row becomes empty, fore colour fore, back colour back.
+    void clearRow(std::size_t row, std::int32_t fore, std::int32_t back);
+    // Drops every owned text and reference; colours stay.
+    void dropTexts();
+    // Every reference becomes an owned copy of the text it refers to.
+    void ownReferences();
+
+    std::int32_t backColor(std::size_t row, std::size_t col) const { return m_columns[col].back.get(row); }
+    std::int32_t foreColor(std::size_t row, std::size_t col) const { return m_columns[col].fore.get(row); }
+    void setBackColor(std::size_t row, std::size_t col, std::int32_t color) { m_columns[col].back.set(row, color); }
+    void setForeColor(std::size_t row, std::size_t col, std::int32_t color) { m_columns[col].fore.set(row, color); }
+
+    // Row moves, as std::rotate over rows [first, last) bringing middle to first.
+    void rotateRows(std::size_t first, std::size_t middle, std::size_t last);
+    void swapRows(std::size_t a, std::size_t b);
+    void copyRow(std::size_t from, std::size_t to);
+    // Row first + k takes what row first + order[k] held.
+    void permuteRows(std::size_t first, const std::vector<int> &order);
+    void copyCol(std::size_t from, std::size_t to);
+
+    // The bytes the store holds, for the benchmarks.
+    std::size_t memoryUse() const;
+
+private:
+    // The one-byte-a-cell colours of a column: a palette and, once the column has two colours,
+    // an index a cell; past 256 colours one 32-bit value a cell.
+    class Colours {
+    public:
+        void resize(std::size_t n, std::int32_t value);
+        std::int32_t get(std::size_t i) const
+        {
+            if (!m_full.empty())
+                return m_full[i];
+            return m_index.empty() ? m_palette[0] : m_palette[m_index[i]];
+        }
+        void set(std::size_t i, std::int32_t value);
+        void fill(std::size_t from, std::size_t to, std::int32_t value);
+        void rotate(std::size_t first, std::size_t middle, std::size_t last);
+        void swap(std::size_t a, std::size_t b);
+        void copy(std::size_t from, std::size_t to);
+        void permute(std::size_t first, const std::vector<int> &order);
+        void assignFrom(const Colours &other) { *this = other; }
+        std::size_t memoryUse() const;
+
+    private:
+        std::uint8_t paletteIndex(std::int32_t value);
+        std::size_t m_size = 0;
+        std::vector<std::int32_t> m_palette {0};
+        std::vector<std::uint8_t> m_index;
+        std::vector<std::int32_t> m_full;
+    };
+
+    struct Column {
+        std::vector<std::uint64_t> cells;
+        std::vector<char> latin1;
+        std::vector<char16_t> utf16;
+        // Texts too long for a buffer place; cells refer to them by index.
+        std::vector<QString> long_;
+        std::size_t deadLatin1 = 0;
+        std::size_t deadUtf16 = 0;
+        Colours back;
+        Colours fore;
+    };
+
+    static std::uint64_t encode(Column &column, QStringView text);
+    static void release(Column &column, std::uint64_t word);
+    // Packs the column when length more units would not fit its buffers' offsets.
+    static void makeRoom(Column &column, std::size_t length);
+    static bool placesNothing(const Column &column);
+    static void packIfWasteful(Column &column);
+    static void pack(Column &column);
+    template <typename Fn> void forEachColumn(Fn fn);
+
+    std::size_t m_rows = 0;
+    std::vector<Column> m_columns;
+};
+
+} // namespace kovra

@@ -1,0 +1,200 @@
+// The grid's compact cell table: every form a text can take reads back as it was set, through row
+// moves, packing and resizing; colours past the one-byte palette; references never copied.
+#include "KovraCellStore.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace kovra;
+
+namespace {
+
+constexpr std::int32_t Title = 111;
+constexpr std::int32_t Data = 222;
+
+// One text of every form the store keeps: empty, short Latin-1 (inline), the longest inline one
+// and one past it, Latin-1 above ASCII, Chinese, a NUL inside, and one past the placed length.
+std::vector<QString> forms()
+{
+    return {QString(), QStringLiteral("7"), QStringLiteral("1234567"), QStringLiteral("12345678"),
+        QStringLiteral("-12.0000"), QStringLiteral("café ÿ"), QStringLiteral("caféterias ÿ"), QStringLiteral("螺丝刀"),
+        QStringLiteral("Bolt 螺丝刀 M8 × 40"), QString::fromUtf16(u"a\0b", 3), QString(1 << 21, QLatin1Char('x')),
+        QString(5, QChar(0x4e00)) + QString(1 << 21, QChar(0x4e8c))};
+}
+
+KovraCellStore storeOf(const std::vector<QString> &column)
+{
+    KovraCellStore store;
+    store.resize(column.size(), 1, Title, Data);
+    for (std::size_t r = 0; r < column.size(); ++r)
+        store.setText(r, 0, column[r]);
+    return store;
+}
+
+std::vector<QString> read(const KovraCellStore &store, std::size_t col = 0)
+{
+    std::vector<QString> out;
+    for (std::size_t r = 0; r < store.rowCount(); ++r)
+        out.push_back(store.text(r, col));
+    return out;
+}
+
+} // namespace
+
+TEST(KovraCellStoreTest, EveryFormReadsBackThroughEachReader)
+{
+    const std::vector<QString> texts = forms();
+    const KovraCellStore store = storeOf(texts);
+    EXPECT_EQ(read(store), texts);
+    QString scratch;
+    std::vector<char16_t> arena;
+    const std::vector<QStringView> views = store.columnViews(0, 0, texts.size() - 1, arena);
+    for (std::size_t r = 0; r < texts.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(store.view(r, 0, scratch), texts[r]);
+        EXPECT_EQ(views[r], texts[r]);
+        EXPECT_EQ(store.isEmpty(r, 0), texts[r].isEmpty());
+        EXPECT_EQ(store.reference(r, 0), nullptr);
+    }
+}
+
+TEST(KovraCellStoreTest, RowMovesCarryTextsAndColoursTogether)
+{
+    const std::vector<QString> texts = forms();
+    KovraCellStore store = storeOf(texts);
+    for (std::size_t r = 0; r < texts.size(); ++r)
+        store.setBackColor(r, 0, std::int32_t(r));
+    const std::size_t n = texts.size();
+
+    std::vector<int> order(n - 1);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = int(order.size() - 1 - k);
+    store.permuteRows(1, order);
+    store.rotateRows(1, 3, n);
+    store.swapRows(1, n - 1);
+
+    std::vector<QString> expected = texts;
+    std::vector<std::int32_t> colours(n);
+    for (std::size_t r = 0; r < n; ++r)
+        colours[r] = std::int32_t(r);
+    std::reverse(expected.begin() + 1, expected.end());
+    std::reverse(colours.begin() + 1, colours.end());
+    std::rotate(expected.begin() + 1, expected.begin() + 3, expected.end());
+    std::rotate(colours.begin() + 1, colours.begin() + 3, colours.end());
+    std::swap(expected[1], expected[n - 1]);
+    std::swap(colours[1], colours[n - 1]);
+    EXPECT_EQ(read(store), expected);
+    for (std::size_t r = 0; r < n; ++r)
+        EXPECT_EQ(store.backColor(r, 0), colours[r]) << r;
+}
+
+TEST(KovraCellStoreTest, ACopiedRowOrColumnOutlivesItsSource)
+{
+    const std::vector<QString> texts = forms();
+    KovraCellStore store;
+    store.resize(texts.size() + 1, 2, Title, Data);
+    const std::size_t last = texts.size();
+    for (std::size_t r = 0; r < texts.size(); ++r)
+        store.setText(r, 0, texts[r]);
+    store.copyCol(0, 1);
+    for (std::size_t r = 0; r < texts.size(); ++r)
+        store.clearText(r, 0);
+    for (std::size_t r = 0; r < texts.size(); ++r)
+        EXPECT_EQ(store.text(r, 1), texts[r]) << r;
+
+    // The long texts are the ones a careless copy would share.
+    for (std::size_t from : {texts.size() - 2, texts.size() - 1}) {
+        store.copyRow(from, last);
+        store.setText(from, 1, QStringLiteral("over"));
+        EXPECT_EQ(store.text(last, 1), texts[from]);
+        store.setText(last, 1, QStringLiteral("gone"));
+        EXPECT_EQ(store.text(from, 1), QStringLiteral("over"));
+    }
+}
+
+TEST(KovraCellStoreTest, TextsSetOverAndOverStayRightAndTheBufferStaysSmall)
+{
+    constexpr std::size_t Rows = 20000;
+    KovraCellStore store;
+    store.resize(Rows, 1, Title, Data);
+    std::vector<QString> expected(Rows);
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        for (std::size_t r = 0; r < Rows; ++r) {
+            const unsigned v = random();
+            // Latin-1 and Chinese in turn, long enough to be placed in the buffers.
+            QString t = QString::number(v) + QStringLiteral("-row-") + QString::number(r);
+            if (v % 3 == 0)
+                t += QStringLiteral("扳手");
+            if (v % 5 == 0) {
+                store.copyRow((r + 1) % Rows, r);
+                expected[r] = expected[(r + 1) % Rows];
+            } else {
+                store.setText(r, 0, t);
+                expected[r] = t;
+            }
+        }
+    }
+    EXPECT_EQ(read(store), expected);
+    // Packed, about 30 bytes a text with its word and room to grow; never packed, 20 rounds of
+    // texts would take over 700.
+    EXPECT_LT(store.memoryUse(), Rows * 150);
+}
+
+TEST(KovraCellStoreTest, ResizingKeepsWhatRemainsAndMakesNewCellsPlain)
+{
+    KovraCellStore store = storeOf({QStringLiteral("title"), QStringLiteral("a long first row"), QStringLiteral("b")});
+    store.setForeColor(1, 0, 5);
+    store.resize(2, 1, Title, Data);
+    store.resize(4, 3, Title, Data);
+    EXPECT_EQ(
+        read(store), (std::vector<QString> {QStringLiteral("title"), QStringLiteral("a long first row"), {}, {}}));
+    EXPECT_EQ(store.foreColor(1, 0), 5);
+    EXPECT_EQ(store.foreColor(2, 0), 0);
+    EXPECT_EQ(store.backColor(2, 0), Data);
+    EXPECT_EQ(store.backColor(0, 2), Title);
+    EXPECT_EQ(store.backColor(3, 2), Data);
+    EXPECT_TRUE(store.isEmpty(3, 2));
+
+    // A loader's "no rows, then n rows": the new rows hold nothing of the old ones.
+    store.resize(1, 3, Title, Data);
+    store.resize(4, 3, Title, Data);
+    EXPECT_EQ(read(store), (std::vector<QString> {QStringLiteral("title"), {}, {}, {}}));
+}
+
+TEST(KovraCellStoreTest, ColoursPastThePaletteAndBackToOne)
+{
+    constexpr std::size_t Rows = 600;
+    KovraCellStore store;
+    store.resize(Rows, 1, Title, Data);
+    for (std::size_t r = 1; r < Rows; ++r)
+        store.setBackColor(r, 0, std::int32_t(r * 1000));
+    store.resize(Rows + 5, 1, Title, Data);
+    EXPECT_EQ(store.backColor(0, 0), Title);
+    for (std::size_t r = 1; r < Rows; ++r)
+        ASSERT_EQ(store.backColor(r, 0), std::int32_t(r * 1000)) << r;
+    EXPECT_EQ(store.backColor(Rows + 4, 0), Data);
+    for (std::size_t r = 0; r < Rows + 5; ++r)
+        EXPECT_EQ(store.foreColor(r, 0), 0);
+}
+
+TEST(KovraCellStoreTest, ReferencesPointAtTheCallersTextUntilOwned)
+{
+    KovraCellStore store;
+    store.resize(3, 1, Title, Data);
+    auto caller = std::make_unique<QString>(QStringLiteral("货架 shelf"));
+    const QString empty;
+    store.setReference(1, 0, caller.get());
+    store.setReference(2, 0, &empty);
+    EXPECT_EQ(store.reference(1, 0), caller.get());
+    EXPECT_FALSE(store.isEmpty(1, 0));
+    EXPECT_TRUE(store.isEmpty(2, 0));
+    store.setReference(2, 0, nullptr);
+    EXPECT_EQ(store.reference(2, 0), nullptr);
+
+    store.ownReferences();
+    caller.reset();
+    EXPECT_EQ(store.reference(1, 0), nullptr);
+    EXPECT_EQ(store.text(1, 0), QStringLiteral("货架 shelf"));
+}
