@@ -1,5 +1,6 @@
 #include "KovraCellModel.h"
 
+#include "KovraTextTable.h"
 #include "ModKovraCellSort.h"
 #include "Platform.h"
 #include "TextRules.h"
@@ -97,11 +98,23 @@ void KovraTextRefTable::resize(int lastRow, int lastCol)
         throw std::out_of_range("KovraTextRefTable: negative size");
     m_lastRow = lastRow;
     m_lastCol = lastCol;
+    m_texts = nullptr;
     m_refs.assign(std::size_t(lastRow + 1) * std::size_t(lastCol + 1), nullptr);
+}
+
+void KovraTextRefTable::referTo(const KovraTextTable &texts, int lastRow, int lastCol)
+{
+    if (lastRow > texts.lastRow() || lastCol > texts.lastCol())
+        throw std::out_of_range("KovraTextRefTable: larger than the text table it refers to");
+    resize(lastRow, lastCol);
+    m_refs = {};
+    m_texts = &texts;
 }
 
 std::size_t KovraTextRefTable::index(int row, int col) const
 {
+    if (m_texts)
+        throw std::logic_error("KovraTextRefTable: a reference to a text table has no single references");
     if (row < 0 || row > m_lastRow || col < 0 || col > m_lastCol)
         throw std::out_of_range(
             "KovraTextRefTable: (" + std::to_string(row) + ", " + std::to_string(col) + ") outside the table");
@@ -399,6 +412,22 @@ void KovraCellModel::SetTextByAreaPtr(const KovraTextRefTable &AreaPtr, int RowF
     }
     const bool inside = RowForm >= 0 && ColFrom >= 0 && RowTo <= m_rows && ColTo <= m_cols && RowTo <= AreaPtr.lastRow()
         && ColTo <= AreaPtr.lastCol();
+    if (const KovraTextTable *texts = AreaPtr.texts()) {
+        // Every cell refers to its text where the caller keeps it; no reference is made per cell.
+        for (int r = RowForm; r <= RowTo; ++r) {
+            for (int c = ColFrom; c <= ColTo; ++c) {
+                if (!inside) {
+                    checkCell(r, c);
+                    if (r < 0 || r > AreaPtr.lastRow() || c < 0 || c > AreaPtr.lastCol())
+                        throw std::out_of_range("KovraTextRefTable: (" + std::to_string(r) + ", " + std::to_string(c)
+                            + ") outside the table");
+                }
+                m_store.setStoreReference(
+                    std::size_t(r), std::size_t(c), texts->store(), std::size_t(r), std::size_t(c));
+            }
+        }
+        return;
+    }
     for (int r = RowForm; r <= RowTo; ++r) {
         if (!inside)
             checkRow(r);

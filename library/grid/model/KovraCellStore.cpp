@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace kovra {
 
@@ -13,6 +14,7 @@ constexpr std::uint64_t TagInline = 1; // bits 3..5 the length (1..7), bits 8.. 
 constexpr std::uint64_t TagLatin1 = 2; // bits 3..42 the offset in the column's Latin-1 buffer, 43.. the length
 constexpr std::uint64_t TagUtf16 = 3; // the same in the UTF-16 buffer
 constexpr std::uint64_t TagLong = 4; // bits 3.. the index of a text of the column's long texts
+constexpr std::uint64_t TagStore = 5; // bits 3..10 the column's source, bits 11.. the row there
 constexpr std::uint64_t TagReference = 7; // the caller's QString's address, whose low bits are 0
 
 constexpr int OffsetBits = 40;
@@ -20,6 +22,7 @@ constexpr int LengthBits = 21;
 constexpr std::size_t MaxPlacedLength = (std::size_t(1) << LengthBits) - 1;
 constexpr std::size_t MaxOffset = (std::size_t(1) << OffsetBits) - 1;
 constexpr std::size_t InlineLength = 7;
+constexpr std::size_t MaxSources = 256;
 // Below this many dead units a buffer is not worth packing.
 constexpr std::size_t PackThreshold = 1 << 16;
 
@@ -44,6 +47,14 @@ std::size_t lengthOf(std::uint64_t word)
 std::size_t inlineLength(std::uint64_t word)
 {
     return std::size_t((word >> 3) & 7);
+}
+std::size_t sourceSlotOf(std::uint64_t word)
+{
+    return std::size_t((word >> 3) & 0xff);
+}
+std::size_t sourceRowOf(std::uint64_t word)
+{
+    return std::size_t(word >> 11);
 }
 const QString *referenceOf(std::uint64_t word)
 {
@@ -313,6 +324,12 @@ bool KovraCellStore::placesNothing(const Column &column)
     });
 }
 
+void KovraCellStore::reserve(std::size_t rows)
+{
+    for (Column &column : m_columns)
+        column.cells.reserve(rows);
+}
+
 void KovraCellStore::resize(std::size_t rows, std::size_t cols, std::int32_t titleBack, std::int32_t dataBack)
 {
     if (cols < m_columns.size())
@@ -356,10 +373,59 @@ void KovraCellStore::resize(std::size_t rows, std::size_t cols, std::int32_t tit
     m_rows = rows;
 }
 
+const KovraCellStore *KovraCellStore::sourceOf(const Column &column, std::uint64_t &word) const
+{
+    if (tag(word) != TagStore)
+        return this;
+    const Source &source = column.sources[sourceSlotOf(word)];
+    word = source.store->m_columns[source.col].cells[sourceRowOf(word)];
+    return source.store;
+}
+
+std::size_t KovraCellStore::sourceSlot(Column &column, const KovraCellStore &source, std::size_t sourceCol)
+{
+    for (std::size_t k = 0; k < column.sources.size(); ++k)
+        if (column.sources[k].store == &source && column.sources[k].col == sourceCol)
+            return k;
+    if (column.sources.size() == MaxSources) {
+        // Keep the sources some cell still refers to.
+        std::vector<std::size_t> newSlot(MaxSources, MaxSources);
+        std::vector<Source> kept;
+        for (std::uint64_t &word : column.cells) {
+            if (tag(word) != TagStore)
+                continue;
+            std::size_t &slot = newSlot[sourceSlotOf(word)];
+            if (slot == MaxSources) {
+                slot = kept.size();
+                kept.push_back(column.sources[sourceSlotOf(word)]);
+            }
+            word = TagStore | (std::uint64_t(slot) << 3) | (std::uint64_t(sourceRowOf(word)) << 11);
+        }
+        column.sources.swap(kept);
+        if (column.sources.size() == MaxSources)
+            throw std::length_error("KovraCell: a column refers to more than 256 text tables");
+    }
+    column.sources.push_back({&source, sourceCol});
+    return column.sources.size() - 1;
+}
+
+std::size_t KovraCellStore::decodedLength(const Column &column, std::uint64_t word)
+{
+    if (tag(word) == TagStore) {
+        const Source &source = column.sources[sourceSlotOf(word)];
+        return latin1Length(source.store->m_columns[source.col].cells[sourceRowOf(word)]);
+    }
+    return latin1Length(word);
+}
+
 QString KovraCellStore::text(std::size_t row, std::size_t col) const
 {
     const Column &column = m_columns[col];
     const std::uint64_t word = column.cells[row];
+    if (tag(word) == TagStore) {
+        const Source &source = column.sources[sourceSlotOf(word)];
+        return source.store->text(sourceRowOf(word), source.col);
+    }
     switch (tag(word)) {
     case 0:
         return QString();
@@ -386,6 +452,10 @@ QStringView KovraCellStore::view(std::size_t row, std::size_t col, QString &scra
 {
     const Column &column = m_columns[col];
     const std::uint64_t word = column.cells[row];
+    if (tag(word) == TagStore) {
+        const Source &source = column.sources[sourceSlotOf(word)];
+        return source.store->view(sourceRowOf(word), source.col, scratch);
+    }
     switch (tag(word)) {
     case TagInline:
     case TagLatin1: {
@@ -406,7 +476,9 @@ QStringView KovraCellStore::view(std::size_t row, std::size_t col, QString &scra
 
 bool KovraCellStore::isEmpty(std::size_t row, std::size_t col) const
 {
-    const std::uint64_t word = m_columns[col].cells[row];
+    const Column &column = m_columns[col];
+    std::uint64_t word = column.cells[row];
+    sourceOf(column, word);
     if (tag(word) == TagReference)
         return referenceOf(word)->isEmpty();
     return word == 0;
@@ -424,7 +496,7 @@ std::vector<QStringView> KovraCellStore::columnViews(
     const Column &column = m_columns[col];
     std::size_t decoded = 0;
     for (std::size_t r = first; r <= last; ++r)
-        decoded += latin1Length(column.cells[r]);
+        decoded += decodedLength(column, column.cells[r]);
     // Sized once, so that no view into it moves.
     arena.assign(decoded, 0);
     std::size_t at = 0;
@@ -432,10 +504,16 @@ std::vector<QStringView> KovraCellStore::columnViews(
     views.reserve(last >= first ? last - first + 1 : 0);
     QString unused;
     for (std::size_t r = first; r <= last; ++r) {
-        const std::uint64_t word = column.cells[r];
+        std::uint64_t word = column.cells[r];
+        const Column *held = &column;
+        if (tag(word) == TagStore) {
+            const Source &source = column.sources[sourceSlotOf(word)];
+            held = &source.store->m_columns[source.col];
+            word = held->cells[sourceRowOf(word)];
+        }
         const std::size_t n = latin1Length(word);
         if (n > 0) {
-            decodeLatin1(column.latin1, word, arena.data() + at);
+            decodeLatin1(held->latin1, word, arena.data() + at);
             views.emplace_back(arena.data() + at, qsizetype(n));
             at += n;
         } else {
@@ -474,6 +552,15 @@ void KovraCellStore::setReference(std::size_t row, std::size_t col, const QStrin
     column.cells[row] = text ? std::uint64_t(reinterpret_cast<std::uintptr_t>(text)) | TagReference : 0;
 }
 
+void KovraCellStore::setStoreReference(
+    std::size_t row, std::size_t col, const KovraCellStore &source, std::size_t sourceRow, std::size_t sourceCol)
+{
+    Column &column = m_columns[col];
+    const std::size_t slot = sourceSlot(column, source, sourceCol);
+    release(column, column.cells[row]);
+    column.cells[row] = TagStore | (std::uint64_t(slot) << 3) | (std::uint64_t(sourceRow) << 11);
+}
+
 void KovraCellStore::clearText(std::size_t row, std::size_t col)
 {
     Column &column = m_columns[col];
@@ -495,6 +582,7 @@ void KovraCellStore::dropTexts()
 {
     forEachColumn([](Column &column) {
         std::fill(column.cells.begin(), column.cells.end(), 0);
+        column.sources = {};
         column.latin1 = {};
         column.utf16 = {};
         column.long_ = {};
@@ -505,9 +593,16 @@ void KovraCellStore::dropTexts()
 void KovraCellStore::ownReferences()
 {
     forEachColumn([](Column &column) {
-        for (std::uint64_t &word : column.cells)
-            if (tag(word) == TagReference)
+        QString scratch;
+        for (std::uint64_t &word : column.cells) {
+            if (tag(word) == TagReference) {
                 word = encode(column, *referenceOf(word));
+            } else if (tag(word) == TagStore) {
+                const Source &source = column.sources[sourceSlotOf(word)];
+                word = encode(column, source.store->view(sourceRowOf(word), source.col, scratch));
+            }
+        }
+        column.sources = {};
     });
 }
 
@@ -570,8 +665,9 @@ void KovraCellStore::copyCol(std::size_t from, std::size_t to)
         const std::uint64_t word = m_columns[from].cells[r];
         const std::uint64_t t = tag(word);
         makeRoom(target, lengthOf(word));
-        const std::uint64_t copied
-            = t == TagLatin1 || t == TagUtf16 || t == TagLong ? encode(target, view(r, from, scratch)) : word;
+        const std::uint64_t copied = t == TagLatin1 || t == TagUtf16 || t == TagLong || t == TagStore
+            ? encode(target, view(r, from, scratch))
+            : word;
         release(target, target.cells[r]);
         target.cells[r] = copied;
     }

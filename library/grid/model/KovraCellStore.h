@@ -2,9 +2,9 @@
 
 // The grid's cells, column by column: each cell is one 64-bit word that holds a short Latin-1 text
 // itself, or the place of a longer text in its column's text buffer, or a reference to a text the
-// caller owns. Colours are kept per column as a small palette with one byte a cell, and not at all
-// while a column has one colour. A million rows of five columns thus cost little more than their
-// texts, where a QString and two colours a cell cost about 120 bytes.
+// caller owns (a QString, or a cell of another store the caller keeps). Colours are kept per column as a small palette
+// with one byte a cell, and not at all while a column has one colour. A million rows of five columns thus cost little
+// more than their texts, where a QString and two colours a cell cost about 120 bytes.
 //
 // Texts in a buffer are never changed in place: a text set again goes to the end, and a buffer is
 // packed again once more of it is dead than alive. Moving rows moves words only.
@@ -23,6 +23,7 @@ public:
     // Rows and columns count from 0 (the title row is row 0). New cells are empty, with fore colour
     // 0 and back colour titleBack in row 0, dataBack in the others.
     void resize(std::size_t rows, std::size_t cols, std::int32_t titleBack, std::int32_t dataBack);
+    void reserve(std::size_t rows);
     std::size_t rowCount() const { return m_rows; }
     std::size_t colCount() const { return m_columns.size(); }
 
@@ -38,9 +39,13 @@ public:
     std::vector<QStringView> columnViews(
         std::size_t col, std::size_t first, std::size_t last, std::vector<char16_t> &arena) const;
 
-    // Writing. setText copies; setReference keeps the pointer (nullptr reads as empty).
+    // Writing. setText copies; setReference keeps the pointer (nullptr reads as empty);
+    // setStoreReference refers to cell (sourceRow, sourceCol) of a store the caller keeps, which
+    // must not hold references itself.
     void setText(std::size_t row, std::size_t col, QStringView text);
     void setReference(std::size_t row, std::size_t col, const QString *text);
+    void setStoreReference(
+        std::size_t row, std::size_t col, const KovraCellStore &source, std::size_t sourceRow, std::size_t sourceCol);
     void clearText(std::size_t row, std::size_t col);
     // Every cell of the row becomes empty, fore colour fore, back colour back.
     void clearRow(std::size_t row, std::int32_t fore, std::int32_t back);
@@ -94,8 +99,15 @@ private:
         std::vector<std::int32_t> m_full;
     };
 
+    // A column of another store that cells of this column refer to.
+    struct Source {
+        const KovraCellStore *store = nullptr;
+        std::size_t col = 0;
+    };
+
     struct Column {
         std::vector<std::uint64_t> cells;
+        std::vector<Source> sources;
         std::vector<char> latin1;
         std::vector<char16_t> utf16;
         // Texts too long for a buffer place; cells refer to them by index.
@@ -107,6 +119,10 @@ private:
     };
 
     static std::uint64_t encode(Column &column, QStringView text);
+    // The word as its source store holds it, for a cell that refers to another store; else word.
+    const KovraCellStore *sourceOf(const Column &column, std::uint64_t &word) const;
+    std::size_t sourceSlot(Column &column, const KovraCellStore &source, std::size_t sourceCol);
+    static std::size_t decodedLength(const Column &column, std::uint64_t word);
     static void release(Column &column, std::uint64_t word);
     // Packs the column when length more units would not fit its buffers' offsets.
     static void makeRoom(Column &column, std::size_t length);
