@@ -101,33 +101,6 @@ QString shortest(const QVariant &v)
 
 } // namespace
 
-void KovraTextMatrix::resize(int lastRow, int lastCol)
-{
-    m_lastRow = lastRow;
-    m_lastCol = lastCol;
-    m_texts.assign(std::size_t(lastRow + 1) * std::size_t(lastCol + 1), QString());
-}
-
-void KovraTextMatrix::assign(int lastRow, int lastCol, std::vector<QString> texts)
-{
-    if (texts.size() != std::size_t(lastRow + 1) * std::size_t(lastCol + 1))
-        throw std::invalid_argument("KovraTextMatrix: the texts do not fill the matrix");
-    m_lastRow = lastRow;
-    m_lastCol = lastCol;
-    std::swap(m_texts, texts);
-    // The next load is likely about as large; more kept texts than that would only hold memory.
-    if (texts.size() > m_texts.size())
-        texts.resize(m_texts.size());
-    m_spare = std::move(texts);
-}
-
-std::size_t KovraTextMatrix::index(int row, int col) const
-{
-    if (row < 0 || row > m_lastRow || col < 0 || col > m_lastCol)
-        throw std::out_of_range("KovraTextMatrix: no text (" + std::to_string(row) + ", " + std::to_string(col) + ")");
-    return std::size_t(row) * std::size_t(m_lastCol + 1) + std::size_t(col);
-}
-
 ClsKovraCellExt::ClsKovraCellExt()
     : m_strTrue(LibStrings().StrTure)
     , m_strFalse(LibStrings().StrFalse)
@@ -248,8 +221,7 @@ void ClsKovraCellExt::setUpColumns(FilterHost *Frm, KovraCell &MC, const QString
         if (!HideTiTWord.isEmpty())
             title.remove(HideTiTWord);
         if (shadow) {
-            CellTitleTexts.at(0, i) = title;
-            CellTitleTextsPtr.at(0, i) = &CellTitleTexts.at(0, i);
+            CellTitleTexts.setText(0, i, title);
         } else {
             MC.SetTextByCell(title, 0, i);
         }
@@ -313,8 +285,10 @@ void ClsKovraCellExt::setUpColumns(FilterHost *Frm, KovraCell &MC, const QString
             }
         }
     }
-    if (shadow)
+    if (shadow) {
+        CellTitleTextsPtr.referTo(CellTitleTexts, 0, N);
         MC.SetTextByAreaPtr(CellTitleTextsPtr, 0, 0, 0, N);
+    }
     rs->Close();
 }
 
@@ -331,20 +305,18 @@ void ClsKovraCellExt::LoadDBRecordsetToMC2(FilterHost *Frm, KovraCell &MC, const
 
 namespace {
 
-// The display texts of a shadow-mode load, gathered row after row as the database hands them over;
-// row 0 is left for the titles. The texts of an earlier load are written over where they fit.
+// The display texts of a shadow-mode load, gathered row after row as the database hands them over
+// into a compact text table; row 0 is left for the titles.
 class ShadowRows final : public RowSink {
 public:
     // expectedRows: how many rows the last load brought, a good guess at this one's.
-    // storage: texts the grid no longer refers to.
-    ShadowRows(
-        const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows, std::vector<QString> storage)
+    ShadowRows(const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows)
         : m_ext(ext)
         , m_cols(cols)
         , m_strNum(strNum)
-        , m_texts(std::move(storage))
     {
-        m_texts.reserve(std::size_t(std::max(expectedRows, 0) + 1) * std::size_t(cols + 1));
+        m_texts.resize(0, cols);
+        m_texts.reserve(expectedRows + 1);
     }
 
     bool columns(const QStringList &names, const std::vector<std::optional<FieldType>> &types) override
@@ -357,40 +329,31 @@ public:
             m_types.push_back(*types[std::size_t(i)]);
             m_quantity.push_back(char(isQuantityField(names[i], m_strNum)));
         }
-        for (int i = 0; i <= m_cols; ++i)
-            next() = QString();
         return true;
     }
 
     void row(const RowReader &row) override
     {
-        for (int i = 0; i <= m_cols; ++i)
-            m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], next());
+        m_texts.appendRow();
         ++m_rows;
+        for (int i = 0; i <= m_cols; ++i) {
+            m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], m_text);
+            m_texts.setText(m_rows, i, m_text);
+        }
     }
 
     int rows() const { return m_rows; }
-    std::vector<QString> takeTexts()
-    {
-        m_texts.resize(m_used);
-        return std::move(m_texts);
-    }
+    KovraTextTable &texts() { return m_texts; }
 
 private:
-    QString &next()
-    {
-        if (m_used == m_texts.size())
-            m_texts.emplace_back();
-        return m_texts[m_used++];
-    }
-
     const ClsKovraCellExt &m_ext;
     const int m_cols;
     const QString &m_strNum;
     std::vector<FieldType> m_types;
     std::vector<char> m_quantity;
-    std::vector<QString> m_texts;
-    std::size_t m_used = 0;
+    KovraTextTable m_texts;
+    // One text written over for every field, so that reading a field allocates nothing.
+    QString m_text;
     int m_rows = 0;
 };
 
@@ -401,21 +364,15 @@ void ClsKovraCellExt::LoadDBRecordsetToMC(FilterHost *Frm, KovraCell &MC, const 
 {
     const int cols = MC.GetCols();
     if (MC.GetShadowMode()) {
-        ShadowRows read(*this, cols, m_strNum, CellTexts.lastRow(), CellTexts.takeSpareStorage());
+        ShadowRows read(*this, cols, m_strNum, CellTexts.lastRow());
         if (queryConnection().readRows(Openstr, read)) {
             const int count = read.rows();
             MC.SetRows(0);
             MC.SetRows(count);
             MC.Clear();
-            CellTexts.assign(count, cols, read.takeTexts());
-            CellTextsPtr.resize(count, cols);
-            // Both tables are laid out row after row, so each row is checked once and filled by offset.
-            for (int r = 1; r <= count; ++r) {
-                const QString **refs = &CellTextsPtr.at(r, 0);
-                const QString *texts = &CellTexts.at(r, 0);
-                for (int i = 0; i <= cols; ++i)
-                    refs[i] = texts + i;
-            }
+            // The earlier load's texts go with `read`; the grid no longer refers to them.
+            CellTexts.swap(read.texts());
+            CellTextsPtr.referTo(CellTexts, count, cols);
             MC.SetTextByAreaPtr(CellTextsPtr, 1, 0, MC.GetRows(), cols);
             colour(Frm, MC, SetColor);
             return;
@@ -435,15 +392,12 @@ void ClsKovraCellExt::LoadDBRecordsetToMC(FilterHost *Frm, KovraCell &MC, const 
     MC.Clear();
     if (MC.GetShadowMode()) {
         CellTexts.resize(count, cols);
-        CellTextsPtr.resize(count, cols);
         for (int r = 1; r <= count && !rs->EOF(); ++r) {
-            for (int i = 0; i <= cols; ++i) {
-                QString &text = CellTexts.at(r, i);
-                text = displayText(*rs, i, quantity[std::size_t(i)]);
-                CellTextsPtr.at(r, i) = &text;
-            }
+            for (int i = 0; i <= cols; ++i)
+                CellTexts.setText(r, i, displayText(*rs, i, quantity[std::size_t(i)]));
             rs->MoveNext();
         }
+        CellTextsPtr.referTo(CellTexts, count, cols);
         MC.SetTextByAreaPtr(CellTextsPtr, 1, 0, MC.GetRows(), cols);
     } else {
         MC.RedimCells(count, cols);

@@ -10,6 +10,7 @@
 #include "Engine.h"
 #include "FilterHost.h"
 #include "KovraCellTypes.h"
+#include "KovraTextTable.h"
 
 #include <QString>
 
@@ -21,27 +22,7 @@ class KovraCell;
 
 // Caller-held texts that a grid in shadow mode shows: rows 0 .. lastRow by columns 0 .. lastCol.
 // The grid refers to these texts, so the matrix must outlive what the grid shows of it.
-class KovraTextMatrix {
-public:
-    void resize(int lastRow, int lastCol);
-    // Takes texts row by row, (lastRow + 1) * (lastCol + 1) of them.
-    void assign(int lastRow, int lastCol, std::vector<QString> texts);
-    // The texts given up by the last assign, for the next load to write into: a load of a hundred
-    // thousand rows should neither fault in its table nor allocate every text anew each time.
-    // The grid no longer refers to them once it shows the assigned texts.
-    std::vector<QString> takeSpareStorage() { return std::move(m_spare); }
-    int lastRow() const { return m_lastRow; }
-    int lastCol() const { return m_lastCol; }
-    QString &at(int row, int col) { return m_texts[index(row, col)]; }
-    const QString &at(int row, int col) const { return m_texts[index(row, col)]; }
-
-private:
-    std::size_t index(int row, int col) const;
-    int m_lastRow = -1;
-    int m_lastCol = -1;
-    std::vector<QString> m_texts;
-    std::vector<QString> m_spare;
-};
+using KovraTextMatrix = KovraTextTable;
 
 class ClsKovraCellExt {
 public:
