@@ -1,0 +1,255 @@
+// Peak memory (VmHWM, the resident set's high-water mark) of a list loaded in full and drawn:
+//
+//   list     a filter grid as the program's lists use it (shadow mode), 1,000,000 ledger rows in
+//            five columns
+//   owning   the same grid holding its own texts
+//   anchor   a QTableView over a QSqlQueryModel of the same statement, fetched in full
+//   ledger   the ledger view "经营流水" as the manager over the whole of 2024 in a 1,000,000-row
+//            ledger, no quick-filter word
+//
+// Each is a child process of this program, started in turn `runs` times (first argument, default
+// 3) so that no run inherits another's heap; a child prints "peak <kB> rows <n>" once its window has
+// painted rows. The parent prints each run and the medians, and the list's ratio to the anchor.
+#include "BenchScreen.h"
+#include "CPublic.h"
+#include "ClsDBFunction.h"
+#include "ClsKovraCellExt.h"
+#include "Engine.h"
+#include "FilterMC.h"
+#include "KovraCell.h"
+#include "LedgerGenerator.h"
+#include "MyDatePickerS.h"
+#include "reports/FrmLedgerView.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace kovra;
+
+namespace {
+
+const QString KovraSelect = QStringLiteral("select 流水号, 日期, 商品编号, 数量, 单价 from 流水清单 where 1=1 ");
+const QString KovraOrder = QStringLiteral(" ORDER BY 流水号");
+const QString AnchorSelect = QStringLiteral("select 流水号, 日期, 商品编号, 数量, 单价 from 流水清单 ORDER BY 流水号");
+
+// A figure of /proc/self/status in kB, such as "VmHWM" (the peak) or "RssFile" (mapped files).
+long long statusKilobytes(const QByteArray &name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Reports the peak and ends the process after the watched widget's first paint once rows are in.
+class AfterPaint : public QObject {
+public:
+    explicit AfterPaint(const int &rows)
+        : m_rows(rows)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_rows > 0) {
+            QTimer::singleShot(0, [this] {
+                // The peak, and what of the memory now held is the process's own and what is
+                // mapped from files (the shop file that SQLite reads through a memory map).
+                std::printf("peak %lld rows %d anon %lld file %lld\n", statusKilobytes("VmHWM"), m_rows,
+                    statusKilobytes("RssAnon"), statusKilobytes("RssFile"));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const int &m_rows;
+};
+
+int listChild(const QString &path, bool shadow)
+{
+    bench::useBenchPlatform();
+    const std::unique_ptr<Connection> db = openDatabase(path);
+    CPublic pub;
+    pub.setCdb(db.get());
+    int rows = 0;
+    AfterPaint watch(rows);
+    FilterMC fmc;
+    fmc.resize(900, 600);
+    QObject::connect(&fmc, qOverload<>(&FilterMC::Load), &fmc, [&fmc, shadow] { fmc.MC()->SetShadowMode(shadow); });
+    QObject::connect(
+        &fmc, &FilterMC::GetMCTitleAndTpye, &fmc,
+        [](QString &Openstr, int &) { Openstr = KovraSelect + QStringLiteral(" and 1=2"); }, Qt::DirectConnection);
+    QObject::connect(
+        &fmc, qOverload<QString &>(&FilterMC::RefreshMC), &fmc,
+        [&fmc](QString &Openstr) {
+            Openstr = KovraSelect + ClsKovraCellExt().MakeOpenstr(fmc, fmc.MC()->GetCols()) + KovraOrder;
+        },
+        Qt::DirectConnection);
+    fmc.MC()->installEventFilter(&watch);
+    fmc.Load(false);
+    fmc.RefreshMC();
+    fmc.show();
+    rows = fmc.MC()->GetRows();
+    fmc.MC()->update();
+    const int rc = QApplication::exec();
+    pub.setCdb(nullptr);
+    return rc;
+}
+
+int anchorChild(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return 1;
+    }
+    int rows = 0;
+    AfterPaint watch(rows);
+    QSqlQueryModel model;
+    model.setQuery(AnchorSelect, db);
+    while (model.canFetchMore())
+        model.fetchMore();
+    QTableView view;
+    view.resize(900, 600);
+    view.setModel(&model);
+    view.viewport()->installEventFilter(&watch);
+    view.show();
+    rows = model.rowCount();
+    return QApplication::exec();
+}
+
+int ledgerChild(const QString &path)
+{
+    bench::useBenchPlatform();
+    const std::unique_ptr<Connection> db = openDatabase(path);
+    CPublic pub;
+    pub.setCdb(db.get());
+    ClsDBFunction query;
+    ShopContext shop;
+    shop.db = &query;
+    shop.pub = &pub;
+    shop.user.OperatorNo = ManagerUserNo;
+    shop.user.OperatorName = QStringLiteral("管理员");
+    shop.user.Powers.fill(true);
+    shop.user.Powers[0] = false;
+    int rows = 0;
+    AfterPaint watch(rows);
+    {
+        FrmLedgerView view(shop);
+        view.resize(1200, 800);
+        view.MyDatePickerS1->setSelDate(0, QStringLiteral("2024-1-1"));
+        view.MyDatePickerS1->setSelDate(1, QStringLiteral("2024-12-31"));
+        view.MyDatePickerS1->setDateEnable(0, true);
+        view.MyDatePickerS1->setDateEnable(1, true);
+        view.FilterMC1->RefreshMC();
+        view.FilterMC1->MC()->installEventFilter(&watch);
+        view.show();
+        rows = view.FilterMC1->MC()->GetRows();
+        view.FilterMC1->MC()->update();
+        QApplication::exec();
+    }
+    pub.setCdb(nullptr);
+    return 0;
+}
+
+struct Peak {
+    long long kilobytes = -1;
+    long long rows = -1;
+    long long anon = -1;
+    long long file = -1;
+};
+
+Peak runChild(const QString &mode, const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, path});
+    Peak peak;
+    while (peak.kilobytes < 0 && child.waitForReadyRead(900000)) {
+        while (child.canReadLine()) {
+            const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+            if (words.size() == 8 && words[0] == "peak") {
+                peak.kilobytes = words[1].toLongLong();
+                peak.rows = words[3].toLongLong();
+                peak.anon = words[5].toLongLong();
+                peak.file = words[7].toLongLong();
+            }
+        }
+    }
+    child.waitForFinished(900000);
+    return peak;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--child")) {
+        if (args[2] == QLatin1String("list"))
+            return listChild(args[3], true);
+        if (args[2] == QLatin1String("owning"))
+            return listChild(args[3], false);
+        if (args[2] == QLatin1String("ledger"))
+            return ledgerChild(args[3]);
+        return anchorChild(args[3]);
+    }
+
+    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 3;
+    const QString path = bench::ledgerDatabase(bench::scalingShape(1000000));
+    const QStringList modes
+        = {QStringLiteral("list"), QStringLiteral("owning"), QStringLiteral("anchor"), QStringLiteral("ledger")};
+    std::map<QString, std::vector<double>> peaks;
+    std::map<QString, long long> rows;
+    for (int i = 0; i < runs; ++i) {
+        for (const QString &mode : modes) {
+            const Peak peak = runChild(mode, path);
+            peaks[mode].push_back(double(peak.kilobytes) / 1024.0);
+            rows[mode] = peak.rows;
+            std::printf("run %d: %-7s %8.1f MB peak, %lld rows; at the end %.1f MB own, %.1f MB mapped files\n", i + 1,
+                qPrintable(mode), peaks[mode].back(), peak.rows, double(peak.anon) / 1024.0,
+                double(peak.file) / 1024.0);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("peak memory, loaded in full and drawn (median of %d):\n", runs);
+    for (const QString &mode : modes)
+        std::printf("  %-7s %8.1f MB  (%lld rows)\n", qPrintable(mode), median(peaks[mode]), rows[mode]);
+    const double anchor = median(peaks[QStringLiteral("anchor")]);
+    std::printf("  ratio list/anchor    %.2f\n", anchor > 0 ? median(peaks[QStringLiteral("list")]) / anchor : -1.0);
+    std::printf("  ratio owning/anchor  %.2f\n", anchor > 0 ? median(peaks[QStringLiteral("owning")]) / anchor : -1.0);
+    return 0;
+}
