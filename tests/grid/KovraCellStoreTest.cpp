@@ -198,3 +198,100 @@ TEST(KovraCellStoreTest, ReferencesPointAtTheCallersTextUntilOwned)
     EXPECT_EQ(store.reference(1, 0), nullptr);
     EXPECT_EQ(store.text(1, 0), QStringLiteral("货架 shelf"));
 }
+
+namespace {
+
+// A caller's table of texts "r<row>c<col>" and a store whose columns map onto it.
+struct MappedColumns : ::testing::Test {
+    static constexpr std::size_t Rows = 6;
+    KovraCellStore source;
+    KovraCellStore store;
+
+    void SetUp() override
+    {
+        source.resize(Rows, 2, 0, 0);
+        for (std::size_t r = 1; r < Rows; ++r)
+            for (std::size_t c = 0; c < 2; ++c)
+                source.setText(r, c, QStringLiteral("r%1c%2 螺丝").arg(r).arg(c));
+        store.resize(Rows, 3, Title, Data);
+        store.setText(0, 0, QStringLiteral("title"));
+        store.setText(2, 2, QStringLiteral("own"));
+        store.mapColumn(0, source, 0);
+        store.mapColumn(1, source, 1);
+    }
+    QString expected(std::size_t sourceRow, std::size_t col) const
+    {
+        return QStringLiteral("r%1c%2 螺丝").arg(sourceRow).arg(col);
+    }
+    // Each row's source row as column 0 reads it.
+    std::vector<std::size_t> sourceRows() const
+    {
+        std::vector<std::size_t> out;
+        for (std::size_t r = 1; r < store.rowCount(); ++r) {
+            const QString t = store.text(r, 0);
+            out.push_back(t.isEmpty() ? 0 : std::size_t(t.mid(1, t.indexOf(u'c') - 1).toInt()));
+            EXPECT_EQ(store.text(r, 1), t.isEmpty() ? QString() : expected(out.back(), 1)) << r;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(MappedColumns, ReadTheSourceAndMoveTheirRowsTogether)
+{
+    EXPECT_EQ(store.text(0, 0), QStringLiteral("title"));
+    EXPECT_EQ(sourceRows(), (std::vector<std::size_t> {1, 2, 3, 4, 5}));
+    source.setText(3, 1, QStringLiteral("changed"));
+    EXPECT_EQ(store.text(3, 1), QStringLiteral("changed"));
+    source.setText(3, 1, expected(3, 1));
+
+    store.permuteRows(1, {4, 3, 2, 1, 0});
+    store.rotateRows(1, 2, Rows);
+    store.swapRows(1, 2);
+    store.copyRow(5, 4);
+    EXPECT_EQ(sourceRows(), (std::vector<std::size_t> {3, 4, 2, 5, 5}));
+    // The column of words of its own moved along.
+    EXPECT_EQ(store.text(3, 2), QStringLiteral("own"));
+    std::vector<char16_t> arena;
+    const std::vector<QStringView> views = store.columnViews(1, 1, Rows - 1, arena);
+    EXPECT_EQ(views[0], expected(3, 1));
+}
+
+TEST_F(MappedColumns, AWriteOrAMoveOfTheTitleRowGivesTheWordsBack)
+{
+    store.permuteRows(1, {1, 0, 2, 3, 4});
+    store.setText(1, 0, QStringLiteral("typed"));
+    EXPECT_EQ(store.text(1, 0), QStringLiteral("typed"));
+    EXPECT_EQ(store.text(2, 0), expected(1, 0));
+    EXPECT_EQ(store.text(5, 0), expected(5, 0));
+    EXPECT_EQ(store.text(1, 1), expected(2, 1));
+
+    store.copyRow(3, 0);
+    EXPECT_EQ(store.text(0, 1), expected(3, 1));
+    EXPECT_EQ(store.text(2, 1), expected(1, 1));
+}
+
+TEST_F(MappedColumns, ResizingClearingAndOwning)
+{
+    store.resize(Rows + 2, 3, Title, Data);
+    EXPECT_TRUE(store.isEmpty(Rows + 1, 0));
+    EXPECT_EQ(store.text(Rows - 1, 1), expected(Rows - 1, 1));
+    store.clearText(Rows + 1, 1);
+    store.clearText(2, 1);
+    EXPECT_TRUE(store.isEmpty(2, 1));
+    EXPECT_EQ(store.text(2, 0), expected(2, 0));
+
+    store.resize(3, 3, Title, Data);
+    store.copyCol(0, 2);
+    store.ownReferences();
+    source = KovraCellStore();
+    EXPECT_EQ(store.text(2, 0), expected(2, 0));
+    EXPECT_EQ(store.text(2, 2), expected(2, 0));
+    EXPECT_EQ(store.text(0, 0), QStringLiteral("title"));
+
+    // No rows left: the next rows are plain.
+    store.resize(1, 3, Title, Data);
+    store.resize(3, 3, Title, Data);
+    EXPECT_TRUE(store.isEmpty(2, 0));
+}

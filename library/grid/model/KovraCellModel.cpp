@@ -413,7 +413,13 @@ void KovraCellModel::SetTextByAreaPtr(const KovraTextRefTable &AreaPtr, int RowF
     const bool inside = RowForm >= 0 && ColFrom >= 0 && RowTo <= m_rows && ColTo <= m_cols && RowTo <= AreaPtr.lastRow()
         && ColTo <= AreaPtr.lastCol();
     if (const KovraTextTable *texts = AreaPtr.texts()) {
-        // Every cell refers to its text where the caller keeps it; no reference is made per cell.
+        // Every cell refers to its text where the caller keeps it; no reference is made per cell,
+        // nor, for all data rows of a column, a word per cell.
+        if (inside && RowForm == 1 && RowTo == m_rows) {
+            for (int c = ColFrom; c <= ColTo; ++c)
+                m_store.mapColumn(std::size_t(c), texts->store(), std::size_t(c));
+            return;
+        }
         for (int r = RowForm; r <= RowTo; ++r) {
             for (int c = ColFrom; c <= ColTo; ++c) {
                 if (!inside) {

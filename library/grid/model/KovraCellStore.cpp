@@ -23,6 +23,7 @@ constexpr std::size_t MaxPlacedLength = (std::size_t(1) << LengthBits) - 1;
 constexpr std::size_t MaxOffset = (std::size_t(1) << OffsetBits) - 1;
 constexpr std::size_t InlineLength = 7;
 constexpr std::size_t MaxSources = 256;
+constexpr std::uint32_t NoRow = 0xffffffffU;
 // Below this many dead units a buffer is not worth packing.
 constexpr std::size_t PackThreshold = 1 << 16;
 
@@ -327,16 +328,25 @@ bool KovraCellStore::placesNothing(const Column &column)
 void KovraCellStore::reserve(std::size_t rows)
 {
     for (Column &column : m_columns)
-        column.cells.reserve(rows);
+        if (!column.mapped)
+            column.cells.reserve(rows);
 }
 
 void KovraCellStore::resize(std::size_t rows, std::size_t cols, std::int32_t titleBack, std::int32_t dataBack)
 {
-    if (cols < m_columns.size())
+    if (rows < 2)
+        unmapAll();
+    if (cols < m_columns.size()) {
         m_columns.resize(cols);
+        if (std::none_of(m_columns.begin(), m_columns.end(), [](const Column &c) { return c.mapped; }))
+            m_rowMap = {};
+    }
     const std::size_t oldRows = m_rows;
+    if (anyMapped())
+        m_rowMap.resize(rows, NoRow);
     for (Column &column : m_columns) {
-        if (rows < oldRows) {
+        // A mapped column keeps row 0 alone as a word; the rest are the row map's.
+        if (!column.mapped && rows < oldRows) {
             for (std::size_t r = rows; r < oldRows; ++r)
                 release(column, column.cells[r]);
             column.cells.resize(rows);
@@ -349,7 +359,7 @@ void KovraCellStore::resize(std::size_t rows, std::size_t cols, std::int32_t tit
             } else {
                 packIfWasteful(column);
             }
-        } else {
+        } else if (!column.mapped) {
             column.cells.resize(rows, 0);
         }
         if (oldRows == 0 && rows > 0) {
@@ -373,6 +383,71 @@ void KovraCellStore::resize(std::size_t rows, std::size_t cols, std::int32_t tit
     m_rows = rows;
 }
 
+std::uint64_t KovraCellStore::wordAt(const Column &column, std::size_t row) const
+{
+    if (!column.mapped || row == 0)
+        return column.cells[row];
+    const std::uint32_t source = m_rowMap[row];
+    return source == NoRow ? 0 : TagStore | (std::uint64_t(column.mapSlot) << 3) | (std::uint64_t(source) << 11);
+}
+
+void KovraCellStore::unmap(Column &column)
+{
+    if (!column.mapped)
+        return;
+    column.cells.resize(m_rows);
+    column.mapped = false;
+    for (std::size_t r = 1; r < m_rows; ++r)
+        column.cells[r] = m_rowMap[r] == NoRow
+            ? 0
+            : TagStore | (std::uint64_t(column.mapSlot) << 3) | (std::uint64_t(m_rowMap[r]) << 11);
+    if (std::none_of(m_columns.begin(), m_columns.end(), [](const Column &c) { return c.mapped; }))
+        m_rowMap = {};
+}
+
+void KovraCellStore::unmapAll()
+{
+    for (Column &column : m_columns)
+        unmap(column);
+    m_rowMap = {};
+}
+
+void KovraCellStore::mapColumn(std::size_t col, const KovraCellStore &source, std::size_t sourceCol)
+{
+    Column &column = m_columns[col];
+    if (m_rows < 2)
+        return;
+    bool identity = !m_rowMap.empty();
+    for (std::size_t r = 1; identity && r < m_rows; ++r)
+        identity = m_rowMap[r] == r;
+    if (!identity) {
+        // The mapped columns share their rows: the others keep theirs as words.
+        unmapAll();
+        m_rowMap.resize(m_rows);
+        for (std::size_t r = 0; r < m_rows; ++r)
+            m_rowMap[r] = std::uint32_t(r);
+    }
+    unmap(column);
+    if (m_rowMap.empty()) {
+        m_rowMap.resize(m_rows);
+        for (std::size_t r = 0; r < m_rows; ++r)
+            m_rowMap[r] = std::uint32_t(r);
+    }
+    for (std::size_t r = 1; r < m_rows; ++r)
+        release(column, column.cells[r]);
+    const std::size_t slot = sourceSlot(column, source, sourceCol);
+    column.cells.resize(1);
+    column.cells.shrink_to_fit();
+    column.mapped = true;
+    column.mapSlot = slot;
+    if (placesNothing(column)) {
+        column.latin1 = {};
+        column.utf16 = {};
+        column.long_ = {};
+        column.deadLatin1 = column.deadUtf16 = 0;
+    }
+}
+
 const KovraCellStore *KovraCellStore::sourceOf(const Column &column, std::uint64_t &word) const
 {
     if (tag(word) != TagStore)
@@ -391,6 +466,11 @@ std::size_t KovraCellStore::sourceSlot(Column &column, const KovraCellStore &sou
         // Keep the sources some cell still refers to.
         std::vector<std::size_t> newSlot(MaxSources, MaxSources);
         std::vector<Source> kept;
+        if (column.mapped) {
+            newSlot[column.mapSlot] = 0;
+            kept.push_back(column.sources[column.mapSlot]);
+            column.mapSlot = 0;
+        }
         for (std::uint64_t &word : column.cells) {
             if (tag(word) != TagStore)
                 continue;
@@ -421,7 +501,7 @@ std::size_t KovraCellStore::decodedLength(const Column &column, std::uint64_t wo
 QString KovraCellStore::text(std::size_t row, std::size_t col) const
 {
     const Column &column = m_columns[col];
-    const std::uint64_t word = column.cells[row];
+    const std::uint64_t word = wordAt(column, row);
     if (tag(word) == TagStore) {
         const Source &source = column.sources[sourceSlotOf(word)];
         return source.store->text(sourceRowOf(word), source.col);
@@ -451,7 +531,7 @@ QString KovraCellStore::text(std::size_t row, std::size_t col) const
 QStringView KovraCellStore::view(std::size_t row, std::size_t col, QString &scratch) const
 {
     const Column &column = m_columns[col];
-    const std::uint64_t word = column.cells[row];
+    const std::uint64_t word = wordAt(column, row);
     if (tag(word) == TagStore) {
         const Source &source = column.sources[sourceSlotOf(word)];
         return source.store->view(sourceRowOf(word), source.col, scratch);
@@ -477,7 +557,7 @@ QStringView KovraCellStore::view(std::size_t row, std::size_t col, QString &scra
 bool KovraCellStore::isEmpty(std::size_t row, std::size_t col) const
 {
     const Column &column = m_columns[col];
-    std::uint64_t word = column.cells[row];
+    std::uint64_t word = wordAt(column, row);
     sourceOf(column, word);
     if (tag(word) == TagReference)
         return referenceOf(word)->isEmpty();
@@ -486,7 +566,7 @@ bool KovraCellStore::isEmpty(std::size_t row, std::size_t col) const
 
 const QString *KovraCellStore::reference(std::size_t row, std::size_t col) const
 {
-    const std::uint64_t word = m_columns[col].cells[row];
+    const std::uint64_t word = wordAt(m_columns[col], row);
     return tag(word) == TagReference ? referenceOf(word) : nullptr;
 }
 
@@ -496,7 +576,7 @@ std::vector<QStringView> KovraCellStore::columnViews(
     const Column &column = m_columns[col];
     std::size_t decoded = 0;
     for (std::size_t r = first; r <= last; ++r)
-        decoded += decodedLength(column, column.cells[r]);
+        decoded += decodedLength(column, wordAt(column, r));
     // Sized once, so that no view into it moves.
     arena.assign(decoded, 0);
     std::size_t at = 0;
@@ -504,7 +584,7 @@ std::vector<QStringView> KovraCellStore::columnViews(
     views.reserve(last >= first ? last - first + 1 : 0);
     QString unused;
     for (std::size_t r = first; r <= last; ++r) {
-        std::uint64_t word = column.cells[r];
+        std::uint64_t word = wordAt(column, r);
         const Column *held = &column;
         if (tag(word) == TagStore) {
             const Source &source = column.sources[sourceSlotOf(word)];
@@ -538,6 +618,8 @@ void KovraCellStore::setText(std::size_t row, std::size_t col, QStringView text)
         setText(row, col, QString(text.toString()));
         return;
     }
+    if (column.mapped && row > 0)
+        unmap(column);
     makeRoom(column, std::size_t(text.size()));
     const std::uint64_t old = column.cells[row];
     column.cells[row] = encode(column, text);
@@ -548,6 +630,8 @@ void KovraCellStore::setText(std::size_t row, std::size_t col, QStringView text)
 void KovraCellStore::setReference(std::size_t row, std::size_t col, const QString *text)
 {
     Column &column = m_columns[col];
+    if (column.mapped && row > 0)
+        unmap(column);
     release(column, column.cells[row]);
     column.cells[row] = text ? std::uint64_t(reinterpret_cast<std::uintptr_t>(text)) | TagReference : 0;
 }
@@ -556,6 +640,8 @@ void KovraCellStore::setStoreReference(
     std::size_t row, std::size_t col, const KovraCellStore &source, std::size_t sourceRow, std::size_t sourceCol)
 {
     Column &column = m_columns[col];
+    if (column.mapped && row > 0)
+        unmap(column);
     const std::size_t slot = sourceSlot(column, source, sourceCol);
     release(column, column.cells[row]);
     column.cells[row] = TagStore | (std::uint64_t(slot) << 3) | (std::uint64_t(sourceRow) << 11);
@@ -564,6 +650,11 @@ void KovraCellStore::setStoreReference(
 void KovraCellStore::clearText(std::size_t row, std::size_t col)
 {
     Column &column = m_columns[col];
+    if (column.mapped && row > 0) {
+        if (m_rowMap[row] == NoRow)
+            return;
+        unmap(column);
+    }
     release(column, column.cells[row]);
     column.cells[row] = 0;
     packIfWasteful(column);
@@ -580,6 +671,7 @@ void KovraCellStore::clearRow(std::size_t row, std::int32_t fore, std::int32_t b
 
 void KovraCellStore::dropTexts()
 {
+    unmapAll();
     forEachColumn([](Column &column) {
         std::fill(column.cells.begin(), column.cells.end(), 0);
         column.sources = {};
@@ -592,6 +684,7 @@ void KovraCellStore::dropTexts()
 
 void KovraCellStore::ownReferences()
 {
+    unmapAll();
     forEachColumn([](Column &column) {
         QString scratch;
         for (std::uint64_t &word : column.cells) {
@@ -608,9 +701,14 @@ void KovraCellStore::ownReferences()
 
 void KovraCellStore::rotateRows(std::size_t first, std::size_t middle, std::size_t last)
 {
+    unmapIfTitleMoves(first);
+    if (anyMapped())
+        std::rotate(m_rowMap.begin() + std::ptrdiff_t(first), m_rowMap.begin() + std::ptrdiff_t(middle),
+            m_rowMap.begin() + std::ptrdiff_t(last));
     forEachColumn([&](Column &column) {
-        std::rotate(column.cells.begin() + std::ptrdiff_t(first), column.cells.begin() + std::ptrdiff_t(middle),
-            column.cells.begin() + std::ptrdiff_t(last));
+        if (!column.mapped)
+            std::rotate(column.cells.begin() + std::ptrdiff_t(first), column.cells.begin() + std::ptrdiff_t(middle),
+                column.cells.begin() + std::ptrdiff_t(last));
         column.back.rotate(first, middle, last);
         column.fore.rotate(first, middle, last);
     });
@@ -618,8 +716,12 @@ void KovraCellStore::rotateRows(std::size_t first, std::size_t middle, std::size
 
 void KovraCellStore::swapRows(std::size_t a, std::size_t b)
 {
+    unmapIfTitleMoves(std::min(a, b));
+    if (anyMapped())
+        std::swap(m_rowMap[a], m_rowMap[b]);
     forEachColumn([&](Column &column) {
-        std::swap(column.cells[a], column.cells[b]);
+        if (!column.mapped)
+            std::swap(column.cells[a], column.cells[b]);
         column.back.swap(a, b);
         column.fore.swap(a, b);
     });
@@ -629,7 +731,14 @@ void KovraCellStore::copyRow(std::size_t from, std::size_t to)
 {
     if (from == to)
         return;
+    unmapIfTitleMoves(std::min(from, to));
+    if (anyMapped())
+        m_rowMap[to] = m_rowMap[from];
     forEachColumn([&](Column &column) {
+        column.back.copy(from, to);
+        column.fore.copy(from, to);
+        if (column.mapped)
+            return;
         std::uint64_t word = column.cells[from];
         // A long text has one owner; the copy gets an entry of its own (sharing the text's data).
         if (tag(word) == TagLong) {
@@ -638,18 +747,25 @@ void KovraCellStore::copyRow(std::size_t from, std::size_t to)
         }
         release(column, column.cells[to]);
         column.cells[to] = word;
-        column.back.copy(from, to);
-        column.fore.copy(from, to);
     });
 }
 
 void KovraCellStore::permuteRows(std::size_t first, const std::vector<int> &order)
 {
+    unmapIfTitleMoves(first);
+    if (anyMapped()) {
+        std::vector<std::uint32_t> rows(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            rows[k] = m_rowMap[first + std::size_t(order[k])];
+        std::copy(rows.begin(), rows.end(), m_rowMap.begin() + std::ptrdiff_t(first));
+    }
     std::vector<std::uint64_t> moved(order.size());
     forEachColumn([&](Column &column) {
-        for (std::size_t k = 0; k < order.size(); ++k)
-            moved[k] = column.cells[first + std::size_t(order[k])];
-        std::copy(moved.begin(), moved.end(), column.cells.begin() + std::ptrdiff_t(first));
+        if (!column.mapped) {
+            for (std::size_t k = 0; k < order.size(); ++k)
+                moved[k] = column.cells[first + std::size_t(order[k])];
+            std::copy(moved.begin(), moved.end(), column.cells.begin() + std::ptrdiff_t(first));
+        }
         column.back.permute(first, order);
         column.fore.permute(first, order);
     });
@@ -660,9 +776,10 @@ void KovraCellStore::copyCol(std::size_t from, std::size_t to)
     if (from == to)
         return;
     Column &target = m_columns[to];
+    unmap(target);
     QString scratch;
     for (std::size_t r = 0; r < m_rows; ++r) {
-        const std::uint64_t word = m_columns[from].cells[r];
+        const std::uint64_t word = wordAt(m_columns[from], r);
         const std::uint64_t t = tag(word);
         makeRoom(target, lengthOf(word));
         const std::uint64_t copied = t == TagLatin1 || t == TagUtf16 || t == TagLong || t == TagStore
@@ -678,7 +795,7 @@ void KovraCellStore::copyCol(std::size_t from, std::size_t to)
 
 std::size_t KovraCellStore::memoryUse() const
 {
-    std::size_t bytes = m_columns.capacity() * sizeof(Column);
+    std::size_t bytes = m_columns.capacity() * sizeof(Column) + m_rowMap.capacity() * sizeof(std::uint32_t);
     for (const Column &column : m_columns) {
         bytes += column.cells.capacity() * sizeof(std::uint64_t) + column.latin1.capacity()
             + column.utf16.capacity() * sizeof(char16_t) + column.long_.capacity() * sizeof(QString);

@@ -46,6 +46,10 @@ public:
     void setReference(std::size_t row, std::size_t col, const QString *text);
     void setStoreReference(
         std::size_t row, std::size_t col, const KovraCellStore &source, std::size_t sourceRow, std::size_t sourceCol);
+    // Rows 1.. of the column refer to the same rows of column sourceCol of source, at no cost a
+    // cell: the mapped columns share one row number a row, which row moves move. A write to one
+    // of their cells gives the column its words again.
+    void mapColumn(std::size_t col, const KovraCellStore &source, std::size_t sourceCol);
     void clearText(std::size_t row, std::size_t col);
     // Every cell of the row becomes empty, fore colour fore, back colour back.
     void clearRow(std::size_t row, std::int32_t fore, std::int32_t back);
@@ -106,8 +110,11 @@ private:
     };
 
     struct Column {
+        // All rows, or row 0 alone in a mapped column.
         std::vector<std::uint64_t> cells;
         std::vector<Source> sources;
+        bool mapped = false;
+        std::size_t mapSlot = 0;
         std::vector<char> latin1;
         std::vector<char16_t> utf16;
         // Texts too long for a buffer place; cells refer to them by index.
@@ -118,6 +125,18 @@ private:
         Colours fore;
     };
 
+    // The cell's word, made up from the row map in a mapped column.
+    std::uint64_t wordAt(const Column &column, std::size_t row) const;
+    // A mapped column gets its words back; the row map goes with the last mapped column.
+    void unmap(Column &column);
+    void unmapAll();
+    bool anyMapped() const { return !m_rowMap.empty(); }
+    // Row moves that include the title row are made on words alone.
+    void unmapIfTitleMoves(std::size_t first)
+    {
+        if (first == 0)
+            unmapAll();
+    }
     static std::uint64_t encode(Column &column, QStringView text);
     // The word as its source store holds it, for a cell that refers to another store; else word.
     const KovraCellStore *sourceOf(const Column &column, std::uint64_t &word) const;
@@ -133,6 +152,8 @@ private:
 
     std::size_t m_rows = 0;
     std::vector<Column> m_columns;
+    // The source row of each row of the mapped columns (NoRow: empty); empty while none is mapped.
+    std::vector<std::uint32_t> m_rowMap;
 };
 
 } // namespace kovra
