@@ -32,9 +32,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace kovra;
@@ -58,6 +61,38 @@ long long statusKilobytes(const QByteArray &name)
     return -1;
 }
 
+// The highest RssAnon seen, sampled every few milliseconds: the process's own memory at its peak,
+// without the pages of files it maps.
+class OwnPeak {
+public:
+    OwnPeak()
+        : m_thread([this] {
+            while (!m_stop) {
+                m_peak = std::max(m_peak.load(), statusKilobytes("RssAnon"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        })
+    {
+    }
+    ~OwnPeak()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    long long kilobytes() const { return std::max(m_peak.load(), statusKilobytes("RssAnon")); }
+
+private:
+    std::atomic<bool> m_stop {false};
+    std::atomic<long long> m_peak {0};
+    std::thread m_thread;
+};
+
+OwnPeak &ownPeak()
+{
+    static OwnPeak peak;
+    return peak;
+}
+
 // Reports the peak and ends the process after the watched widget's first paint once rows are in.
 class AfterPaint : public QObject {
 public:
@@ -73,8 +108,8 @@ protected:
             QTimer::singleShot(0, [this] {
                 // The peak, and what of the memory now held is the process's own and what is
                 // mapped from files (the shop file that SQLite reads through a memory map).
-                std::printf("peak %lld rows %d anon %lld file %lld\n", statusKilobytes("VmHWM"), m_rows,
-                    statusKilobytes("RssAnon"), statusKilobytes("RssFile"));
+                std::printf("peak %lld rows %d own %lld file %lld\n", statusKilobytes("VmHWM"), m_rows,
+                    ownPeak().kilobytes(), statusKilobytes("RssFile"));
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -163,6 +198,9 @@ int ledgerChild(const QString &path)
         view.MyDatePickerS1->setSelDate(1, QStringLiteral("2024-12-31"));
         view.MyDatePickerS1->setDateEnable(0, true);
         view.MyDatePickerS1->setDateEnable(1, true);
+        // The date changes asked for a delayed refresh; this one refresh is the one measured.
+        if (QTimer *delay = view.FilterMC1->TimDelay())
+            delay->stop();
         view.FilterMC1->RefreshMC();
         view.FilterMC1->MC()->installEventFilter(&watch);
         view.show();
@@ -177,7 +215,7 @@ int ledgerChild(const QString &path)
 struct Peak {
     long long kilobytes = -1;
     long long rows = -1;
-    long long anon = -1;
+    long long own = -1;
     long long file = -1;
 };
 
@@ -193,7 +231,7 @@ Peak runChild(const QString &mode, const QString &path)
             if (words.size() == 8 && words[0] == "peak") {
                 peak.kilobytes = words[1].toLongLong();
                 peak.rows = words[3].toLongLong();
-                peak.anon = words[5].toLongLong();
+                peak.own = words[5].toLongLong();
                 peak.file = words[7].toLongLong();
             }
         }
@@ -219,6 +257,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--child")) {
+        ownPeak();
         if (args[2] == QLatin1String("list"))
             return listChild(args[3], true);
         if (args[2] == QLatin1String("owning"))
@@ -232,24 +271,28 @@ int main(int argc, char **argv)
     const QString path = bench::ledgerDatabase(bench::scalingShape(1000000));
     const QStringList modes
         = {QStringLiteral("list"), QStringLiteral("owning"), QStringLiteral("anchor"), QStringLiteral("ledger")};
-    std::map<QString, std::vector<double>> peaks;
+    std::map<QString, std::vector<double>> peaks, ownPeaks;
     std::map<QString, long long> rows;
     for (int i = 0; i < runs; ++i) {
         for (const QString &mode : modes) {
             const Peak peak = runChild(mode, path);
             peaks[mode].push_back(double(peak.kilobytes) / 1024.0);
             rows[mode] = peak.rows;
-            std::printf("run %d: %-7s %8.1f MB peak, %lld rows; at the end %.1f MB own, %.1f MB mapped files\n", i + 1,
-                qPrintable(mode), peaks[mode].back(), peak.rows, double(peak.anon) / 1024.0,
+            ownPeaks[mode].push_back(double(peak.own) / 1024.0);
+            std::printf("run %d: %-7s %8.1f MB peak (%8.1f MB own), %lld rows, %.1f MB of mapped files at the end\n",
+                i + 1, qPrintable(mode), peaks[mode].back(), ownPeaks[mode].back(), peak.rows,
                 double(peak.file) / 1024.0);
             std::fflush(stdout);
         }
     }
-    std::printf("peak memory, loaded in full and drawn (median of %d):\n", runs);
+    std::printf("peak memory, loaded in full and drawn (median of %d): VmHWM, and own memory (RssAnon)\n", runs);
     for (const QString &mode : modes)
-        std::printf("  %-7s %8.1f MB  (%lld rows)\n", qPrintable(mode), median(peaks[mode]), rows[mode]);
+        std::printf("  %-7s %8.1f MB  %8.1f MB own  (%lld rows)\n", qPrintable(mode), median(peaks[mode]),
+            median(ownPeaks[mode]), rows[mode]);
     const double anchor = median(peaks[QStringLiteral("anchor")]);
-    std::printf("  ratio list/anchor    %.2f\n", anchor > 0 ? median(peaks[QStringLiteral("list")]) / anchor : -1.0);
-    std::printf("  ratio owning/anchor  %.2f\n", anchor > 0 ? median(peaks[QStringLiteral("owning")]) / anchor : -1.0);
+    const double anchorOwn = median(ownPeaks[QStringLiteral("anchor")]);
+    for (const QString &mode : {QStringLiteral("list"), QStringLiteral("owning")})
+        std::printf("  ratio %s/anchor  %.2f, own memory %.2f\n", qPrintable(mode), median(peaks[mode]) / anchor,
+            median(ownPeaks[mode]) / anchorOwn);
     return 0;
 }
