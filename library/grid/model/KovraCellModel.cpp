@@ -43,17 +43,21 @@ struct BandText {
         : text(t)
     {
     }
-    const std::optional<Currency> &number() const
+    // The text's value, or nullptr for a text that is no number.
+    const Currency *number() const
     {
-        if (!parsed) {
-            value = Currency::parse(text);
-            parsed = true;
+        if (state == Unread) {
+            const std::optional<Currency> parsed = Currency::parse(text);
+            state = parsed ? Number : NoNumber;
+            if (parsed)
+                value = *parsed;
         }
-        return value;
+        return state == Number ? &value : nullptr;
     }
     QStringView text;
-    mutable std::optional<Currency> value;
-    mutable bool parsed = false;
+    enum State : char { Unread, Number, NoNumber };
+    mutable Currency value;
+    mutable State state = Unread;
 };
 
 // Digits only, no leading zero, short enough to be far inside Currency's range.
@@ -77,14 +81,22 @@ bool bandTextsDiffer(const BandText &a, const BandText &b)
     // Equal texts are equal numbers or equal non-numbers alike. Compared as code units: equality
     // needs no ordering, and this runs for every cell of every refresh.
     const qsizetype size = a.text.size();
-    if (size == b.text.size() && std::memcmp(a.text.data(), b.text.data(), std::size_t(size) * sizeof(QChar)) == 0)
-        return false;
+    if (size == b.text.size()) {
+        // Most texts of a list are short: a loop the compiler sees beats a call.
+        const char16_t *p = a.text.utf16();
+        const char16_t *q = b.text.utf16();
+        qsizetype k = 0;
+        while (k < size && p[k] == q[k])
+            ++k;
+        if (k == size)
+            return false;
+    }
     // Two different texts that are both plain whole numbers without leading zeros (ids, codes) are
     // different numbers; reading them as numbers would tell nothing more.
     if (isPlainWholeNumber(a.text) && isPlainWholeNumber(b.text))
         return true;
-    if (const auto &va = a.number()) {
-        if (const auto &vb = b.number())
+    if (const Currency *va = a.number()) {
+        if (const Currency *vb = b.number())
             return *va != *vb;
     }
     return true;
@@ -316,8 +328,9 @@ void KovraCellModel::RedimCells(int NewRows, int NewCols)
 
 void KovraCellModel::Clear(bool Header, bool CallReDrawGrid)
 {
-    for (int r = Header ? 0 : 1; r <= m_rows; ++r)
-        m_store.clearRow(std::size_t(r), m_defForeColor, r == 0 ? m_fixedRowBackColor : m_defBackColor);
+    if (Header)
+        m_store.clearRows(0, 0, m_defForeColor, m_fixedRowBackColor);
+    m_store.clearRows(1, std::size_t(m_rows), m_defForeColor, m_defBackColor);
     m_host->setEditorText(QString());
     if (CallReDrawGrid)
         ReDrawGrid();
@@ -574,18 +587,23 @@ void KovraCellModel::SetGridColorStyle1(int ColStart, int ColEnd, std::int32_t c
     for (int col = ColStart; col <= ColEnd; ++col) {
         checkCell(1, col);
         const std::size_t c = std::size_t(col);
-        std::vector<char16_t> arena;
-        const std::vector<QStringView> texts = m_store.columnViews(c, 1, std::size_t(m_rows), arena);
         std::int32_t current = c2;
         m_store.setBackColor(1, c, c2);
+        // A decoded text lives in its scratch until the row after next: above and here take turns.
+        QString scratch[2];
+        int turn = 0;
         // Each text is read as a number at most once, and not at all when it equals the one above.
-        BandText above(texts[0]);
-        for (std::size_t k = 1; k < texts.size(); ++k) {
-            BandText here(texts[k]);
-            if (bandTextsDiffer(here, above))
-                current = current == c1 ? c2 : c1;
-            m_store.setBackColor(k + 1, c, current);
-            above = here;
+        BandText above(m_store.view(1, c, scratch[turn]));
+        for (std::size_t r = 2; r <= std::size_t(m_rows); ++r) {
+            // The same word is the same text; only different words need their texts compared.
+            if (!m_store.sameText(r, r - 1, c)) {
+                turn = 1 - turn;
+                BandText here(m_store.view(r, c, scratch[turn]));
+                if (bandTextsDiffer(here, above))
+                    current = current == c1 ? c2 : c1;
+                above = here;
+            }
+            m_store.setBackColor(r, c, current);
         }
     }
     if (!m_shadowMode && m_host->editorVisible() && hasCurrentCell()) {

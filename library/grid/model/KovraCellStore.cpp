@@ -14,7 +14,7 @@ constexpr std::uint64_t TagInline = 1; // bits 3..5 the length (1..7), bits 8.. 
 constexpr std::uint64_t TagLatin1 = 2; // bits 3..42 the offset in the column's Latin-1 buffer, 43.. the length
 constexpr std::uint64_t TagUtf16 = 3; // the same in the UTF-16 buffer
 constexpr std::uint64_t TagLong = 4; // bits 3.. the index of a text of the column's long texts
-constexpr std::uint64_t TagStore = 5; // bits 3..10 the column's source, bits 11.. the row there
+constexpr std::uint64_t TagStore = KovraCellStore::StoreReferenceTag; // bits 3..10 the column's source, 11.. the row
 constexpr std::uint64_t TagReference = 7; // the caller's QString's address, whose low bits are 0
 
 constexpr int OffsetBits = 40;
@@ -23,7 +23,7 @@ constexpr std::size_t MaxPlacedLength = (std::size_t(1) << LengthBits) - 1;
 constexpr std::size_t MaxOffset = (std::size_t(1) << OffsetBits) - 1;
 constexpr std::size_t InlineLength = 7;
 constexpr std::size_t MaxSources = 256;
-constexpr std::uint32_t NoRow = 0xffffffffU;
+constexpr std::uint32_t NoRow = KovraCellStore::NoSourceRow;
 // Below this many dead units a buffer is not worth packing.
 constexpr std::size_t PackThreshold = 1 << 16;
 
@@ -100,7 +100,7 @@ std::size_t latin1Length(std::uint64_t word)
 // ---------------------------------------------------------------------------------------------
 // Colours
 
-std::uint8_t KovraCellStore::Colours::paletteIndex(std::int32_t value)
+std::uint8_t KovraCellStore::Colours::findIndex(std::int32_t value)
 {
     const auto found = std::find(m_palette.begin(), m_palette.end(), value);
     if (found != m_palette.end())
@@ -113,6 +113,7 @@ void KovraCellStore::Colours::resize(std::size_t n, std::int32_t value)
 {
     if (m_size == 0) {
         m_palette.assign(1, value);
+        m_lastIndex = m_otherIndex = 0;
         m_index = {};
         m_full = {};
         m_size = n;
@@ -138,7 +139,7 @@ void KovraCellStore::Colours::resize(std::size_t n, std::int32_t value)
     m_size = n;
 }
 
-void KovraCellStore::Colours::set(std::size_t i, std::int32_t value)
+void KovraCellStore::Colours::setSlowly(std::size_t i, std::int32_t value)
 {
     if (!m_full.empty()) {
         m_full[i] = value;
@@ -165,12 +166,26 @@ void KovraCellStore::Colours::fill(std::size_t from, std::size_t to, std::int32_
     if (from == 0 && to >= m_size) {
         // One colour again: the column gives up its index.
         m_palette.assign(1, value);
+        m_lastIndex = m_otherIndex = 0;
         m_index = {};
         m_full = {};
         return;
     }
-    for (std::size_t i = from; i < to; ++i)
-        set(i, value);
+    if (!m_full.empty()) {
+        std::fill(m_full.begin() + std::ptrdiff_t(from), m_full.begin() + std::ptrdiff_t(to), value);
+        return;
+    }
+    if (m_index.empty() && value == m_palette[0])
+        return;
+    if (m_index.empty())
+        m_index.assign(m_size, 0);
+    if (m_palette.size() == 256 && std::find(m_palette.begin(), m_palette.end(), value) == m_palette.end()) {
+        for (std::size_t i = from; i < to; ++i)
+            set(i, value);
+        return;
+    }
+    const std::uint8_t index = paletteIndex(value);
+    std::fill(m_index.begin() + std::ptrdiff_t(from), m_index.begin() + std::ptrdiff_t(to), index);
 }
 
 void KovraCellStore::Colours::rotate(std::size_t first, std::size_t middle, std::size_t last)
@@ -383,14 +398,6 @@ void KovraCellStore::resize(std::size_t rows, std::size_t cols, std::int32_t tit
     m_rows = rows;
 }
 
-std::uint64_t KovraCellStore::wordAt(const Column &column, std::size_t row) const
-{
-    if (!column.mapped || row == 0)
-        return column.cells[row];
-    const std::uint32_t source = m_rowMap[row];
-    return source == NoRow ? 0 : TagStore | (std::uint64_t(column.mapSlot) << 3) | (std::uint64_t(source) << 11);
-}
-
 void KovraCellStore::unmap(Column &column)
 {
     if (!column.mapped)
@@ -446,15 +453,6 @@ void KovraCellStore::mapColumn(std::size_t col, const KovraCellStore &source, st
         column.long_ = {};
         column.deadLatin1 = column.deadUtf16 = 0;
     }
-}
-
-const KovraCellStore *KovraCellStore::sourceOf(const Column &column, std::uint64_t &word) const
-{
-    if (tag(word) != TagStore)
-        return this;
-    const Source &source = column.sources[sourceSlotOf(word)];
-    word = source.store->m_columns[source.col].cells[sourceRowOf(word)];
-    return source.store;
 }
 
 std::size_t KovraCellStore::sourceSlot(Column &column, const KovraCellStore &source, std::size_t sourceCol)
@@ -564,6 +562,22 @@ bool KovraCellStore::isEmpty(std::size_t row, std::size_t col) const
     return word == 0;
 }
 
+bool KovraCellStore::sameText(std::size_t rowA, std::size_t rowB, std::size_t col) const
+{
+    const Column &column = m_columns[col];
+    std::uint64_t a = wordAt(column, rowA);
+    std::uint64_t b = wordAt(column, rowB);
+    if (a == b)
+        return true;
+    // Cells of one source column compare as the source's words.
+    if (tag(a) == TagStore && tag(b) == TagStore && sourceSlotOf(a) == sourceSlotOf(b)) {
+        sourceOf(column, a);
+        sourceOf(column, b);
+        return a == b && tag(a) != TagReference;
+    }
+    return false;
+}
+
 const QString *KovraCellStore::reference(std::size_t row, std::size_t col) const
 {
     const std::uint64_t word = wordAt(m_columns[col], row);
@@ -623,8 +637,11 @@ void KovraCellStore::setText(std::size_t row, std::size_t col, QStringView text)
     makeRoom(column, std::size_t(text.size()));
     const std::uint64_t old = column.cells[row];
     column.cells[row] = encode(column, text);
-    release(column, old);
-    packIfWasteful(column);
+    // An empty cell (every cell of a table being filled) frees nothing.
+    if (old != 0) {
+        release(column, old);
+        packIfWasteful(column);
+    }
 }
 
 void KovraCellStore::setReference(std::size_t row, std::size_t col, const QString *text)
@@ -660,13 +677,47 @@ void KovraCellStore::clearText(std::size_t row, std::size_t col)
     packIfWasteful(column);
 }
 
-void KovraCellStore::clearRow(std::size_t row, std::int32_t fore, std::int32_t back)
+void KovraCellStore::clearRows(std::size_t from, std::size_t to, std::int32_t fore, std::int32_t back)
 {
+    if (from > to)
+        return;
+    forEachColumn([&](Column &column) {
+        column.fore.fill(from, to + 1, fore);
+        column.back.fill(from, to + 1, back);
+    });
     for (std::size_t c = 0; c < m_columns.size(); ++c) {
-        clearText(row, c);
-        setForeColor(row, c, fore);
-        setBackColor(row, c, back);
+        Column &column = m_columns[c];
+        if (column.mapped) {
+            std::size_t r = std::max<std::size_t>(from, 1);
+            while (r <= to && m_rowMap[r] == NoRow)
+                ++r;
+            if (r > to) {
+                // The mapped rows are empty already; only the title may be cleared.
+                if (from == 0)
+                    clearText(0, c);
+                continue;
+            }
+            unmap(column);
+        }
+        for (std::size_t r = from; r <= to; ++r) {
+            release(column, column.cells[r]);
+            column.cells[r] = 0;
+        }
+        packIfWasteful(column);
     }
+}
+
+void KovraCellStore::appendRow(std::int32_t back)
+{
+    if (anyMapped())
+        m_rowMap.push_back(NoRow);
+    forEachColumn([&](Column &column) {
+        if (!column.mapped)
+            column.cells.push_back(0);
+        column.fore.append(0);
+        column.back.append(back);
+    });
+    ++m_rows;
 }
 
 void KovraCellStore::dropTexts()

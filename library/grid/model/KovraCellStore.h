@@ -20,6 +20,11 @@ namespace kovra {
 
 class KovraCellStore {
 public:
+    // The tag of a word that refers to another store's cell (KovraCellStore.cpp has the words'
+    // layout), and the row map's mark of an empty row.
+    static constexpr std::uint64_t StoreReferenceTag = 5;
+    static constexpr std::uint32_t NoSourceRow = 0xffffffffU;
+
     // Rows and columns count from 0 (the title row is row 0). New cells are empty, with fore colour
     // 0 and back colour titleBack in row 0, dataBack in the others.
     void resize(std::size_t rows, std::size_t cols, std::int32_t titleBack, std::int32_t dataBack);
@@ -32,6 +37,9 @@ public:
     QString text(std::size_t row, std::size_t col) const;
     QStringView view(std::size_t row, std::size_t col, QString &scratch) const;
     bool isEmpty(std::size_t row, std::size_t col) const;
+    // True when the two cells of the column certainly hold the same text (the same word, or the
+    // same cell of a caller's store); false says nothing.
+    bool sameText(std::size_t rowA, std::size_t rowB, std::size_t col) const;
     // The caller's text a cell refers to, or nullptr for an owned or empty cell.
     const QString *reference(std::size_t row, std::size_t col) const;
     // The texts of rows first..last of a column; texts that have no UTF-16 form of their own are
@@ -51,8 +59,10 @@ public:
     // of their cells gives the column its words again.
     void mapColumn(std::size_t col, const KovraCellStore &source, std::size_t sourceCol);
     void clearText(std::size_t row, std::size_t col);
-    // Every cell of the row becomes empty, fore colour fore, back colour back.
-    void clearRow(std::size_t row, std::int32_t fore, std::int32_t back);
+    // Every cell of rows from..to becomes empty, fore colour fore, back colour back.
+    void clearRows(std::size_t from, std::size_t to, std::int32_t fore, std::int32_t back);
+    // One more row of empty cells, fore colour 0, back colour back.
+    void appendRow(std::int32_t back);
     // Drops every owned text and reference; colours stay.
     void dropTexts();
     // Every reference becomes an owned copy of the text it refers to.
@@ -86,8 +96,31 @@ private:
                 return m_full[i];
             return m_index.empty() ? m_palette[0] : m_palette[m_index[i]];
         }
-        void set(std::size_t i, std::int32_t value);
+        void set(std::size_t i, std::int32_t value)
+        {
+            // Banding writes two colours in turn: both are tried before the palette is searched.
+            if (m_full.empty() && !m_index.empty()) {
+                if (m_palette[m_lastIndex] == value) {
+                    m_index[i] = m_lastIndex;
+                    return;
+                }
+                if (m_palette[m_otherIndex] == value) {
+                    std::swap(m_lastIndex, m_otherIndex);
+                    m_index[i] = m_lastIndex;
+                    return;
+                }
+            }
+            setSlowly(i, value);
+        }
+        void setSlowly(std::size_t i, std::int32_t value);
         void fill(std::size_t from, std::size_t to, std::int32_t value);
+        void append(std::int32_t value)
+        {
+            if (m_full.empty() && m_index.empty() && value == m_palette[0])
+                ++m_size;
+            else
+                resize(m_size + 1, value);
+        }
         void rotate(std::size_t first, std::size_t middle, std::size_t last);
         void swap(std::size_t a, std::size_t b);
         void copy(std::size_t from, std::size_t to);
@@ -96,7 +129,19 @@ private:
         std::size_t memoryUse() const;
 
     private:
-        std::uint8_t paletteIndex(std::int32_t value);
+        std::uint8_t paletteIndex(std::int32_t value)
+        {
+            // Runs of one colour are the rule: the last index found is tried first.
+            if (m_palette[m_lastIndex] == value)
+                return m_lastIndex;
+            m_otherIndex = m_lastIndex;
+            m_lastIndex = findIndex(value);
+            return m_lastIndex;
+        }
+        std::uint8_t findIndex(std::int32_t value);
+        // Palette entries looked up last; both always name an entry.
+        std::uint8_t m_lastIndex = 0;
+        std::uint8_t m_otherIndex = 0;
         std::size_t m_size = 0;
         std::vector<std::int32_t> m_palette {0};
         std::vector<std::uint8_t> m_index;
@@ -126,7 +171,15 @@ private:
     };
 
     // The cell's word, made up from the row map in a mapped column.
-    std::uint64_t wordAt(const Column &column, std::size_t row) const;
+    std::uint64_t wordAt(const Column &column, std::size_t row) const
+    {
+        if (!column.mapped || row == 0)
+            return column.cells[row];
+        const std::uint32_t source = m_rowMap[row];
+        return source == NoSourceRow
+            ? 0
+            : StoreReferenceTag | (std::uint64_t(column.mapSlot) << 3) | (std::uint64_t(source) << 11);
+    }
     // A mapped column gets its words back; the row map goes with the last mapped column.
     void unmap(Column &column);
     void unmapAll();
@@ -139,7 +192,14 @@ private:
     }
     static std::uint64_t encode(Column &column, QStringView text);
     // The word as its source store holds it, for a cell that refers to another store; else word.
-    const KovraCellStore *sourceOf(const Column &column, std::uint64_t &word) const;
+    const KovraCellStore *sourceOf(const Column &column, std::uint64_t &word) const
+    {
+        if ((word & 7) != StoreReferenceTag)
+            return this;
+        const Source &source = column.sources[std::size_t((word >> 3) & 0xff)];
+        word = source.store->m_columns[source.col].cells[std::size_t(word >> 11)];
+        return source.store;
+    }
     std::size_t sourceSlot(Column &column, const KovraCellStore &source, std::size_t sourceCol);
     static std::size_t decodedLength(const Column &column, std::uint64_t word);
     static void release(Column &column, std::uint64_t word);

@@ -22,7 +22,7 @@ void KovraTextTable::appendRow()
     if (m_lastCol < 0)
         throw std::out_of_range("KovraTextTable: a row of no columns");
     ++m_lastRow;
-    m_store.resize(std::size_t(m_lastRow) + 1, std::size_t(m_lastCol) + 1, 0, 0);
+    m_store.appendRow(0);
 }
 
 void KovraTextTable::check(int row, int col) const
