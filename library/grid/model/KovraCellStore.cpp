@@ -86,6 +86,16 @@ void decodeLatin1(const std::vector<char> &buffer, std::uint64_t word, char16_t 
         out[k] = char16_t(p[k]);
 }
 
+// Copies a placed text from one buffer to the end of another; the word that places it there.
+template <typename Unit>
+std::uint64_t movePlaced(std::uint64_t word, const std::vector<Unit> &from, std::vector<Unit> &to)
+{
+    const std::size_t at = to.size();
+    const Unit *text = from.data() + offsetOf(word);
+    to.insert(to.end(), text, text + lengthOf(word));
+    return placed(tag(word), at, lengthOf(word));
+}
+
 std::size_t latin1Length(std::uint64_t word)
 {
     if (tag(word) == TagInline)
@@ -297,20 +307,12 @@ void KovraCellStore::pack(Column &column)
     utf16.reserve(column.utf16.size() > column.deadUtf16 ? column.utf16.size() - column.deadUtf16 : 0);
     for (std::uint64_t &word : column.cells) {
         switch (tag(word)) {
-        case TagLatin1: {
-            const std::size_t at = latin1.size();
-            const char *from = column.latin1.data() + offsetOf(word);
-            latin1.insert(latin1.end(), from, from + lengthOf(word));
-            word = placed(TagLatin1, at, lengthOf(word));
+        case TagLatin1:
+            word = movePlaced(word, column.latin1, latin1);
             break;
-        }
-        case TagUtf16: {
-            const std::size_t at = utf16.size();
-            const char16_t *from = column.utf16.data() + offsetOf(word);
-            utf16.insert(utf16.end(), from, from + lengthOf(word));
-            word = placed(TagUtf16, at, lengthOf(word));
+        case TagUtf16:
+            word = movePlaced(word, column.utf16, utf16);
             break;
-        }
         case TagLong:
             longTexts.push_back(column.long_[std::size_t(word >> 3)]);
             word = TagLong | (std::uint64_t(longTexts.size() - 1) << 3);
