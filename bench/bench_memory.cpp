@@ -19,6 +19,7 @@
 #include "KovraCell.h"
 #include "LedgerGenerator.h"
 #include "MyDatePickerS.h"
+#include "RawSqlite.h"
 #include "reports/FrmLedgerView.h"
 
 #include <QApplication>
@@ -131,16 +132,7 @@ int listChild(const QString &path, bool shadow)
     AfterPaint watch(rows);
     FilterMC fmc;
     fmc.resize(900, 600);
-    QObject::connect(&fmc, qOverload<>(&FilterMC::Load), &fmc, [&fmc, shadow] { fmc.MC()->SetShadowMode(shadow); });
-    QObject::connect(
-        &fmc, &FilterMC::GetMCTitleAndTpye, &fmc,
-        [](QString &Openstr, int &) { Openstr = KovraSelect + QStringLiteral(" and 1=2"); }, Qt::DirectConnection);
-    QObject::connect(
-        &fmc, qOverload<QString &>(&FilterMC::RefreshMC), &fmc,
-        [&fmc](QString &Openstr) {
-            Openstr = KovraSelect + ClsKovraCellExt().MakeOpenstr(fmc, fmc.MC()->GetCols()) + KovraOrder;
-        },
-        Qt::DirectConnection);
+    bench::setUpListGrid(fmc, KovraSelect, KovraOrder, shadow);
     fmc.MC()->installEventFilter(&watch);
     fmc.Load(false);
     fmc.RefreshMC();
@@ -240,14 +232,6 @@ Peak runChild(const QString &mode, const QString &path)
     return peak;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -287,12 +271,12 @@ int main(int argc, char **argv)
     }
     std::printf("peak memory, loaded in full and drawn (median of %d): VmHWM, and own memory (RssAnon)\n", runs);
     for (const QString &mode : modes)
-        std::printf("  %-7s %8.1f MB  %8.1f MB own  (%lld rows)\n", qPrintable(mode), median(peaks[mode]),
-            median(ownPeaks[mode]), rows[mode]);
-    const double anchor = median(peaks[QStringLiteral("anchor")]);
-    const double anchorOwn = median(ownPeaks[QStringLiteral("anchor")]);
+        std::printf("  %-7s %8.1f MB  %8.1f MB own  (%lld rows)\n", qPrintable(mode), bench::median(peaks[mode]),
+            bench::median(ownPeaks[mode]), rows[mode]);
+    const double anchor = bench::median(peaks[QStringLiteral("anchor")]);
+    const double anchorOwn = bench::median(ownPeaks[QStringLiteral("anchor")]);
     for (const QString &mode : {QStringLiteral("list"), QStringLiteral("owning")})
-        std::printf("  ratio %s/anchor  %.2f, own memory %.2f\n", qPrintable(mode), median(peaks[mode]) / anchor,
-            median(ownPeaks[mode]) / anchorOwn);
+        std::printf("  ratio %s/anchor  %.2f, own memory %.2f\n", qPrintable(mode), bench::median(peaks[mode]) / anchor,
+            bench::median(ownPeaks[mode]) / anchorOwn);
     return 0;
 }
