@@ -1,6 +1,9 @@
 // The grid's compact cell table: every form a text can take reads back as it was set, through row
-// moves, packing and resizing; colours past the one-byte palette; references never copied.
+// moves, packing and resizing; colours past the one-byte palette; references never copied; whole
+// columns mapped onto a caller's table.
 #include "KovraCellStore.h"
+#include "KovraCellModel.h"
+#include "KovraTextTable.h"
 
 #include <gtest/gtest.h>
 
@@ -294,4 +297,45 @@ TEST_F(MappedColumns, ResizingClearingAndOwning)
     store.resize(1, 3, Title, Data);
     store.resize(3, 3, Title, Data);
     EXPECT_TRUE(store.isEmpty(2, 0));
+}
+
+// The filter grid's way of showing a result: a shadow grid over a caller's text table.
+TEST(ShadowGridOverATextTable, ReadsSortsAndOwnsTheTablesTexts)
+{
+    KovraCellModel grid;
+    grid.RedimCells(3, 1);
+    grid.SetShadowMode(true);
+    KovraTextTable texts;
+    texts.resize(3, 1);
+    const char *const rows[][2] = {{"b", "螺丝刀 M8"}, {"10", "apple"}, {"2", "扳手"}};
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 0; c <= 1; ++c)
+            texts.at(r, c) = QString::fromUtf8(rows[r - 1][c]);
+    KovraTextRefTable refs;
+    refs.referTo(texts, 3, 1);
+    EXPECT_THROW(refs.at(1, 0), std::logic_error);
+    grid.SetTextByAreaPtr(refs, 1, 0, 3, 1);
+    EXPECT_EQ(grid.GetTextByCell(1, 1), QStringLiteral("螺丝刀 M8"));
+    // The caller's texts are read where they are.
+    texts.at(2, 1) = QStringLiteral("pear");
+    EXPECT_EQ(grid.GetTextByCell(2, 1), QStringLiteral("pear"));
+
+    grid.SortByCol(0);
+    EXPECT_EQ(grid.GetTextByCell(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(grid.GetTextByCell(1, 1), QStringLiteral("扳手"));
+    EXPECT_EQ(grid.GetTextByCell(3, 1), QStringLiteral("螺丝刀 M8"));
+    Currency sum;
+    grid.SetRowIsSelected(1, true);
+    grid.SetRowIsSelected(2, true);
+    EXPECT_EQ(grid.GetColSum(0, sum, true), 0);
+    EXPECT_EQ(sum, Currency::fromInt(12));
+
+    // An area beyond the table fails, having filled what fits.
+    grid.RedimCells(4, 1);
+    EXPECT_THROW(grid.SetTextByAreaPtr(refs, 1, 0, 4, 1), std::out_of_range);
+
+    grid.SetShadowMode(false);
+    texts = KovraTextTable();
+    EXPECT_EQ(grid.GetTextByCell(2, 0), QStringLiteral("10"));
+    EXPECT_EQ(grid.GetTextByCell(2, 1), QStringLiteral("pear"));
 }
