@@ -7,6 +7,9 @@
 //   BM_RawSqliteToText_Items     baseline
 //   BM_RefreshVsRaw_*            both in turn in every iteration; "ratio" is what the figure is
 //   BM_EngineOpen_*              where the time goes: the engine opening the same SELECT alone
+//   BM_BesideVsAtOnce_*          the whole refresh (to DoCountAndSum) as the list reads it now, the
+//                                first rows shown and the rest read on a thread of its own, beside
+//                                the same refresh read in one go (as inside an open transaction)
 //   BM_RefreshVsRawLibpq_ServerItems  the 100,000 items on a database server (KOVRA_BENCH_SERVER or
 //                                KOVRA_TEST_SERVER, a libpq connection string), beside the same
 //                                SELECT through raw libpq, every value copied to text
@@ -22,6 +25,8 @@
 #include "FilterMC.h"
 #include "LedgerGenerator.h"
 #include "RawSqlite.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -48,25 +53,39 @@ QString benchDatabase(const LedgerShape &shape)
 // A list screen: the host's SELECT with the quick-filter addition, the grid in shadow mode.
 class FilterGridScreen {
 public:
-    FilterGridScreen(const LedgerShape &shape, const QString &select, const QString &order)
-        : FilterGridScreen((kovra::bench::useBenchPlatform(), kovra::openDatabase(benchDatabase(shape))), select, order)
+    // atOnce: every refresh reads its rows in one go, as a refresh in an open transaction does.
+    FilterGridScreen(const LedgerShape &shape, const QString &select, const QString &order, bool atOnce = false)
+        : FilterGridScreen(
+            (kovra::bench::useBenchPlatform(), kovra::openDatabase(benchDatabase(shape))), select, order, atOnce)
     {
     }
-    FilterGridScreen(std::unique_ptr<kovra::Connection> db, const QString &select, const QString &order)
+    FilterGridScreen(
+        std::unique_ptr<kovra::Connection> db, const QString &select, const QString &order, bool atOnce = false)
         : m_db(std::move(db))
         , m_select(select)
         , m_order(order)
+        , m_atOnce(atOnce)
     {
         m_pub.setCdb(m_db.get());
         m_fmc.resize(900, 600);
         kovra::bench::setUpListGrid(m_fmc, m_select, m_order, true);
+        QObject::connect(&m_fmc, &kovra::FilterMC::DoCountAndSum, &m_fmc, [this] { m_counted = true; });
         m_fmc.Load(false);
     }
     ~FilterGridScreen() { m_pub.setCdb(nullptr); }
 
+    // The whole refresh: to the host's DoCountAndSum after the last row.
     int refresh()
     {
+        m_pub.setCdb(m_db.get());
+        m_counted = false;
+        if (m_atOnce)
+            m_db->beginTransaction();
         m_fmc.RefreshMC();
+        if (m_atOnce)
+            m_db->rollbackTransaction();
+        while (!m_counted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return m_fmc.MC()->GetRows();
     }
 
@@ -74,6 +93,8 @@ private:
     std::unique_ptr<kovra::Connection> m_db;
     QString m_select;
     QString m_order;
+    bool m_atOnce;
+    bool m_counted = false;
     CPublic m_pub;
     kovra::FilterMC m_fmc;
 };
@@ -117,6 +138,24 @@ void runPaired(benchmark::State &state, const LedgerShape &shape, const QString 
     kovra::bench::runPaired(
         state, "refresh", [&] { benchmark::DoNotOptimize(screen.refresh()); },
         [&] { benchmark::DoNotOptimize(raw.run()); });
+}
+
+void runBesideVsAtOnce(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
+{
+    FilterGridScreen beside(shape, select, order);
+    FilterGridScreen atOnce(shape, select, order, true);
+    kovra::bench::runPaired(
+        state, "beside", [&] { benchmark::DoNotOptimize(beside.refresh()); },
+        [&] { benchmark::DoNotOptimize(atOnce.refresh()); });
+}
+
+void BM_BesideVsAtOnce_Items(benchmark::State &state)
+{
+    runBesideVsAtOnce(state, ItemsShape, ItemsSelect, ItemsOrder);
+}
+void BM_BesideVsAtOnce_Stock(benchmark::State &state)
+{
+    runBesideVsAtOnce(state, StockShape, StockSelect, StockOrder);
 }
 
 void runEngineOpen(benchmark::State &state, const LedgerShape &shape, const QString &select, const QString &order)
@@ -216,6 +255,8 @@ BENCHMARK(BM_FilterGridRefresh_Items)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteToText_Items)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshVsRaw_Stock)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_RefreshVsRaw_Items)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_BesideVsAtOnce_Items)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_BesideVsAtOnce_Stock)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK(BM_EngineOpen_Stock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOpen_Items)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshVsRawLibpq_ServerItems)->Unit(benchmark::kMillisecond)->MinTime(3);

@@ -8,6 +8,9 @@
 //                            mode, the colouring of the kinds, the row count
 //   BM_RawSqliteToText       baseline
 //   BM_LedgerViewVsRaw       both in turn in every iteration; "ratio" is the figure to report
+//   BM_LedgerViewFirstRows   the refresh until its first rows are shown (the rest, read beside,
+//                            is waited for untimed); the window is free from the moment it returns
+//                            ("returned_ms")
 //
 // The database is the one the filter-grid, stock-panel and views benchmarks use (generated once
 // into the temporary folder and kept).
@@ -22,7 +25,11 @@
 #include "RawSqlite.h"
 #include "reports/FrmLedgerView.h"
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <memory>
@@ -75,11 +82,14 @@ public:
         m_pub.setCdb(nullptr);
     }
 
+    // The whole refresh, to its last row.
     int refresh()
     {
         m_view->FilterMC1->RefreshMC();
+        m_view->FilterMC1->completeRows();
         return m_view->FilterMC1->MC()->GetRows();
     }
+    kovra::FilterMC &list() { return *m_view->FilterMC1; }
     // The screen's own text, as it handed it to the grid.
     const QString &select() const { return m_lastSelect; }
     const kovra::KovraCell *grid() const { return m_view->FilterMC1->MC(); }
@@ -130,7 +140,31 @@ void BM_LedgerViewVsRaw(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+void BM_LedgerViewFirstRows(benchmark::State &state)
+{
+    LedgerScreen screen;
+    kovra::FilterMC &list = screen.list();
+    double returned = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // No rows of the last refresh, so that the first of this one show.
+        list.MC()->SetRows(0);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        list.RefreshMC();
+        returned += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        while (list.isReading() && list.MC()->GetRows() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        state.PauseTiming();
+        list.completeRows();
+        state.ResumeTiming();
+    }
+    state.counters["returned_ms"] = returned / double(state.iterations());
+    state.counters["rows"] = double(list.MC()->GetRows());
+}
+
 BENCHMARK(BM_LedgerViewRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerViewFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_RawSqliteToText)->Unit(benchmark::kMillisecond);
 // A refresh takes seconds: a fixed count, so that the steady figure is a median of several.
 BENCHMARK(BM_LedgerViewVsRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

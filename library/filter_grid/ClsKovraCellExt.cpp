@@ -1,4 +1,5 @@
 #include "ClsKovraCellExt.h"
+#include "DisplayTextRows.h"
 
 #include "CPublic.h"
 #include "ClsFilterMC.h"
@@ -301,6 +302,51 @@ void ClsKovraCellExt::LoadDBRecordsetToMC2(FilterHost *Frm, KovraCell &MC, const
     KovraTextMatrix texts;
     KovraTextRefTable refs;
     LoadDBRecordsetToMC(Frm, MC, Openstr, texts, refs, SetColor);
+}
+
+DisplayTextRows::DisplayTextRows(
+    const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows, std::vector<QString> storage)
+    : m_ext(ext)
+    , m_cols(cols)
+    , m_strNum(strNum)
+    , m_spare(std::move(storage))
+{
+    m_texts.reserve(std::size_t(std::max(expectedRows, 0) + 1) * std::size_t(cols + 1));
+}
+
+bool DisplayTextRows::columns(const QStringList &names, const std::vector<std::optional<FieldType>> &types)
+{
+    requireFields(int(names.size()), m_cols);
+    for (int i = 0; i <= m_cols; ++i) {
+        // A type that only the values show is worked out by the recordset.
+        if (!types[std::size_t(i)])
+            return false;
+        m_types.push_back(*types[std::size_t(i)]);
+        m_quantity.push_back(char(isQuantityField(names[i], m_strNum)));
+    }
+    for (int i = 0; i <= m_cols; ++i)
+        next() = QString();
+    return true;
+}
+
+void DisplayTextRows::row(const RowReader &row)
+{
+    for (int i = 0; i <= m_cols; ++i)
+        m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], next());
+    ++m_rows;
+}
+
+std::vector<QString> DisplayTextRows::takeTexts()
+{
+    m_rows = 0;
+    return std::exchange(m_texts, {});
+}
+
+QString &DisplayTextRows::next()
+{
+    if (m_nextSpare < m_spare.size())
+        return m_texts.emplace_back(std::move(m_spare[m_nextSpare++]));
+    return m_texts.emplace_back();
 }
 
 namespace {

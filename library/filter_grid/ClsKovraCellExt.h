@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace kovra {
@@ -63,13 +64,15 @@ public:
     // The same written into out, whose storage is used again where the reader can (a load into
     // kept texts).
     void displayTextInto(const RowReader &rs, FieldType type, int i, bool quantityColumn, QString &out) const;
+    // The end of a loading: the host's colouring or the standard banding (with SetColor), the
+    // redraw and the boxes' colours.
+    void colour(FilterHost *Frm, KovraCell &MC, bool SetColor);
     // The width text SaveMCColsWidth stores: each visible column's width followed by ",".
     static QString colsWidthText(const KovraCell &MC);
 
 private:
     void setUpColumns(FilterHost *Frm, KovraCell &MC, const QString &Openstr, int &HideCols, const QString &HideTiTWord,
         KovraTextMatrix &CellTitleTexts, KovraTextRefTable &CellTitleTextsPtr, bool companions);
-    void colour(FilterHost *Frm, KovraCell &MC, bool SetColor);
     // The display text of a value that is not shown as the database holds it.
     QString convertedText(const RowReader &rs, FieldType type, int i, bool quantityColumn) const;
 

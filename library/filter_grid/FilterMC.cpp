@@ -1,7 +1,9 @@
 #include "FilterMC.h"
 
 #include "AccessibleNames.h"
+#include "BackgroundRows.h"
 #include "CLSPublicEvents.h"
+#include "CPublic.h"
 #include "ClsFilterMC.h"
 #include "InputCodes.h"
 #include "LibStrings.h"
@@ -9,12 +11,14 @@
 #include "UTextbox.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 namespace kovra {
@@ -52,6 +56,15 @@ constexpr int RefreshStepCount = 5;
 constexpr int RefreshStepCountAndSum = 6;
 
 constexpr int StepOnly = 1;
+
+// How long a refresh waits for its first rows before it gives the window back: a query that sorts
+// a large table before its first row shows "reading" meanwhile.
+constexpr std::chrono::milliseconds FirstRowsWait {250};
+// How often the window takes the rows read meanwhile.
+constexpr int TakeRowsEveryMs = 40;
+// How long a wait for the whole list goes without a progress display.
+constexpr std::chrono::milliseconds WaitWithoutProgress {300};
+constexpr std::chrono::milliseconds ProgressLookEvery {50};
 
 constexpr short VkPageUp = 33, VkPageDown = 34, VkUp = 38, VkDown = 40;
 
@@ -101,6 +114,7 @@ FilterMC::FilterMC(QWidget *parent)
     , UChkBlur(new QCheckBox(this))
     , LabMCCount(new QLabel(this))
     , LabUFastFilterClear(new QLabel(this))
+    , m_readTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("FilterMC"));
     UMC->setObjectName(QStringLiteral("UMC"));
@@ -130,6 +144,11 @@ FilterMC::FilterMC(QWidget *parent)
     LabMCCount->installEventFilter(this);
     LabUFastFilterClear->installEventFilter(this);
     UMC->setMouseTracking(true);
+    // Whatever the operator does on the grid (sorting, the menu's sums and exports, selecting,
+    // copying) acts on the whole list.
+    UMC->installEventFilter(this);
+    m_readTimer->setInterval(TakeRowsEveryMs);
+    connect(m_readTimer, &QTimer::timeout, this, &FilterMC::readTimer_Timer);
 
     connect(UTimDelay, &QTimer::timeout, this, &FilterMC::UTimDelay_Timer);
     connect(UChkBlur, &QCheckBox::clicked, this, &FilterMC::UChkBlur_Click);
@@ -145,6 +164,7 @@ FilterMC::FilterMC(QWidget *parent)
 
 FilterMC::~FilterMC()
 {
+    stopReading();
     // The grid refers to this control's text matrices; it goes before they do.
     disconnect(UMC, nullptr, this, nullptr);
     delete UMC;
@@ -267,27 +287,184 @@ void FilterMC::RefreshMC()
         return;
     QString openstr;
     runRefreshStep(RefreshStepEvent, openstr, [&] { emit RefreshMC(openstr); });
-    loadRows(openstr, [&openstr](int step, const std::function<void()> &body) { runRefreshStep(step, openstr, body); });
+    // The steps may run after this call, when the last rows have come in.
+    loadRows(openstr, [openstr](int step, const std::function<void()> &body) { runRefreshStep(step, openstr, body); });
 }
 
 void FilterMC::LoadFromDBBySqlCom(const QString &Openstr)
 {
     const QString where = Where + QStringLiteral("LoadFromDBBySqlCom");
-    loadRows(Openstr, [&where](int step, const std::function<void()> &body) { runStep(where, step, body); });
+    loadRows(Openstr, [where](int step, const std::function<void()> &body) { runStep(where, step, body); });
 }
 
 // Steps 2 to 6 of a refresh. A query that fails to open leaves the grid as it was; the steps
 // after it colour and count that grid.
 void FilterMC::loadRows(const QString &Openstr, const StepRunner &step)
 {
+    stopReading();
     const BusyCursor busy;
     step(RefreshStepLoad, [&] {
-        ClsKovraCellExt().LoadDBRecordsetToMC(this, *UMC, Openstr, CellTexts, CellTextsPtr, true);
-        // Widths fitted to the title alone would cut the figures of the first rows.
-        if (UMC->GetWidthsAwaitRows() && UMC->GetRows() > 0) {
-            UMC->SetWidthsAwaitRows(false);
-            UMC->SetColsWidthToFirstScreen(true, true);
+        const QString path = backgroundDatabasePath();
+        if (path.isEmpty()) {
+            loadAtOnce(Openstr);
+            return;
         }
+        m_readingOpenstr = Openstr;
+        m_readingShown = false;
+        // The last rows are taken as soon as they are read, not at the next look. The control
+        // outlives the reading thread, and a call posted to it dies with it.
+        m_reading
+            = std::make_unique<BackgroundRows>(path, Openstr, UMC->GetCols(), m_rowsShownFirst, std::vector<QString>(),
+                [this] { QMetaObject::invokeMethod(this, &FilterMC::readTimer_Timer, Qt::QueuedConnection); });
+        m_reading->waitForFirstRows(FirstRowsWait);
+        takeReadRows();
+    });
+    if (m_reading) {
+        m_readingSteps = step;
+        showReadingCount();
+        m_readTimer->start();
+        return;
+    }
+    finishLoad(step);
+}
+
+void FilterMC::loadAtOnce(const QString &Openstr)
+{
+    ClsKovraCellExt().LoadDBRecordsetToMC(this, *UMC, Openstr, CellTexts, CellTextsPtr, true);
+    fitWidthsToFirstRows(true);
+}
+
+QString FilterMC::backgroundDatabasePath()
+{
+    const Connection *db = libraryConnection();
+    // Rows written in a transaction still open are seen by this connection alone.
+    if (!db || !db->isOpen() || db->transactionDepth() > 0)
+        return QString();
+    const QFileInfo file(db->path());
+    return file.isFile() ? file.absoluteFilePath() : QString();
+}
+
+bool FilterMC::takeReadRows()
+{
+    BackgroundRows::Taken taken = m_reading->take();
+    if (!taken.parts.empty())
+        appendReadRows(std::move(taken.parts), taken.rows);
+    switch (taken.state) {
+    case BackgroundRows::State::Reading:
+        return true;
+    case BackgroundRows::State::Complete:
+        m_reading.reset();
+        return false;
+    case BackgroundRows::State::NeedsRecordset:
+        m_reading.reset();
+        loadAtOnce(m_readingOpenstr);
+        return false;
+    case BackgroundRows::State::Failed:
+        m_reading.reset();
+        std::rethrow_exception(taken.error);
+    }
+    return false;
+}
+
+// The first rows of a load replace those of the load before, as the loading of Part 5.2 does;
+// the later ones go below them. The grid's references to the texts shown stay good, as the
+// matrix keeps its texts in place.
+void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
+{
+    const int cols = UMC->GetCols();
+    const bool shadow = UMC->GetShadowMode();
+    const bool first = !m_readingShown;
+    const int before = first ? 0 : UMC->GetRows();
+    const int after = before + rows;
+    if (first) {
+        UMC->SetRows(0);
+        UMC->SetRows(after);
+        UMC->Clear();
+        m_readingShown = true;
+    } else {
+        UMC->SetRows(after);
+    }
+    if (shadow) {
+        auto part = parts.begin();
+        if (first)
+            CellTexts.restart(cols, std::move(*part++));
+        for (; part != parts.end(); ++part)
+            CellTexts.append(std::move(*part));
+        // One reference to the whole table, which costs nothing a cell.
+        CellTextsPtr.referTo(CellTexts, after, cols);
+        if (after > before)
+            UMC->SetTextByAreaPtr(CellTextsPtr, before + 1, 0, after, cols);
+    } else {
+        int r = before + 1;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const std::vector<QString> &texts = parts[p];
+            // The first part begins with row 0, which the titles fill.
+            for (std::size_t k = first && p == 0 ? std::size_t(cols) + 1 : 0; k < texts.size(); ++r) {
+                for (int i = 0; i <= cols; ++i, ++k)
+                    UMC->SetTextByCell(texts[k], r, i);
+            }
+        }
+    }
+    if (first) {
+        // The rows in sight banded as the end of the loading will band them.
+        UMC->SetGridColorStyle1(0, cols);
+        fitWidthsToFirstRows(false);
+        UMC->ReDrawGrid();
+    } else if (before < UMC->GetTopRow() + UMC->CurShowRows()) {
+        UMC->ReDrawGrid();
+    }
+}
+
+void FilterMC::fitWidthsToFirstRows(bool complete)
+{
+    // Widths fitted to the title alone would cut the figures of the first rows.
+    if (UMC->GetWidthsAwaitRows() && UMC->GetRows() > 0 && (complete || UMC->GetRows() >= UMC->CurShowRows())) {
+        UMC->SetWidthsAwaitRows(false);
+        UMC->SetColsWidthToFirstScreen(true, true);
+    }
+}
+
+void FilterMC::readTimer_Timer()
+{
+    if (!m_reading) {
+        m_readTimer->stop();
+        return;
+    }
+    // The steps are this load's: a host's handler may start the next one.
+    const StepRunner steps = m_readingSteps;
+    steps(RefreshStepLoad, [this] { takeReadRows(); });
+    if (m_reading) {
+        showReadingCount();
+        return;
+    }
+    m_readTimer->stop();
+    m_readingSteps = nullptr;
+    // Colouring and summing a long list take a moment of their own.
+    const BusyCursor busy;
+    finishLoad(steps);
+}
+
+void FilterMC::showReadingCount()
+{
+    const LibStringTable &s = LibStrings();
+    LabMCCount->setText(s.StrReading + u' ' + s.StrRowCount + QString::number(UMC->GetRows()));
+    LabMCCount->adjustSize();
+}
+
+void FilterMC::finishLoad(const StepRunner &step)
+{
+    step(RefreshStepLoad, [this] {
+        if (!m_readingShown)
+            return;
+        m_readingShown = false;
+        // The references of the rows shown, exactly, as a load in one go leaves them.
+        const int rows = UMC->GetRows();
+        const int cols = UMC->GetCols();
+        if (UMC->GetShadowMode()) {
+            CellTextsPtr.referTo(CellTexts, rows, cols);
+        }
+        ClsKovraCellExt().colour(this, *UMC, true);
+        fitWidthsToFirstRows(true);
     });
     step(RefreshStepBeforeColour, [this] {
         bool asStyle1 = true;
@@ -303,6 +480,36 @@ void FilterMC::loadRows(const QString &Openstr, const StepRunner &step)
         LabMCCount->adjustSize();
     });
     step(RefreshStepCountAndSum, [this] { emit DoCountAndSum(); });
+}
+
+void FilterMC::stopReading()
+{
+    m_readTimer->stop();
+    m_reading.reset();
+    m_readingSteps = nullptr;
+    m_readingShown = false;
+}
+
+bool FilterMC::completeRows()
+{
+    if (!m_reading)
+        return true;
+    const BackgroundRows *waited = m_reading.get();
+    {
+        const BusyCursor busy;
+        if (!m_reading->waitForEnd(WaitWithoutProgress)) {
+            const std::unique_ptr<Progress> progress = platform().startProgress(LibStrings().StrReading, 0);
+            // The progress display lets events through: the rows may come in, or a new load start.
+            while (m_reading.get() == waited && !m_reading->waitForEnd(ProgressLookEvery)) {
+                if (!progress->advance(m_reading->rowsRead()))
+                    return false;
+            }
+            if (m_reading.get() != waited)
+                return !m_reading;
+        }
+    }
+    readTimer_Timer();
+    return !m_reading;
 }
 
 bool FilterMC::SearchCombinedMnemonic(const QString &nameColumn, const QString &combinedColumn)
@@ -375,8 +582,14 @@ void FilterMC::UFastFilter_Events(
         events.PFastFilter_GotFocus(*this, Index);
     else if (EventName == EvKeyPress)
         keyPress(Index, KeyAscii);
-    else if (EventName == EvMouseUp)
+    else if (EventName == EvMouseUp && (!opensValueList(Index, Button, y) || completeRows()))
         events.PFastFilter_MouseUp(*this, *UMC, Index, Button, Shift, x, y);
+}
+
+bool FilterMC::opensValueList(int Index, short Button, float y) const
+{
+    const UTextbox *box = FastFilter(Index);
+    return Button == input::ButtonLeft && box && y > float(pixelsToTwips(box->height()));
 }
 
 void FilterMC::keyPress(int Index, short &KeyAscii)
@@ -404,6 +617,20 @@ void FilterMC::LabUFastFilterClear_Click()
 
 bool FilterMC::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == UMC && m_reading) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ContextMenu:
+            // A cancelled wait leaves the list as it is, and the act undone.
+            if (!completeRows())
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == LabMCCount && event->type() == QEvent::MouseButtonPress) {
         LabMCCount_MouseDown();
         return true;

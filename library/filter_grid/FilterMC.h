@@ -16,7 +16,9 @@
 #include <QVector>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -26,6 +28,7 @@ class QTimer;
 
 namespace kovra {
 
+class BackgroundRows;
 class UTextbox;
 
 class FilterMC : public QWidget, public FilterHost {
@@ -33,6 +36,8 @@ class FilterMC : public QWidget, public FilterHost {
 
 public:
     static constexpr int DelayMilliseconds = 600;
+    // Read in a few milliseconds, and more than any window shows.
+    static constexpr int DefaultRowsShownFirst = 1000;
 
     explicit FilterMC(QWidget *parent = nullptr);
     ~FilterMC() override;
@@ -51,9 +56,24 @@ public:
     // The set-up: the events Load, GetMCTitleAndTpye and SetFastFilter, the columns and boxes;
     // with CallRefresh the first refresh follows after the delay.
     void Load(bool CallRefresh);
+    // A load of a shop file shows its first rows when they are read and takes the rest from the
+    // event loop, read meanwhile on a thread of its own; the count label says that it is still
+    // reading, and the colouring, the count and DoCountAndSum follow the last row. A new load or
+    // the end of the control stops the one before.
     void RefreshMC();
     void LoadFromDBBySqlCom(const QString &Openstr);
     void ClearFastFilter();
+
+    // Whether a load is still reading rows.
+    bool isReading() const { return bool(m_reading); }
+    // Waits for the rest of the load under the busy cursor (after a moment with a progress display
+    // and its cancel button), so that what reads the whole list reads all of it. False when the
+    // operator cancelled the wait; the reading goes on.
+    bool completeRows();
+    // How many rows a load reads before it shows them (what a refresh waits for); a list of no more
+    // rows is complete when RefreshMC returns.
+    int rowsShownFirst() const { return m_rowsShownFirst; }
+    void setRowsShownFirst(int rows) { m_rowsShownFirst = std::max(rows, 1); }
 
     // Makes the box over column `nameColumn` search `combinedColumn` (with r and l folded into n),
     // a mnemonic field of the set-up query that holds a record's names and their initials, when the
@@ -107,11 +127,27 @@ private:
     void UFastFilter_Events(int Index, QString &EventName, short &KeyCode, short &KeyAscii, short &Button, short &Shift,
         float &x, float &y);
     void keyPress(int Index, short &KeyAscii);
+    // Whether a release of the button at y (twips) opens the column's value list, which lists
+    // the values of the whole list.
+    bool opensValueList(int Index, short Button, float y) const;
     void LabMCCount_MouseDown();
     void LabUFastFilterClear_Click();
     // Runs one numbered step and reports its failure, the load going on.
     using StepRunner = std::function<void(int step, const std::function<void()> &body)>;
     void loadRows(const QString &Openstr, const StepRunner &step);
+    // The loading of Part 5.2 in one go, for a connection that cannot be read beside.
+    void loadAtOnce(const QString &Openstr);
+    // The shop file a load can read on a connection of its own; empty when there is none.
+    static QString backgroundDatabasePath();
+    // Takes the rows read meanwhile into the grid; true while more are to come. Rethrows the
+    // reading's failure.
+    bool takeReadRows();
+    void appendReadRows(std::vector<std::vector<QString>> parts, int rows);
+    void fitWidthsToFirstRows(bool complete);
+    void readTimer_Timer();
+    void finishLoad(const StepRunner &step);
+    void showReadingCount();
+    void stopReading();
     void layOutGrid();
     UTextbox *makeBox(int Index);
     // Each quick-filter box is named after the title of the column it filters.
@@ -119,6 +155,14 @@ private:
 
     std::vector<UTextbox *> UFastFilter;
     bool m_canRefresh = false;
+    // The load still reading, with its SELECT and the steps that report its failures.
+    std::unique_ptr<BackgroundRows> m_reading;
+    QString m_readingOpenstr;
+    StepRunner m_readingSteps;
+    // Whether its rows have replaced those of the load before.
+    bool m_readingShown = false;
+    QTimer *const m_readTimer;
+    int m_rowsShownFirst = DefaultRowsShownFirst;
     QStringList m_setUpFields;
 };
 

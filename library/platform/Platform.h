@@ -99,7 +99,8 @@ public:
     virtual void endBusy() { m_busyDepth = m_busyDepth > 0 ? m_busyDepth - 1 : 0; }
     bool busy() const { return m_busyDepth > 0; }
     // A progress display with a cancel button, shown for as long as the returned object lives
-    // (a desktop shows it only once the operation has lasted a moment).
+    // (a desktop shows it only once the operation has lasted a moment). A total of 0 or less
+    // shows work whose end is not known.
     virtual std::unique_ptr<Progress> startProgress(const QString &label, long long total);
 
 protected:

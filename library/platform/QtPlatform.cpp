@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -181,18 +182,28 @@ constexpr int ProgressSteps = 200;
 
 class DialogProgress : public Progress {
 public:
+    // A total of 0 or less: the end is not known, and the bar only shows that the work goes on.
     DialogProgress(const QString &label, long long total)
         : m_total(std::max(1LL, total))
-        , m_dialog(label, QStringLiteral("取消"), 0, ProgressSteps, QApplication::activeWindow())
+        , m_open(total <= 0)
+        , m_dialog(label, QStringLiteral("取消"), 0, m_open ? 0 : ProgressSteps, QApplication::activeWindow())
     {
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(ProgressDelayMs);
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
         m_dialog.setValue(0);
+        m_clock.start();
     }
     bool advance(long long done) override
     {
+        if (m_open) {
+            // The dialog shows itself on a change of its value only, which an open bar never has.
+            if (!m_dialog.isVisible() && m_clock.elapsed() >= ProgressDelayMs)
+                m_dialog.show();
+            QCoreApplication::processEvents();
+            return !m_dialog.wasCanceled();
+        }
         const int step = int(std::min<long long>(ProgressSteps, done * ProgressSteps / m_total));
         if (step != m_dialog.value())
             m_dialog.setValue(step); // a modal dialog handles its events here, the cancel button too
@@ -203,7 +214,9 @@ public:
 
 private:
     long long m_total;
+    bool m_open;
     QProgressDialog m_dialog;
+    QElapsedTimer m_clock;
 };
 
 } // namespace

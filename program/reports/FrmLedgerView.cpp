@@ -161,6 +161,9 @@ FrmLedgerChart *FrmLedgerView::chart() const
 
 void FrmLedgerView::openChart()
 {
+    // The chart sums every row of the list.
+    if (!FilterMC1->completeRows())
+        return;
     if (!m_chart) {
         // A window of its own that goes with the view.
         m_chart = new FrmLedgerChart(m_logic.shop(), this);

@@ -326,21 +326,32 @@ TEST_F(GridTest, TheSuggestedNameLeavesOutWhatAStickRefuses)
     EXPECT_EQ(platform.saveRequests[0].initialName, QStringLiteral("经营流水 2027_01_02"));
 }
 
-TEST_F(GridTest, ALongExportShowsItsProgressAndCancellingLeavesTheFileAsItWas)
+// Both export formats, by the file's extension and the first bytes of a file written whole.
+struct LongExportCase {
+    const char *name;
+    const char *extension;
+    int (*save)(const KovraCellModel &, const QString &);
+    QByteArray start;
+};
+
+class LongExportTest : public GridTest, public ::testing::WithParamInterface<LongExportCase> { };
+
+TEST_P(LongExportTest, ShowsItsProgressAndCancellingLeavesTheFileAsItWas)
 {
+    const LongExportCase &c = GetParam();
     grid.SetTitTexts(QStringLiteral("A"));
     grid.SetRows(2500);
     for (int r = 1; r <= 2500; ++r)
         grid.SetTextByCell(QString::number(r), r, 0);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("流水.xlsx"));
+    const QString path = dir.filePath(QStringLiteral("流水.") + QLatin1String(c.extension));
     {
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
     platform.cancelProgressAt = 2000;
-    EXPECT_EQ(grid.SaveGridToXlsx(path), KovraCellModel::XlsxExportCancelled);
+    EXPECT_EQ(c.save(grid, path), KovraCellModel::ExportCancelled);
     EXPECT_EQ(platform.progressLabels, QStringList {QStringLiteral("正在导出...")});
     EXPECT_EQ(platform.progressTotal, 2500);
     QFile kept(path);
@@ -349,12 +360,19 @@ TEST_F(GridTest, ALongExportShowsItsProgressAndCancellingLeavesTheFileAsItWas)
     kept.close();
 
     platform.cancelProgressAt.reset();
-    EXPECT_EQ(grid.SaveGridToXlsx(path), 0);
+    EXPECT_EQ(c.save(grid, path), 0);
     EXPECT_EQ(platform.progressDone, 2000);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.read(2), QByteArray("PK"));
+    EXPECT_EQ(kept.read(c.start.size()), c.start);
     EXPECT_TRUE(platform.messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, LongExportTest,
+    ::testing::Values(LongExportCase {"xlsx", "xlsx",
+                          [](const KovraCellModel &g, const QString &p) { return g.SaveGridToXlsx(p); }, "PK"},
+        LongExportCase {"xml", "XML", [](const KovraCellModel &g, const QString &p) { return g.SaveGridToXml(p); },
+            QByteArray("\xFF\xFE<\0", 4)}),
+    [](const ::testing::TestParamInfo<LongExportCase> &info) { return std::string(info.param.name); });
 
 TEST_F(GridTest, CancelledFileDialogWritesNothing)
 {

@@ -71,6 +71,7 @@ void fill(LibStringTable &t, bool traditional)
         {&LibStringTable::StrBlurFilter, QStringLiteral("启用模糊查询"), QStringLiteral("啓用模糊查詢")},
         {&LibStringTable::StrFilterBoxTip, QStringLiteral("左键选中,中键清除,下拉选择"), QStringLiteral("左鍵選中,中鍵清除,下拉選擇")},
         {&LibStringTable::StrRowCount, QStringLiteral("当前显示: 条目数="), QStringLiteral("當前顯示: 條目數=")},
+        {&LibStringTable::StrReading, QStringLiteral("正在读取..."), QStringLiteral("正在讀取...")},
         {&LibStringTable::StrRightMenu, QStringLiteral("右键菜单"), QStringLiteral("右鍵菜單")},
         {&LibStringTable::StrGridTip, QStringLiteral("左键选中,中键复制,右键搜索"), QStringLiteral("左鍵選中,中鍵複製,右鍵搜索")},
         {&LibStringTable::StrYearToDate, QStringLiteral("年度至今"), QStringLiteral("年度至今")},

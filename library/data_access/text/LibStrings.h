@@ -64,6 +64,8 @@ struct LibStringTable : PublicStringSet {
     QString StrBlurFilter;
     QString StrFilterBoxTip;
     QString StrRowCount;
+    // Before the count label's text while a list is still being read; the caption of the wait for its end.
+    QString StrReading;
     QString StrRightMenu;
     QString StrGridTip;
     QString StrYearToDate;

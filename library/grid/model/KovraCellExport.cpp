@@ -142,11 +142,16 @@ XmlCellClass classify(const QString &text, QString *written)
     return XmlCellClass::String;
 }
 
-QString xmlSpreadsheet(const KovraCellModel &grid)
+namespace {
+
+// Rows written between two looks at the progress display and its cancel button.
+constexpr int RowsPerProgress = 1000;
+
+// False when the operator cancelled.
+bool writeXmlSpreadsheet(const KovraCellModel &grid, QString &xml, Progress *progress)
 {
     const int rows = grid.GetRows();
     const int lastCol = grid.lastVisibleCol();
-    QString xml;
     xml.reserve(XmlHeadBeforeCounts.size() + qsizetype(rows + 1) * (lastCol + 1) * 48 + 256);
     xml += XmlHeadBeforeCounts;
     xml += QStringLiteral("<Table ss:ExpandedColumnCount=\"") + QString::number(lastCol + 1)
@@ -155,6 +160,8 @@ QString xmlSpreadsheet(const KovraCellModel &grid)
     xml += QStringLiteral(" x:FullRows=\"1\" ss:DefaultColumnWidth=\"54\" ss:DefaultRowHeight=\"14.25\" >\r\n");
     QString value;
     for (int r = 0; r <= rows; ++r) {
+        if (progress && r > 0 && r % RowsPerProgress == 0 && !progress->advance(r))
+            return false;
         xml += RowStart;
         for (int c = 0; c <= lastCol; ++c) {
             switch (classify(grid.cellText(r, c), &value)) {
@@ -174,12 +181,23 @@ QString xmlSpreadsheet(const KovraCellModel &grid)
         xml += RowEnd;
     }
     xml += XmlTail;
+    return true;
+}
+
+} // namespace
+
+QString xmlSpreadsheet(const KovraCellModel &grid)
+{
+    QString xml;
+    writeXmlSpreadsheet(grid, xml, nullptr);
     return xml;
 }
 
-QByteArray xmlSpreadsheetBytes(const KovraCellModel &grid)
+std::optional<QByteArray> xmlSpreadsheetBytes(const KovraCellModel &grid, Progress *progress)
 {
-    const QString xml = xmlSpreadsheet(grid);
+    QString xml;
+    if (!writeXmlSpreadsheet(grid, xml, progress))
+        return std::nullopt;
     QByteArray bytes;
     bytes.reserve(2 + xml.size() * 2);
     bytes.append(char(0xFF)).append(char(0xFE));
@@ -271,8 +289,6 @@ int displayChars(const QString &text)
     return n;
 }
 
-// Rows written between two looks at the progress display and its cancel button.
-constexpr int XlsxRowsPerProgress = 1000;
 // The widest a sheet's column may be.
 constexpr double MaxSheetColumnChars = 255;
 // Room for the cell's margins, so that the longest text is not drawn against the border.
@@ -365,7 +381,7 @@ bool writeXlsx(const KovraCellModel &grid, const QString &path, const QString &c
     for (int c = 0; c <= lastCol; ++c)
         check(writeText(sheet, 0, lxw_col_t(c), grid.cellText(0, c), bold), path);
     for (int r = 1; r <= rows; ++r) {
-        if (progress && r % XlsxRowsPerProgress == 0 && !progress->advance(r))
+        if (progress && r % RowsPerProgress == 0 && !progress->advance(r))
             return false; // the staging file goes with its workbook; the target is as it was
         for (int c = 0; c <= lastCol; ++c) {
             const QString &text = grid.cellText(r, c);
@@ -445,9 +461,13 @@ const QString XlsxExtension = QStringLiteral("xlsx");
 int KovraCellModel::SaveGridToXml(const QString &TFileName) const
 {
     const BusyCursor busy;
-    const QByteArray bytes = KovraCellExport::xmlSpreadsheetBytes(*this);
+    const std::unique_ptr<Progress> progress
+        = hasPlatform() ? platform().startProgress(LibStrings().StrExporting, GetRows()) : nullptr;
+    const std::optional<QByteArray> bytes = KovraCellExport::xmlSpreadsheetBytes(*this, progress.get());
+    if (!bytes)
+        return ExportCancelled;
     QSaveFile file(TFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
         throw std::runtime_error((TFileName + QStringLiteral(": ") + file.errorString()).toStdString());
     return 0;
 }
@@ -511,6 +531,8 @@ int KovraCellModel::SaveGridToFileWithDialog(const QString &SaveName, QString *w
         if (filter == 1 && suffix.compare(XmlExtension, Qt::CaseInsensitive) != 0)
             path += QStringLiteral(".XML");
         result = SaveGridToXml(path);
+        if (result == ExportCancelled)
+            return result;
     }
     if (written)
         *written = path;

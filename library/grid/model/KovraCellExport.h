@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace kovra {
@@ -24,7 +25,8 @@ XmlCellClass classify(const QString &text, QString *written = nullptr);
 // The whole XML Spreadsheet 2003 document as text (lines end with CR LF).
 QString xmlSpreadsheet(const KovraCellModel &grid);
 // The same encoded as the file holds it: UTF-16 little-endian after the byte-order mark FF FE.
-QByteArray xmlSpreadsheetBytes(const KovraCellModel &grid);
+// With a progress display, nothing when the operator cancelled.
+std::optional<QByteArray> xmlSpreadsheetBytes(const KovraCellModel &grid, Progress *progress = nullptr);
 
 // A data cell of the .xlsx workbook: a number only in a number-format column (the grid reads its
 // text as a currency amount), a date by the XML export's date test, text otherwise; an empty text

@@ -146,13 +146,14 @@ public:
     void SortByCol2(const QString &ColTit, bool Desc = false, bool CallReDrawGrid = false);
 
     // Export. SaveGridToXml and SaveGridToXlsx throw std::runtime_error when the file cannot be
-    // written; the dialogs pass that on.
+    // written; the dialogs pass that on. Both show their progress and return ExportCancelled,
+    // having written nothing, when the operator cancels.
+    static constexpr int ExportCancelled = 1;
+    static constexpr int XlsxExportCancelled = ExportCancelled;
     int SaveGridToXml(const QString &TFileName) const;
     int SaveGridToXmlWithDialog(const QString &SaveName = QString()) const;
-    // The sheet is named after SheetName (the file's name when empty); the export shows its
-    // progress and returns XlsxExportCancelled, having written nothing, when the operator cancels.
+    // The sheet is named after SheetName (the file's name when empty).
     int SaveGridToXlsx(const QString &TFileName, const QString &SheetName = QString()) const;
-    static constexpr int XlsxExportCancelled = 1;
     // The .xlsx workbook or the XML file, as the chosen name's extension says. `written`, when
     // given, receives the path of the file written (empty when the dialog was cancelled).
     int SaveGridToFileWithDialog(const QString &SaveName = QString(), QString *written = nullptr) const;

@@ -13,8 +13,8 @@ void KovraTextTable::resize(int lastRow, int lastCol)
     m_store = KovraCellStore();
     m_lastRow = lastRow;
     m_lastCol = lastCol;
-    if (lastRow >= 0 && lastCol >= 0)
-        m_store.resize(std::size_t(lastRow) + 1, std::size_t(lastCol) + 1, 0, 0);
+    if (lastCol >= 0)
+        m_store.resize(std::size_t(lastRow + 1), std::size_t(lastCol) + 1, 0, 0);
 }
 
 void KovraTextTable::appendRow()
@@ -23,6 +23,27 @@ void KovraTextTable::appendRow()
         throw std::out_of_range("KovraTextTable: a row of no columns");
     ++m_lastRow;
     m_store.appendRow(0);
+}
+
+void KovraTextTable::restart(int lastCol, const std::vector<QString> &texts)
+{
+    if (lastCol < 0 || texts.empty() || texts.size() % (std::size_t(lastCol) + 1) != 0)
+        throw std::invalid_argument("KovraTextTable: the texts are no whole rows");
+    resize(-1, lastCol);
+    append(texts);
+}
+
+void KovraTextTable::append(const std::vector<QString> &texts)
+{
+    const std::size_t width = std::size_t(m_lastCol) + 1;
+    if (m_lastCol < 0 || texts.size() % width != 0)
+        throw std::invalid_argument("KovraTextTable: the texts are no whole rows");
+    m_store.reserve(std::size_t(m_lastRow + 1) + texts.size() / width);
+    for (std::size_t k = 0; k < texts.size();) {
+        appendRow();
+        for (int c = 0; c <= m_lastCol; ++c, ++k)
+            m_store.setText(std::size_t(m_lastRow), std::size_t(c), texts[k]);
+    }
 }
 
 void KovraTextTable::check(int row, int col) const
