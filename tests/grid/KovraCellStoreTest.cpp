@@ -339,3 +339,20 @@ TEST(ShadowGridOverATextTable, ReadsSortsAndOwnsTheTablesTexts)
     EXPECT_EQ(grid.GetTextByCell(2, 0), QStringLiteral("10"));
     EXPECT_EQ(grid.GetTextByCell(2, 1), QStringLiteral("pear"));
 }
+
+TEST_F(MappedColumns, RowsAppendedBelowJoinTheMappingOfAllMappedColumnsOnly)
+{
+    source.resize(Rows + 2, 2, 0, 0);
+    source.setText(Rows, 0, QStringLiteral("new0"));
+    source.setText(Rows + 1, 1, QStringLiteral("new1"));
+    store.resize(Rows + 2, 3, Title, Data);
+    // Column 2 has words of its own: a mapping over columns 0..2 does not apply.
+    EXPECT_FALSE(store.extendMapping(Rows, Rows + 1, 0, 2, source));
+    EXPECT_FALSE(store.extendMapping(Rows, Rows + 1, 0, 1, store));
+    EXPECT_TRUE(store.isEmpty(Rows, 0));
+    EXPECT_TRUE(store.extendMapping(Rows, Rows + 1, 0, 1, source));
+    EXPECT_EQ(store.text(Rows, 0), QStringLiteral("new0"));
+    EXPECT_EQ(store.text(Rows + 1, 1), QStringLiteral("new1"));
+    EXPECT_EQ(store.text(Rows - 1, 1), expected(Rows - 1, 1));
+    EXPECT_TRUE(store.isEmpty(Rows, 2));
+}

@@ -433,6 +433,11 @@ void KovraCellModel::SetTextByAreaPtr(const KovraTextRefTable &AreaPtr, int RowF
                 m_store.mapColumn(std::size_t(c), texts->store(), std::size_t(c));
             return;
         }
+        // Rows appended below mapped ones join the mapping.
+        if (inside && RowTo == m_rows
+            && m_store.extendMapping(
+                std::size_t(RowForm), std::size_t(RowTo), std::size_t(ColFrom), std::size_t(ColTo), texts->store()))
+            return;
         for (int r = RowForm; r <= RowTo; ++r) {
             for (int c = ColFrom; c <= ColTo; ++c) {
                 if (!inside) {

@@ -400,6 +400,24 @@ void KovraCellStore::resize(std::size_t rows, std::size_t cols, std::int32_t tit
     m_rows = rows;
 }
 
+bool KovraCellStore::extendMapping(
+    std::size_t fromRow, std::size_t toRow, std::size_t colFrom, std::size_t colTo, const KovraCellStore &source)
+{
+    if (!anyMapped() || fromRow < 1 || toRow >= m_rows || fromRow > toRow)
+        return false;
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        const Column &column = m_columns[c];
+        const bool inRange = c >= colFrom && c <= colTo;
+        if (column.mapped != inRange)
+            return false;
+        if (inRange && (column.sources[column.mapSlot].store != &source || column.sources[column.mapSlot].col != c))
+            return false;
+    }
+    for (std::size_t r = fromRow; r <= toRow; ++r)
+        m_rowMap[r] = std::uint32_t(r);
+    return true;
+}
+
 void KovraCellStore::unmap(Column &column)
 {
     if (!column.mapped)

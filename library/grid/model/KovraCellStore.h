@@ -58,6 +58,12 @@ public:
     // cell: the mapped columns share one row number a row, which row moves move. A write to one
     // of their cells gives the column its words again.
     void mapColumn(std::size_t col, const KovraCellStore &source, std::size_t sourceCol);
+    // Rows fromRow..toRow of columns colFrom..colTo refer to the same cells of source, whose
+    // columns they are mapped onto already, as rows appended to a list read in parts do. False,
+    // changing nothing, unless every mapped column lies in that range mapped onto its own column
+    // of source, and every other column of the range too.
+    bool extendMapping(
+        std::size_t fromRow, std::size_t toRow, std::size_t colFrom, std::size_t colTo, const KovraCellStore &source);
     void clearText(std::size_t row, std::size_t col);
     // Every cell of rows from..to becomes empty, fore colour fore, back colour back.
     void clearRows(std::size_t from, std::size_t to, std::int32_t fore, std::int32_t back);
