@@ -136,6 +136,8 @@ int listChild(const QString &path, bool shadow)
     fmc.MC()->installEventFilter(&watch);
     fmc.Load(false);
     fmc.RefreshMC();
+    // The whole list, which the grid reads beside the window.
+    fmc.completeRows();
     fmc.show();
     rows = fmc.MC()->GetRows();
     fmc.MC()->update();
@@ -194,6 +196,7 @@ int ledgerChild(const QString &path)
         if (QTimer *delay = view.FilterMC1->TimDelay())
             delay->stop();
         view.FilterMC1->RefreshMC();
+        view.FilterMC1->completeRows();
         view.FilterMC1->MC()->installEventFilter(&watch);
         view.show();
         rows = view.FilterMC1->MC()->GetRows();

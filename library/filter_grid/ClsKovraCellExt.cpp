@@ -304,14 +304,13 @@ void ClsKovraCellExt::LoadDBRecordsetToMC2(FilterHost *Frm, KovraCell &MC, const
     LoadDBRecordsetToMC(Frm, MC, Openstr, texts, refs, SetColor);
 }
 
-DisplayTextRows::DisplayTextRows(
-    const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows, std::vector<QString> storage)
+DisplayTextRows::DisplayTextRows(const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows)
     : m_ext(ext)
     , m_cols(cols)
     , m_strNum(strNum)
-    , m_spare(std::move(storage))
 {
-    m_texts.reserve(std::size_t(std::max(expectedRows, 0) + 1) * std::size_t(cols + 1));
+    m_texts.resize(-1, cols);
+    m_texts.reserve(expectedRows + 1);
 }
 
 bool DisplayTextRows::columns(const QStringList &names, const std::vector<std::optional<FieldType>> &types)
@@ -324,100 +323,43 @@ bool DisplayTextRows::columns(const QStringList &names, const std::vector<std::o
         m_types.push_back(*types[std::size_t(i)]);
         m_quantity.push_back(char(isQuantityField(names[i], m_strNum)));
     }
-    for (int i = 0; i <= m_cols; ++i)
-        next() = QString();
+    m_texts.appendRow();
     return true;
 }
 
 void DisplayTextRows::row(const RowReader &row)
 {
-    for (int i = 0; i <= m_cols; ++i)
-        m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], next());
+    m_texts.appendRow();
+    const int r = m_texts.lastRow();
+    for (int i = 0; i <= m_cols; ++i) {
+        m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], m_text);
+        m_texts.setText(r, i, m_text);
+    }
     ++m_rows;
 }
 
-std::vector<QString> DisplayTextRows::takeTexts()
+KovraTextTable DisplayTextRows::takeTexts()
 {
+    KovraTextTable taken;
+    taken.swap(m_texts);
+    m_texts.resize(-1, m_cols);
     m_rows = 0;
-    return std::exchange(m_texts, {});
+    return taken;
 }
-
-QString &DisplayTextRows::next()
-{
-    if (m_nextSpare < m_spare.size())
-        return m_texts.emplace_back(std::move(m_spare[m_nextSpare++]));
-    return m_texts.emplace_back();
-}
-
-namespace {
-
-// The display texts of a shadow-mode load, gathered row after row as the database hands them over
-// into a compact text table; row 0 is left for the titles.
-class ShadowRows final : public RowSink {
-public:
-    // expectedRows: how many rows the last load brought, a good guess at this one's.
-    ShadowRows(const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows)
-        : m_ext(ext)
-        , m_cols(cols)
-        , m_strNum(strNum)
-    {
-        m_texts.resize(0, cols);
-        m_texts.reserve(expectedRows + 1);
-    }
-
-    bool columns(const QStringList &names, const std::vector<std::optional<FieldType>> &types) override
-    {
-        requireFields(int(names.size()), m_cols);
-        for (int i = 0; i <= m_cols; ++i) {
-            // A type that only the values show is worked out by the recordset.
-            if (!types[std::size_t(i)])
-                return false;
-            m_types.push_back(*types[std::size_t(i)]);
-            m_quantity.push_back(char(isQuantityField(names[i], m_strNum)));
-        }
-        return true;
-    }
-
-    void row(const RowReader &row) override
-    {
-        m_texts.appendRow();
-        ++m_rows;
-        for (int i = 0; i <= m_cols; ++i) {
-            m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], m_text);
-            m_texts.setText(m_rows, i, m_text);
-        }
-    }
-
-    int rows() const { return m_rows; }
-    KovraTextTable &texts() { return m_texts; }
-
-private:
-    const ClsKovraCellExt &m_ext;
-    const int m_cols;
-    const QString &m_strNum;
-    std::vector<FieldType> m_types;
-    std::vector<char> m_quantity;
-    KovraTextTable m_texts;
-    // One text written over for every field, so that reading a field allocates nothing.
-    QString m_text;
-    int m_rows = 0;
-};
-
-} // namespace
 
 void ClsKovraCellExt::LoadDBRecordsetToMC(FilterHost *Frm, KovraCell &MC, const QString &Openstr,
     KovraTextMatrix &CellTexts, KovraTextRefTable &CellTextsPtr, bool SetColor)
 {
     const int cols = MC.GetCols();
     if (MC.GetShadowMode()) {
-        ShadowRows read(*this, cols, m_strNum, CellTexts.lastRow());
+        DisplayTextRows read(*this, cols, m_strNum, CellTexts.lastRow());
         if (queryConnection().readRows(Openstr, read)) {
             const int count = read.rows();
             MC.SetRows(0);
             MC.SetRows(count);
             MC.Clear();
-            // The earlier load's texts go with `read`; the grid no longer refers to them.
-            CellTexts.swap(read.texts());
+            // The earlier load's texts go; the grid no longer refers to them.
+            CellTexts.restart(read.takeTexts());
             CellTextsPtr.referTo(CellTexts, count, cols);
             MC.SetTextByAreaPtr(CellTextsPtr, 1, 0, MC.GetRows(), cols);
             colour(Frm, MC, SetColor);

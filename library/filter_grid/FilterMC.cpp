@@ -313,9 +313,8 @@ void FilterMC::loadRows(const QString &Openstr, const StepRunner &step)
         m_readingShown = false;
         // The last rows are taken as soon as they are read, not at the next look. The control
         // outlives the reading thread, and a call posted to it dies with it.
-        m_reading
-            = std::make_unique<BackgroundRows>(path, Openstr, UMC->GetCols(), m_rowsShownFirst, std::vector<QString>(),
-                [this] { QMetaObject::invokeMethod(this, &FilterMC::readTimer_Timer, Qt::QueuedConnection); });
+        m_reading = std::make_unique<BackgroundRows>(path, Openstr, UMC->GetCols(), m_rowsShownFirst,
+            [this] { QMetaObject::invokeMethod(this, &FilterMC::readTimer_Timer, Qt::QueuedConnection); });
         m_reading->waitForFirstRows(FirstRowsWait);
         takeReadRows();
     });
@@ -369,7 +368,7 @@ bool FilterMC::takeReadRows()
 // The first rows of a load replace those of the load before, as the loading of Part 5.2 does;
 // the later ones go below them. The grid's references to the texts shown stay good, as the
 // matrix keeps its texts in place.
-void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
+void FilterMC::appendReadRows(std::vector<KovraTextTable> parts, int rows)
 {
     const int cols = UMC->GetCols();
     const bool shadow = UMC->GetShadowMode();
@@ -387,9 +386,9 @@ void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
     if (shadow) {
         auto part = parts.begin();
         if (first)
-            CellTexts.restart(cols, std::move(*part++));
+            CellTexts.restart(std::move(*part++));
         for (; part != parts.end(); ++part)
-            CellTexts.append(std::move(*part));
+            CellTexts.append(*part);
         // One reference to the whole table, which costs nothing a cell.
         CellTextsPtr.referTo(CellTexts, after, cols);
         if (after > before)
@@ -397,11 +396,11 @@ void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
     } else {
         int r = before + 1;
         for (std::size_t p = 0; p < parts.size(); ++p) {
-            const std::vector<QString> &texts = parts[p];
+            const KovraTextTable &texts = parts[p];
             // The first part begins with row 0, which the titles fill.
-            for (std::size_t k = first && p == 0 ? std::size_t(cols) + 1 : 0; k < texts.size(); ++r) {
-                for (int i = 0; i <= cols; ++i, ++k)
-                    UMC->SetTextByCell(texts[k], r, i);
+            for (int k = first && p == 0 ? 1 : 0; k <= texts.lastRow(); ++k, ++r) {
+                for (int i = 0; i <= cols; ++i)
+                    UMC->SetTextByCell(texts.text(k, i), r, i);
             }
         }
     }

@@ -727,6 +727,51 @@ void KovraCellStore::clearRows(std::size_t from, std::size_t to, std::int32_t fo
     }
 }
 
+void KovraCellStore::appendRows(const KovraCellStore &part, std::size_t fromRow, std::int32_t back)
+{
+    if (part.m_columns.size() != m_columns.size())
+        throw std::invalid_argument("KovraCellStore: rows of another width");
+    const std::size_t count = part.m_rows > fromRow ? part.m_rows - fromRow : 0;
+    if (count == 0)
+        return;
+    unmapAll();
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        Column &column = m_columns[c];
+        const Column &from = part.m_columns[c];
+        makeRoom(column, from.latin1.size() + from.utf16.size());
+        // The part's buffers go to the end of this column's; its words move with them.
+        const std::size_t latin1Base = column.latin1.size();
+        const std::size_t utf16Base = column.utf16.size();
+        const std::size_t longBase = column.long_.size();
+        column.latin1.insert(column.latin1.end(), from.latin1.begin(), from.latin1.end());
+        column.utf16.insert(column.utf16.end(), from.utf16.begin(), from.utf16.end());
+        column.long_.insert(column.long_.end(), from.long_.begin(), from.long_.end());
+        column.deadLatin1 += from.deadLatin1;
+        column.deadUtf16 += from.deadUtf16;
+        column.cells.reserve(m_rows + count);
+        for (std::size_t r = fromRow; r < part.m_rows; ++r) {
+            const std::uint64_t word = from.cells[r];
+            switch (tag(word)) {
+            case TagLatin1:
+                column.cells.push_back(placed(TagLatin1, offsetOf(word) + latin1Base, lengthOf(word)));
+                break;
+            case TagUtf16:
+                column.cells.push_back(placed(TagUtf16, offsetOf(word) + utf16Base, lengthOf(word)));
+                break;
+            case TagLong:
+                column.cells.push_back(TagLong | (std::uint64_t((word >> 3) + longBase) << 3));
+                break;
+            default:
+                column.cells.push_back(word);
+                break;
+            }
+        }
+        column.back.resize(m_rows + count, back);
+        column.fore.resize(m_rows + count, 0);
+    }
+    m_rows += count;
+}
+
 void KovraCellStore::appendRow(std::int32_t back)
 {
     if (anyMapped())

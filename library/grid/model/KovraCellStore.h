@@ -69,6 +69,9 @@ public:
     void clearRows(std::size_t from, std::size_t to, std::int32_t fore, std::int32_t back);
     // One more row of empty cells, fore colour 0, back colour back.
     void appendRow(std::int32_t back);
+    // The rows from fromRow on of part, a store of as many columns holding no references, below
+    // the last row, each with fore colour 0 and back colour back.
+    void appendRows(const KovraCellStore &part, std::size_t fromRow, std::int32_t back);
     // Drops every owned text and reference; colours stay.
     void dropTexts();
     // Every reference becomes an owned copy of the text it refers to.

@@ -25,25 +25,21 @@ void KovraTextTable::appendRow()
     m_store.appendRow(0);
 }
 
-void KovraTextTable::restart(int lastCol, const std::vector<QString> &texts)
+void KovraTextTable::restart(KovraTextTable &&part)
 {
-    if (lastCol < 0 || texts.empty() || texts.size() % (std::size_t(lastCol) + 1) != 0)
-        throw std::invalid_argument("KovraTextTable: the texts are no whole rows");
-    resize(-1, lastCol);
-    append(texts);
+    // The store itself stays where it is: the grid names it, not the table.
+    m_store = std::move(part.m_store);
+    m_lastRow = part.m_lastRow;
+    m_lastCol = part.m_lastCol;
+    part.resize(-1, m_lastCol);
 }
 
-void KovraTextTable::append(const std::vector<QString> &texts)
+void KovraTextTable::append(const KovraTextTable &part, int fromRow)
 {
-    const std::size_t width = std::size_t(m_lastCol) + 1;
-    if (m_lastCol < 0 || texts.size() % width != 0)
-        throw std::invalid_argument("KovraTextTable: the texts are no whole rows");
-    m_store.reserve(std::size_t(m_lastRow + 1) + texts.size() / width);
-    for (std::size_t k = 0; k < texts.size();) {
-        appendRow();
-        for (int c = 0; c <= m_lastCol; ++c, ++k)
-            m_store.setText(std::size_t(m_lastRow), std::size_t(c), texts[k]);
-    }
+    if (part.m_lastCol != m_lastCol)
+        throw std::invalid_argument("KovraTextTable: rows of another width");
+    m_store.appendRows(part.m_store, std::size_t(std::max(fromRow, 0)), 0);
+    m_lastRow = int(m_store.rowCount()) - 1;
 }
 
 void KovraTextTable::check(int row, int col) const

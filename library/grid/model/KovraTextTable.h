@@ -42,11 +42,12 @@ public:
     void resize(int lastRow, int lastCol);
     // One more row of empty texts, for a loader that learns the count as it reads.
     void appendRow();
-    // Starts anew with texts given row after row (row 0 first), lastCol + 1 of them a row.
-    void restart(int lastCol, const std::vector<QString> &texts);
-    // Adds texts given row after row below the last row; the rows held keep their places, so a
-    // grid's references to them stay good while the rest of a list comes in.
-    void append(const std::vector<QString> &texts);
+    // Takes the rows of part (row 0 first) in place of its own.
+    void restart(KovraTextTable &&part);
+    // Adds the rows of part below the last row; the rows held keep their places, so a grid's
+    // references to them stay good while the rest of a list comes in. fromRow: part's first row
+    // to add.
+    void append(const KovraTextTable &part, int fromRow = 0);
     // Room for this many rows in all, so that appending them moves nothing.
     void reserve(int rows) { m_store.reserve(std::size_t(std::max(rows, 0))); }
     int lastRow() const { return m_lastRow; }
