@@ -118,7 +118,10 @@ void KovraTextRefTable::referTo(const KovraTextTable &texts, int lastRow, int la
 {
     if (lastRow > texts.lastRow() || lastCol > texts.lastCol())
         throw std::out_of_range("KovraTextRefTable: larger than the text table it refers to");
-    resize(lastRow, lastCol);
+    if (lastRow < -1 || lastCol < -1)
+        throw std::out_of_range("KovraTextRefTable: negative size");
+    m_lastRow = lastRow;
+    m_lastCol = lastCol;
     m_refs = {};
     m_texts = &texts;
 }

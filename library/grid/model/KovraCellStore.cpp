@@ -748,7 +748,8 @@ void KovraCellStore::appendRows(const KovraCellStore &part, std::size_t fromRow,
         column.long_.insert(column.long_.end(), from.long_.begin(), from.long_.end());
         column.deadLatin1 += from.deadLatin1;
         column.deadUtf16 += from.deadUtf16;
-        column.cells.reserve(m_rows + count);
+        // Room grows as push_back grows it: a reserve to the size of each part would move the
+        // whole column for every part.
         for (std::size_t r = fromRow; r < part.m_rows; ++r) {
             const std::uint64_t word = from.cells[r];
             switch (tag(word)) {
