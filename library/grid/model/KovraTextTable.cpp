@@ -14,7 +14,7 @@ void KovraTextTable::resize(int lastRow, int lastCol)
     m_lastRow = lastRow;
     m_lastCol = lastCol;
     if (lastCol >= 0)
-        m_store.resize(std::size_t(lastRow + 1), std::size_t(lastCol) + 1, 0, 0);
+        m_store.resize(std::size_t(lastRow) + 1, std::size_t(lastCol) + 1, 0, 0);
 }
 
 void KovraTextTable::appendRow()
