@@ -1,13 +1,15 @@
 // The start of the program up to the login window on a shop of 10k to 10M ledger rows, as KovraDB
 // starts (the day's compaction behind the login window): the first start of a day beside a later
 // start of the same day, alternating; "ratio" is what the first start of a day costs over a later
-// one until the window is up. "behind_ms" is the compaction that follows under the window (the
-// dated copy and its quick check; the full check then runs on a thread of its own).
+// one until the window is up. "behind_ms" is the compaction that follows behind the window, on a
+// thread of its own (the dated copy, its quick check and the file put in place; the full check then
+// runs on another thread), and "stall_ms" the longest the window's event loop was held meanwhile.
 #include "BenchScreen.h"
 #include "Engine.h"
 #include "LedgerGenerator.h"
 #include "RawSqlite.h"
 #include "RecordingPlatform.h"
+#include "shell/BackgroundCompaction.h"
 #include "shell/DailyCompaction.h"
 #include "shell/ModMain.h"
 #include "shell/ProgramState.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,20 +58,34 @@ void BM_FirstStartOfDay(benchmark::State &state)
             std::abort();
     };
     std::vector<double> behind;
+    std::vector<double> stalls;
+    const auto since = [](std::chrono::steady_clock::time_point t0) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
     kovra::bench::runPaired(
         state, "first", [&] { start(yesterday); }, [&] { start(today); },
         [&] {
-            // After a first start the compaction waits for the event loop; it is timed on its own.
+            // After a first start the compaction runs behind the window; it is timed on its own, with
+            // the event loop kept running as the window's.
             const auto t0 = std::chrono::steady_clock::now();
-            QCoreApplication::processEvents();
-            if (kovra::program().backupCheck)
-                behind.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            const bool compacting = kovra::program().compaction != nullptr;
+            double stall = 0;
+            while (kovra::program().compaction) {
+                const auto turn = std::chrono::steady_clock::now();
+                QCoreApplication::processEvents();
+                stall = std::max(stall, since(turn));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (compacting && kovra::program().backupCheck) {
+                behind.push_back(since(t0));
+                stalls.push_back(stall);
+            }
             kovra::resetProgram();
         });
     if (!behind.empty()) {
         std::sort(behind.begin(), behind.end());
         state.counters["behind_ms"] = behind[behind.size() / 2];
+        state.counters["stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
     }
     if (!desktop.messages.empty())
         state.SkipWithError(desktop.messageTexts().join(QLatin1Char('|')).toStdString().c_str());

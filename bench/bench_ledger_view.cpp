@@ -39,8 +39,9 @@ namespace {
 
 using kovra::bench::LedgerShape;
 constexpr LedgerShape LedgerShape1m {"kovra_bench_ledger_1m_v1.mdb", 20000, 100000, 1000000};
-// Items 商品1号螺丝 .. 商品20000号螺丝: the word matches the items whose number ends in 1.
-const QString FilterWord = QStringLiteral("1号");
+// Items 商品1号螺丝 .. 商品20000号螺丝 with the mnemonics nsd1 .. nsd20000. The name box searches
+// the combined mnemonic: the word matches the items whose number begins with 1, over half of them.
+const QString FilterWord = QStringLiteral("d1");
 const QString YearStart = QStringLiteral("2024-1-1");
 const QString YearEnd = QStringLiteral("2024-12-31");
 

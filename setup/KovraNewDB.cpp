@@ -1,5 +1,7 @@
 // KovraNewDB PATH [--demo]: makes a new shop database; with --demo, a small shop to try the
-// program on. Never overwrites an existing file.
+// program on. Never overwrites an existing file. KovraNewDB --server "CONNINFO" [--demo] makes the
+// shop in the database on a server that the libpq connection string names, making that database
+// when it does not exist; never in one that holds a shop already.
 #include "Engine.h"
 #include "shop_file/DemoShop.h"
 #include "shop_file/ShopDatabase.h"
@@ -10,13 +12,17 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 int usage()
 {
     std::fputs("usage: KovraNewDB PATH [--demo]\n"
-               "  makes a new shop database at PATH (which must not exist);\n"
+               "       KovraNewDB --server CONNINFO [--demo]\n"
+               "  makes a new shop database at PATH (which must not exist), or in the database on a\n"
+               "  PostgreSQL server that the libpq connection string CONNINFO names (made when it does\n"
+               "  not exist; one that holds a shop already is refused);\n"
                "  --demo adds items, partners, users and documents and prints the users' passwords\n",
         stderr);
     return 2;
@@ -27,6 +33,54 @@ void print(const QString &text)
     std::fputs((text + u'\n').toLocal8Bit().constData(), stdout);
 }
 
+void printDemoPasswords(const QString &where, const kovra::shop_file::DemoPasswords &passwords)
+{
+    print(QStringLiteral("demo shop database: ") + where);
+    print(QStringLiteral("  user 1 管理员 (manager)  password: ") + passwords.manager);
+    print(QStringLiteral("  user 2 王芳 (sales)      password: ") + passwords.sales);
+    print(QStringLiteral("  user 3 刘强 (purchasing) password: ") + passwords.buyer);
+}
+
+void printNewShop(const QString &where)
+{
+    print(QStringLiteral("new shop database: ") + where + QStringLiteral(" (user 1 管理员, empty password)"));
+}
+
+// The shop and, with demo, the demo shop in one transaction: a failure leaves no half shop. The
+// connection string is never printed (it may hold a password): the server's own account of the
+// connection names the place.
+int makeServerShop(const QString &connectionString, bool demo)
+{
+    const bool made = kovra::createServerDatabase(connectionString);
+    std::unique_ptr<kovra::Connection> db = kovra::openServerDatabase(connectionString);
+    const QString where = db->path();
+    if (made)
+        print(QStringLiteral("made the database: ") + where);
+    std::optional<kovra::shop_file::DemoPasswords> passwords;
+    {
+        kovra::Transaction transaction(*db);
+        try {
+            kovra::shop_file::createServerShop(*db);
+        } catch (const kovra::shop_file::ShopExists &) {
+            std::fprintf(
+                stderr, "KovraNewDB: %s already holds a shop; it is left as it is\n", where.toLocal8Bit().constData());
+            return 1;
+        }
+        if (demo) {
+            passwords = kovra::shop_file::generateDemoPasswords();
+            kovra::shop_file::addDemoShop(*db, *passwords, QDate::currentDate());
+            kovra::shop_file::rebuildViews(*db);
+        }
+        transaction.commit();
+    }
+    db->close();
+    if (passwords)
+        printDemoPasswords(where, *passwords);
+    else
+        printNewShop(where);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -34,6 +88,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
+    if (args.size() == 2 && args[0] == QStringLiteral("--server")) {
+        try {
+            return makeServerShop(args[1], demo);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "KovraNewDB: %s\n", e.what());
+            return 1;
+        }
+    }
     if (args.size() != 1 || args[0].startsWith(u'-')) {
         return usage();
     }
@@ -55,12 +117,9 @@ int main(int argc, char **argv)
                 QFile::remove(path);
                 throw;
             }
-            print(QStringLiteral("demo shop database: ") + path);
-            print(QStringLiteral("  user 1 管理员 (manager)  password: ") + passwords.manager);
-            print(QStringLiteral("  user 2 王芳 (sales)      password: ") + passwords.sales);
-            print(QStringLiteral("  user 3 刘强 (purchasing) password: ") + passwords.buyer);
+            printDemoPasswords(path, passwords);
         } else {
-            print(QStringLiteral("new shop database: ") + path + QStringLiteral(" (user 1 管理员, empty password)"));
+            printNewShop(path);
         }
     } catch (const kovra::EngineError &e) {
         std::fprintf(stderr, "KovraNewDB: %s\n", e.what());

@@ -408,10 +408,11 @@ void FilterMC::appendReadRows(std::vector<KovraTextTable> parts, int rows)
         // The rows in sight banded as the end of the loading will band them.
         UMC->SetGridColorStyle1(0, cols);
         fitWidthsToFirstRows(false);
-        UMC->ReDrawGrid();
-    } else if (before < UMC->GetTopRow() + UMC->CurShowRows()) {
-        UMC->ReDrawGrid();
     }
+    if (after > before)
+        emit rowsRead(before + 1, after);
+    if (first || before < UMC->GetTopRow() + UMC->CurShowRows())
+        UMC->ReDrawGrid();
 }
 
 void FilterMC::fitWidthsToFirstRows(bool complete)

@@ -112,6 +112,10 @@ signals:
         short &Shift, short &KeyCode);
     void BeforeSetMCColour(bool &AsStyle1);
     void AfterSetMCColour();
+    // Rows firstRow .. lastRow of a load still reading have come into the grid, banded or not
+    // yet: a host may colour them as AfterSetMCColour will colour all rows once the last is in.
+    // The grid is redrawn after it, where these rows show.
+    void rowsRead(int firstRow, int lastRow);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

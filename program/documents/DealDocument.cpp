@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 #include <algorithm>
 
@@ -290,17 +291,88 @@ std::vector<DealDocument::LineValues> DealDocument::readLines() const
     return lines;
 }
 
+namespace {
+
+// The columns of LedgerInsertHead.
+constexpr int LedgerWrittenColumns = 12;
+// Rows a statement writes: fewer statements to run, their values within every engine's limit.
+constexpr int RowsPerInsert = 40;
+
+// A value its column cannot take.
+bool cannotTake(const EngineError &e)
+{
+    return e.code == ErrCantConvertValue || e.code == ErrTypeMismatch;
+}
+
+// `head` (an INSERT up to its column list) followed by " VALUES " and a "(?,…)" per row.
+QString insertOf(const QString &head, qsizetype columns, qsizetype rows)
+{
+    const QString marks = QStringLiteral("(?") + QStringLiteral(",?").repeated(columns - 1) + QLatin1Char(')');
+    return head + QStringLiteral(" VALUES ") + QStringList(rows, marks).join(QLatin1Char(','));
+}
+
+// The rows, in their order, through INSERTs of up to RowsPerInsert rows: every full batch has the
+// same text, which the engine keeps prepared. A batch with a value its column cannot take goes row
+// by row, and such a row to `refused` (the error is thrown on when there is none).
+void insertInBatches(Connection &c, const QString &head, const std::vector<QVariantList> &rows,
+    const std::function<void(const QVariantList &)> &refused = {})
+{
+    if (rows.empty())
+        return;
+    const qsizetype columns = rows.front().size();
+    const QString batch = insertOf(head, columns, RowsPerInsert);
+    for (std::size_t first = 0; first < rows.size(); first += RowsPerInsert) {
+        const std::size_t count = std::min<std::size_t>(RowsPerInsert, rows.size() - first);
+        QVariantList params;
+        params.reserve(qsizetype(count) * columns);
+        for (std::size_t r = first; r < first + count; ++r)
+            params += rows[r];
+        try {
+            c.execute(count == RowsPerInsert ? batch : insertOf(head, columns, qsizetype(count)), params);
+            continue;
+        } catch (const EngineError &e) {
+            if (!refused || !cannotTake(e))
+                throw;
+        }
+        const QString one = insertOf(head, columns, 1);
+        for (std::size_t r = first; r < first + count; ++r) {
+            try {
+                c.execute(one, rows[r]);
+            } catch (const EngineError &e) {
+                if (!cannotTake(e))
+                    throw;
+                refused(rows[r]);
+            }
+        }
+    }
+}
+
+// One ledger row through the recordset of LedgerRowColumns (its key first), a value its column
+// cannot take left out.
+void writeLeavingOut(Recordset &rs, const QVariantList &row)
+{
+    rs.AddNew();
+    for (int col = 0; col < row.size(); ++col) {
+        try {
+            rs.setValue(col + 1, row[col]);
+        } catch (const EngineError &e) {
+            if (col < LedgerWrittenColumns || !cannotTake(e))
+                throw;
+        }
+    }
+    rs.Update();
+}
+
+} // namespace
+
 void DealDocument::fillCheckTable(Connection &c, const std::vector<LineValues> &lines)
 {
     c.execute(CheckTableDelete);
-    auto rs = c.openRecordset(CheckTableNew);
-    for (const LineValues &l : lines) {
-        rs->AddNew();
-        rs->setValue(0, l.lot.toInt());
-        rs->setValue(1, QVariant::fromValue(l.quantity));
-        rs->Update();
-    }
-    rs->Close();
+    std::vector<QVariantList> rows;
+    rows.reserve(lines.size());
+    for (const LineValues &l : lines)
+        rows.push_back({l.lot.toInt(), QVariant::fromValue(l.quantity)});
+    insertInBatches(c, CheckRowInsertHead, rows);
 }
 
 std::optional<QString> DealDocument::checkStock(Connection &c, const std::vector<LineValues> &lines)
@@ -345,46 +417,36 @@ void DealDocument::writeDoc(
     const QDateTime stamp(QDate::fromString(DocDate, QStringLiteral("yyyy-MM-dd")), platform().now().time());
     const bool negative = m_DocStyle == DocPurchaseReturn || m_DocStyle == DocSales;
 
-    QString sql = LedgerRowColumns;
-    if (!m_shop.LedgerExtraCols.text.isEmpty())
-        sql += QLatin1Char(',') + m_shop.LedgerExtraCols.text;
-    if (!m_shop.LedgerExtraMnemonicCols.text.isEmpty())
-        sql += QLatin1Char(',') + m_shop.LedgerExtraMnemonicCols.text;
-    sql += LedgerRowFrom;
-    auto rs = c.openRecordset(sql);
+    const QStringList extraColumns = m_shop.LedgerExtraCols.list + m_shop.LedgerExtraMnemonicCols.list;
+    QString head = LedgerInsertHead;
+    for (const QString &column : extraColumns)
+        head += QLatin1Char(',') + column;
+    head += QLatin1Char(')');
+    std::vector<QVariantList> rows;
+    rows.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineValues &l = lines[i];
-        rs->AddNew();
-        rs->setValue(1, l.lot == NotAssignedSerial ? base + qint32(i) + 1 : l.lot.toInt());
-        rs->setValue(2, post);
-        rs->setValue(3, false);
-        rs->setValue(4, sn);
-        rs->setValue(5, stamp);
-        rs->setValue(6, SelectedUnitSn);
-        rs->setValue(7, m_DocStyle);
-        rs->setValue(8, l.item);
-        rs->setValue(9, QVariant::fromValue(negative ? Currency() - l.quantity : l.quantity));
-        rs->setValue(10, QVariant::fromValue(l.price));
-        rs->setValue(11, SavePrice);
-        rs->setValue(12, maker);
-        int col = 13;
-        // A value the column cannot take is left out, as the query helpers leave it.
-        auto put = [&](const QVariant &v) {
-            try {
-                rs->setValue(col, v);
-            } catch (const EngineError &e) {
-                if (e.code != ErrCantConvertValue && e.code != ErrTypeMismatch)
-                    throw;
-            }
-            ++col;
-        };
+        QVariantList row {l.lot == NotAssignedSerial ? base + qint32(i) + 1 : l.lot.toInt(), post, false, sn, stamp,
+            SelectedUnitSn, m_DocStyle, l.item, QVariant::fromValue(negative ? Currency() - l.quantity : l.quantity),
+            QVariant::fromValue(l.price), SavePrice, maker};
         for (const QString &t : l.extra)
-            put(t);
+            row << t;
         for (const QString &t : l.mnemonicSource)
-            put(t.isEmpty() ? QString() : mnemonicText(*m_shop.pub, t));
-        rs->Update();
+            row << (t.isEmpty() ? QString() : mnemonicText(*m_shop.pub, t));
+        rows.push_back(std::move(row));
     }
-    rs->Close();
+    // A row with an extra value its column cannot take goes through a recordset, which leaves the
+    // value out, as the query helpers leave it.
+    std::unique_ptr<Recordset> leavingOut;
+    insertInBatches(c, head, rows, [&](const QVariantList &row) {
+        if (!leavingOut)
+            leavingOut = c.openRecordset(LedgerRowColumns
+                + (extraColumns.isEmpty() ? QString() : QLatin1Char(',') + extraColumns.join(QLatin1Char(',')))
+                + LedgerRowFrom);
+        writeLeavingOut(*leavingOut, row);
+    });
+    if (leavingOut)
+        leavingOut->Close();
 
     auto remark = c.openRecordset(RemarkRowBySn + quoted(sn));
     if (remark->EOF()) {
@@ -532,20 +594,17 @@ bool DealDocument::LoadDoc(const QString &docSn)
     m_lines.SetGridColorStyle1(0, m_lines.GetCols());
     DoCountAndSum();
     DocSn = docSn;
-    auto header = [&](const char *column) {
-        QString v;
-        if (f.GetDBByOpenstr(QStringLiteral("select ") + QString::fromUtf8(column) + HeaderFrom + quoted(docSn), v)
-            == -1)
-            v.clear();
-        return v;
-    };
-    DocDate = header("日期").left(10);
-    SelectedUnitSn = header("往来单位").toInt();
-    DocMaker = header("制单人").toInt();
-    SavePrice = header("作为单价参考") == TrueText;
-    if (header("是否上账") == TrueText)
+    ClsDBFunction::TextTable headerRow;
+    long headerRows = -1, headerColumns = -1;
+    const bool headerRead = f.GetDBByOpenstr3(HeaderRow + quoted(docSn), headerRow, headerRows, headerColumns) == 0;
+    auto header = [&](int column) { return headerRead ? headerRow.front().value(column) : QString(); };
+    DocDate = header(0).left(10);
+    SelectedUnitSn = header(1).toInt();
+    DocMaker = header(2).toInt();
+    SavePrice = header(3) == TrueText;
+    if (header(4) == TrueText)
         m_DocState = DocPosted;
-    else if (header("是否作废") == TrueText)
+    else if (header(5) == TrueText)
         m_DocState = DocVoid;
     else
         m_DocState = DocUnposted;

@@ -26,6 +26,8 @@ inline const QString LatestUnitPriceKind = QStringLiteral(" and 单据属性=");
 // The posting check's scratch table and the two views over it.
 inline const QString CheckTableDelete = QStringLiteral("DELETE FROM 单据临时检查表");
 inline const QString CheckTableNew = QStringLiteral("select 流水号,数量 from 单据临时检查表 where 1=2");
+// Followed by " VALUES " and a "(?,?)" per row: the scratch rows, one a line.
+inline const QString CheckRowInsertHead = QStringLiteral("INSERT INTO 单据临时检查表 (流水号,数量)");
 inline const QString CheckShortStock = QStringLiteral("select * from 单据临时检查查询 where 数量之合计>库存数量");
 // Followed by the partner number.
 inline const QString CheckShortReturn
@@ -42,6 +44,11 @@ inline const QString DocPartnerName = QStringLiteral("SELECT 往来单位名称 
 inline const QString LedgerRowColumns = QStringLiteral(
     "select 编号,流水号,是否上账,是否作废,单据编号,日期,往来单位,单据属性,商品编号,数量,单价,作为单价参考,制单人");
 inline const QString LedgerRowFrom = QStringLiteral(" From 流水清单 Where 1=2");
+// The same columns (the key apart) as one INSERT, followed by the extra columns, ")", " VALUES "
+// and a "(?,…)" per row, a "?" a column.
+inline const QString LedgerInsertHead = QStringLiteral(
+    "INSERT INTO 流水清单 "
+    "(流水号,是否上账,是否作废,单据编号,日期,往来单位,单据属性,商品编号,数量,单价,作为单价参考,制单人");
 
 // Followed by the quoted number.
 // Both columns of the remark's row at once, so that the row is made and filled in one write.
@@ -50,8 +57,9 @@ inline const QString RemarkBySn = QStringLiteral("select 备注 from 单据附�
 
 // "select " & titles & LinesFrom & quoted number.
 inline const QString LinesFrom = QStringLiteral(" from 交易单据查询 where 单据编号 = ");
-// "select " & column & HeaderFrom & quoted number.
-inline const QString HeaderFrom = QStringLiteral(" from 流水清单 where 单据编号= ");
+// Followed by the quoted number: the document's header, from its first row, in one read.
+inline const QString HeaderRow
+    = QStringLiteral("select TOP 1 日期,往来单位,制单人,作为单价参考,是否上账,是否作废 from 流水清单 where 单据编号= ");
 
 // Followed by the kind and DocSnListGroup.
 inline const QString DocSnListStart
@@ -100,17 +108,27 @@ inline std::vector<SqlTextEntry> dealSqlTexts()
                 + QStringLiteral("3")},
         {.name = "CheckTableDelete", .text = CheckTableDelete, .writes = true},
         {.name = "CheckTableNew", .text = CheckTableNew, .writes = true},
+        {.name = "CheckRowInsert",
+            .text = CheckRowInsertHead,
+            .completion = QStringLiteral(" VALUES (?,?),(?,?)"),
+            .params = {1, 2, 1, 3},
+            .writes = true},
         {.name = "CheckShortStock", .text = CheckShortStock},
         {.name = "CheckShortReturn", .text = CheckShortReturn, .completion = QStringLiteral("7")},
         {.name = "CheckForeignLots", .text = CheckForeignLots, .params = {7}},
         {.name = "DocPartnerName", .text = DocPartnerName, .params = {7}},
         {.name = "LedgerRow", .text = LedgerRowColumns, .completion = LedgerRowFrom, .writes = true},
+        {.name = "LedgerInsert",
+            .text = LedgerInsertHead,
+            .completion = QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+            .params = {1, true, false, sn, QStringLiteral("2024-03-15"), 7, 3, 3, -1, 10, false, 1},
+            .writes = true},
         {.name = "RemarkRowBySn", .text = RemarkRowBySn, .completion = quotedSn, .writes = true},
         {.name = "RemarkBySn", .text = RemarkBySn, .completion = quotedSn},
         {.name = "Lines",
             .text = QStringLiteral("select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额") + LinesFrom,
             .completion = quotedSn},
-        {.name = "Header", .text = QStringLiteral("select 日期") + HeaderFrom, .completion = quotedSn},
+        {.name = "Header", .text = HeaderRow, .completion = quotedSn},
         {.name = "DocSnList", .text = DocSnListStart, .completion = QStringLiteral("3") + DocSnListGroup},
         {.name = "DocSnListOne", .text = DocSnListOne, .params = {3, sn}},
         {.name = "DataVersion", .text = DataVersion},

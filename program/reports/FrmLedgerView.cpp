@@ -102,6 +102,10 @@ FrmLedgerView::FrmLedgerView(const ShopContext &shop, QWidget *parent)
         },
         Qt::DirectConnection);
     connect(FilterMC1, &FilterMC::AfterSetMCColour, this, &FrmLedgerView::afterRefresh, Qt::DirectConnection);
+    // The first rows of a long list show their kinds before the last row is in.
+    connect(
+        FilterMC1, &FilterMC::rowsRead, this, [this](int firstRow, int lastRow) { colourKindRows(firstRow, lastRow); },
+        Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::MCEventTriggered, this,
         [this](QString EventName, short, float, float, int, int, short, QString, int, QString, bool, QVector<bool> &) {
@@ -137,14 +141,22 @@ LedgerPeriod FrmLedgerView::period() const
 void FrmLedgerView::colourKinds()
 {
     KovraCell *grid = FilterMC1->MC();
+    const int col = colourKindRows(1, grid->GetRows());
+    if (col >= 0)
+        grid->ReDrawGridByCol(col);
+}
+
+int FrmLedgerView::colourKindRows(int firstRow, int lastRow)
+{
+    KovraCell *grid = FilterMC1->MC();
     const int col = grid->GetColNumByCap(LedgerTypeColumn);
     if (col < 0)
-        return;
-    for (int row = 1; row <= grid->GetRows(); ++row) {
+        return col;
+    for (int row = firstRow; row <= lastRow; ++row) {
         if (const std::optional<qint32> colour = LedgerViewLogic::colourOf(grid->GetTextByCell(row, col)))
             grid->SetBackColorByCell(*colour, row, col);
     }
-    grid->ReDrawGridByCol(col);
+    return col;
 }
 
 void FrmLedgerView::afterRefresh()

@@ -47,6 +47,8 @@ protected:
 
 private:
     void colourKinds();
+    // Colours the kinds of rows firstRow .. lastRow without a redraw; the kind column, or -1.
+    int colourKindRows(int firstRow, int lastRow);
     void afterRefresh();
     void openChart();
 

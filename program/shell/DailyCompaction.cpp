@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,9 @@ namespace {
 // Suffixes of the two working files; a process killed half-way leaves them, the next run removes them.
 const QString CopySuffix = QStringLiteral(".compacting");
 const QString StagedSuffix = QStringLiteral(".replacing");
+// A second name of the file being replaced, so that the rename does not wait while the file system
+// frees the old file's blocks (a fraction of a second for a large shop): the name goes afterwards.
+const QString RetiredSuffix = QStringLiteral(".replaced");
 // A hot journal beside the database holds changes SQLite would roll back into whatever file
 // carries the database's name: the file must not be replaced under it.
 const QString JournalSuffix = QStringLiteral("-journal");
@@ -441,6 +445,8 @@ QString missedBackupReason(const CompactionReport &report)
 {
     if (report.backupKept)
         return QString();
+    if (report.stopped)
+        return CompactionStoppedText;
     const QString step = compactionStepText(report.failedStep.value_or(CompactionStep::WriteCopy));
     return report.failure.isEmpty() ? step : step + QStringLiteral("\r\n") + report.failure;
 }
@@ -502,64 +508,139 @@ void writeCheckedCopy(
     removeWorkingCopy(backup);
 }
 
-CompactionReport compactDatabase(Connection &connection, const QString &databasePath, const QDate &today,
-    DatabaseUseLock *useLock, const CompactionFaultHook &fault)
+Compaction::Compaction(QString databasePath, QDate today, DatabaseUseLock *useLock, CompactionFaultHook fault)
+    : m_databasePath(std::move(databasePath))
+    , m_live(liveFileOf(m_databasePath))
+    , m_backup(compactionBackupPath(m_databasePath, today))
+    , m_useLock(useLock)
+    , m_fault(std::move(fault))
 {
-    CompactionReport report;
-    const QString backup = compactionBackupPath(databasePath, today);
-    const QString live = liveFileOf(databasePath);
-    const QString staged = live + StagedSuffix;
-    auto step = [&](CompactionStep s) {
-        report.failedStep = s;
-        if (fault)
-            fault(s);
-    };
+}
 
-    bool exclusive = false;
+Compaction::~Compaction()
+{
+    // Best effort: what is left of the working files carries no data the database needs.
+    removeWorkingCopy(m_backup);
+    QFile::remove(m_live + StagedSuffix);
+    if (!m_retired.isEmpty())
+        QFile::remove(m_retired);
+    m_own.reset();
+    if (m_exclusive)
+        m_useLock->share();
+}
+
+void Compaction::step(CompactionStep s)
+{
+    m_report.failedStep = s;
+    if (m_stop && m_stop->load())
+        throw std::runtime_error("stopped");
+    if (m_fault)
+        m_fault(s);
+}
+
+void Compaction::fail(const QString &failure)
+{
+    m_report.failure = m_stop && m_stop->load() ? CompactionStoppedText : failure;
+    m_report.stopped = m_stop && m_stop->load();
+}
+
+bool Compaction::prepare(Connection *source, const CopyProgress &progress, const std::atomic<bool> *stop)
+{
+    m_stop = stop;
+    const QString staged = m_live + StagedSuffix;
+    // Throwing from a tick interrupts the work in hand: the step then fails.
+    const CopyProgress tick = [&](qint64 done, qint64 total) {
+        if (m_stop && m_stop->load())
+            throw std::runtime_error("stopped");
+        if (progress)
+            progress(done, total);
+    };
     try {
         step(CompactionStep::MayWrite);
-        if (!processMayWrite(databasePath))
+        if (!processMayWrite(m_databasePath))
             throw std::runtime_error("this program may not write the database");
 
         step(CompactionStep::OnlyUser);
-        if (useLock) {
-            exclusive = useLock->tryExclusive();
-            if (!exclusive)
+        if (m_useLock) {
+            m_exclusive = m_useLock->tryExclusive();
+            if (!m_exclusive)
                 throw std::runtime_error("another copy of the program has the database open");
         }
         removeIfExists(staged);
-        const qint64 versionBefore = dataVersion(connection);
+        removeIfExists(m_live + RetiredSuffix);
+        if (!source) {
+            m_own = openDatabase(m_databasePath);
+            source = m_own.get();
+        }
+        m_source = source;
+        m_versionBefore = dataVersion(*source);
 
+        // The copy is written, then staged: each is about the size of the file.
+        const qint64 size = fileSize(m_live);
         CheckedCopyOptions quick;
         quick.quickCheck = true;
-        keepCheckedCopy(connection, live, backup, step, quick);
-        report.backupKept = true;
+        quick.progress = [&](qint64 done, qint64 total) { tick(total == 0 ? size : done, 2 * size); };
+        keepCheckedCopy(
+            *source, m_live, m_backup, [&](CompactionStep s) { step(s); }, quick);
+        m_report.backupKept = true;
 
         step(CompactionStep::StageLive);
-        copySynced(backup, staged, live);
+        copySynced(m_backup, staged, m_live, [&](qint64 done, qint64) { tick(size + done, 2 * size); });
+        m_prepared = true;
+    } catch (const EngineError &e) {
+        fail(e.description);
+    } catch (const std::exception &e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+    m_stop = nullptr;
+    return m_prepared;
+}
 
+void Compaction::finish(Connection &live)
+{
+    if (!m_prepared)
+        return;
+    m_prepared = false;
+    Connection &source = m_source ? *m_source : live;
+    try {
         step(CompactionStep::CloseLive);
-        if (dataVersion(connection) != versionBefore)
+        // The source's data version counts the commits of every other connection, the live one too.
+        if (dataVersion(source) != m_versionBefore)
             throw std::runtime_error("another program changed the database during the compaction");
-        connection.close();
-        if (QFileInfo::exists(live + JournalSuffix))
+        live.close();
+        m_own.reset();
+        m_source = nullptr;
+        if (QFileInfo::exists(m_live + JournalSuffix))
             throw std::runtime_error("the database has a journal of unfinished changes");
 
         step(CompactionStep::ReplaceLive);
-        renameOver(staged, live);
-        report.liveReplaced = true;
-        report.failedStep.reset();
+        // Without hard links (the FAT of a USB stick) the rename frees the blocks itself.
+        const QString retired = m_live + RetiredSuffix;
+        const bool linked = ::link(QFile::encodeName(m_live).constData(), QFile::encodeName(retired).constData()) == 0;
+        renameOver(m_live + StagedSuffix, m_live);
+        if (linked)
+            m_retired = retired;
+        m_report.liveReplaced = true;
+        m_report.failedStep.reset();
     } catch (const EngineError &e) {
-        report.failure = e.description;
+        fail(e.description);
     } catch (const std::exception &e) {
-        report.failure = QString::fromLocal8Bit(e.what());
+        fail(QString::fromLocal8Bit(e.what()));
     }
-    // Best effort: what is left of the working files carries no data the database needs.
-    removeWorkingCopy(backup);
-    QFile::remove(staged);
-    if (exclusive)
-        useLock->share();
-    return report;
+}
+
+QString Compaction::takeRetired()
+{
+    return std::exchange(m_retired, QString());
+}
+
+CompactionReport compactDatabase(Connection &connection, const QString &databasePath, const QDate &today,
+    DatabaseUseLock *useLock, const CompactionFaultHook &fault)
+{
+    Compaction compaction(databasePath, today, useLock, fault);
+    if (compaction.prepare(&connection))
+        compaction.finish(connection);
+    return compaction.report();
 }
 
 } // namespace kovra

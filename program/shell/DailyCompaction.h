@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,7 +85,11 @@ struct CompactionReport {
     bool liveReplaced = false; // the live file is now the compacted one
     std::optional<CompactionStep> failedStep;
     QString failure;
+    bool stopped = false; // asked to stop before it was done (the failure is CompactionStoppedText)
 };
+
+// The failure of a compaction that was asked to stop.
+inline const QString CompactionStoppedText = QStringLiteral("已取消");
 
 // A step that failed, in the operator's words.
 QString compactionStepText(CompactionStep step);
@@ -96,18 +101,65 @@ QString missedBackupReason(const CompactionReport &report);
 // A hook called before each step; it may throw to simulate a failure (tests only).
 using CompactionFaultHook = std::function<void(CompactionStep)>;
 
-// Compacts the database at `databasePath`, open on `connection`; the new live file keeps the owner,
-// group and mode of the old one (it is left as it is when they cannot be kept), and the day's
-// copy has the live file's mode; `useLock` is this program's
-// lock of the database (null: no other copy is looked for). On return the connection is
-// closed when the live file was replaced or the closing step was reached, open otherwise; the
-// caller reopens it as needed. Nothing here shows a message.
-CompactionReport compactDatabase(Connection &connection, const QString &databasePath, const QDate &today,
-    DatabaseUseLock *useLock = nullptr, const CompactionFaultHook &fault = {});
-
 // How far a checked copy is: while the engine writes it, the bytes written so far of about `total`
 // (the size of the database); while it is checked, done and total are 0.
 using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
+// The compaction in its two parts, so that the long one need not hold the window's thread. The
+// first (MayWrite to StageLive: the day's checked copy and the staged file) only reads the
+// database and may run on any thread; the second (CloseLive, ReplaceLive) closes the live
+// connection and renames the staged file over the database, on the thread that uses that
+// connection. The new live file keeps the owner, group and mode of the old one (it is left as it is
+// when they cannot be kept), and the day's copy has the live file's mode; `useLock` is this
+// program's lock of the database (null: no other copy is looked for). Nothing here shows a message.
+class Compaction {
+public:
+    Compaction(QString databasePath, QDate today, DatabaseUseLock *useLock = nullptr, CompactionFaultHook fault = {});
+    // Removes what is left of the working files and shares the lock again.
+    ~Compaction();
+    Compaction(const Compaction &) = delete;
+    Compaction &operator=(const Compaction &) = delete;
+
+    // The first part, reading `source` (not inside a transaction), or a connection of its own when
+    // null, opened on the calling thread; false when a step failed (report() says which).
+    // `progress` is told the bytes done of the whole; once *stop is set the work ends at its next
+    // tick, the live file as it was.
+    bool prepare(
+        Connection *source = nullptr, const CopyProgress &progress = {}, const std::atomic<bool> *stop = nullptr);
+    // The second part, after a prepare that succeeded: refused when anything was committed to the
+    // database since prepare began (by `live` too). The live connection is closed on return when
+    // the closing step was reached, open otherwise; the caller reopens it as needed.
+    void finish(Connection &live);
+    const CompactionReport &report() const { return m_report; }
+    // After a finish that replaced the live file: a second name of the old file, which the
+    // caller removes (its blocks are freed then, which takes a while for a large file); empty when
+    // there is none. A name not taken is removed with this object.
+    QString takeRetired();
+
+private:
+    void step(CompactionStep s);
+    void fail(const QString &failure);
+
+    QString m_databasePath;
+    QString m_live;
+    QString m_backup;
+    DatabaseUseLock *m_useLock;
+    CompactionFaultHook m_fault;
+    const std::atomic<bool> *m_stop = nullptr;
+    QString m_retired;
+    std::unique_ptr<Connection> m_own;
+    Connection *m_source = nullptr;
+    qint64 m_versionBefore = 0;
+    bool m_exclusive = false;
+    bool m_prepared = false;
+    CompactionReport m_report;
+};
+
+// Both parts at once, on `connection` open on the database at `databasePath`. On return the
+// connection is closed when the live file was replaced or the closing step was reached, open
+// otherwise.
+CompactionReport compactDatabase(Connection &connection, const QString &databasePath, const QDate &today,
+    DatabaseUseLock *useLock = nullptr, const CompactionFaultHook &fault = {});
 
 struct CheckedCopyOptions {
     // The copy's permission bits; the live file's when not given. A file system without them (the

@@ -1,5 +1,6 @@
 #include "ModMain.h"
 
+#include "BackgroundCompaction.h"
 #include "BackupCheck.h"
 #include "DailyCompaction.h"
 #include "ModProjectMain.h"
@@ -26,7 +27,9 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 
 namespace kovra {
 
@@ -43,6 +46,9 @@ std::pair<dev_t, ino_t> fileIdentity(const QString &path)
 
 constexpr quint32 GenericFailure = 0x80004005;
 
+// How often a login waiting for the day's compaction looks whether it ended.
+constexpr std::chrono::milliseconds WaitTick {20};
+
 void reportOpeningFailure(quint32 code, const QString &description, const QString &path)
 {
     QString message;
@@ -56,9 +62,8 @@ void reportOpeningFailure(quint32 code, const QString &description, const QStrin
 // Step 9: the compaction and its record. Every part is tried once and its failure does not stop
 // the start-up; a failed compaction leaves the live file as it was. A day without its backup is
 // not recorded, so that the next start tries again, and the operator is told after the login.
-void compactOncePerDay(ProgramState &state, const QDate &today)
+void afterCompaction(ProgramState &state, const QDate &today, const CompactionReport &report)
 {
-    const CompactionReport report = compactDatabase(*state.connection, state.SQLPath, today, state.useLock.get());
     if (report.backupKept)
         state.backupCheck
             = std::make_unique<BackupCheck>(compactionBackupPath(state.SQLPath, today), showBackupCheckFailure);
@@ -76,6 +81,11 @@ void compactOncePerDay(ProgramState &state, const QDate &today)
     state.missedBackup = missedBackupReason(report);
     if (state.missedBackup.isEmpty())
         state.db->SetDBByOpenstr(LastCompactionQuery, QDateTime(today, QTime(0, 0)), true);
+}
+
+void compactOncePerDay(ProgramState &state, const QDate &today)
+{
+    afterCompaction(state, today, compactDatabase(*state.connection, state.SQLPath, today, state.useLock.get()));
 }
 
 // Before the compaction, whose copy is kept for days: no password may reach it in the clear.
@@ -122,19 +132,28 @@ void pruneBackups(ProgramState &state)
     pruneDatedBackups(state.SQLPath, backupsToKeep(state.settingsFile->GetFile(BackupSection, BackupKeepKey)));
 }
 
+// Once the thread's part is done: the compacted file put in place on this thread, which owns the
+// connection it closes. Nothing while the thread works or when no compaction runs.
+void finishTheDaysCompaction(ProgramState &state)
+{
+    if (!state.compaction || !state.compaction->prepared())
+        return;
+    const std::unique_ptr<BackgroundCompaction> compaction = std::move(state.compaction);
+    const CompactionReport report = compaction->finish(*state.connection);
+    afterCompaction(state, compaction->day(), report);
+    pruneBackups(state);
+}
+
 // The first start of a day shows the login window at once; the compaction, seconds on a large
-// shop, runs as soon as the window is drawn, under a busy cursor, before a login can be handled.
-// Closing the login window first (or a new start-up) cancels it.
+// shop, runs on a thread of its own meanwhile, the window in use. A login before it ends waits
+// for it (waitForTheDaysCompaction); ending the program stops it, the live file as it was.
 void compactBehindTheLogin(ProgramState &state, const QDate &today)
 {
-    QObject *context = state.loginScreen ? static_cast<QObject *>(state.loginScreen.data()) : qApp;
-    QTimer::singleShot(0, context, [today] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const BusyCursor busy;
-        ProgramState &current = program();
-        compactOncePerDay(current, today);
-        pruneBackups(current);
-    });
+    CompactionFaultHook fault;
+    if (state.compactionFault)
+        fault = [hook = state.compactionFault](CompactionStep step) { hook(static_cast<int>(step)); };
+    state.compaction = std::make_unique<BackgroundCompaction>(
+        state.SQLPath, today, state.useLock.get(), [] { finishTheDaysCompaction(program()); }, fault);
 }
 
 } // namespace
@@ -143,6 +162,22 @@ QString connectionTextFor(const QString &path)
 {
     return QStringLiteral("provider =Microsoft.jet.OLEDB.4.0;data source=") + path
         + QStringLiteral(";;Persist Security Info=False;Jet OLEDB");
+}
+
+void waitForTheDaysCompaction()
+{
+    ProgramState &state = program();
+    if (!state.compaction)
+        return;
+    const std::unique_ptr<Progress> progress = platform().startProgress(FinishingBackupText, state.compaction->total());
+    // The display's own events run the event loop, whose notice of the end may finish it first.
+    while (state.compaction && !state.compaction->prepared()) {
+        if (!progress->advance(state.compaction->done()))
+            state.compaction->stop();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(WaitTick);
+    }
+    finishTheDaysCompaction(state);
 }
 
 bool Main()

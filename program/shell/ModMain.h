@@ -15,6 +15,9 @@ inline const QString NewShopDatabaseText = QStringLiteral("已新建信息库文
 // Shown after the login when the start-up's compaction kept no backup of the day, before its reason.
 inline const QString MissedBackupText = QStringLiteral("今日备份失败:");
 
+// Shown while a login waits for the day's compaction, which runs behind the login window.
+inline const QString FinishingBackupText = QStringLiteral("正在完成今日备份...");
+
 inline const QString LastCompactionQuery = QStringLiteral("select 上次压缩日期 from 压缩记录");
 
 // Setting.ini keys of the start-up beside SQLPath: the language of the texts (2052 or 1028, in
@@ -27,6 +30,11 @@ inline const QString BackupKeepKey = QStringLiteral("Keep");
 // Runs the start-up. False when it stopped with a message: the program then ends without
 // having shown any screen. True when the login screen is showing.
 bool Main();
+
+// When the day's compaction still runs behind the login window: waits for it under a progress
+// display (the operator may cancel it: the day then has no backup, and he is told), then puts the
+// compacted file in place. Nothing when none runs.
+void waitForTheDaysCompaction();
 
 // The connection text of the database at `path`, kept for whoever reads it.
 QString connectionTextFor(const QString &path);

@@ -92,6 +92,8 @@ void ProjectStart()
         if (!state.loginScreen) {
             state.loginScreen = new FrmLogin(*state.db);
             QObject::connect(state.loginScreen, &FrmLogin::loggedIn, state.loginScreen, &openMainWindow);
+            // A login may store the operator's password hash: the compacted file must be in place first.
+            state.loginScreen->setBeforeLogin(&waitForTheDaysCompaction);
         }
         state.loginScreen->showCentred();
     });
@@ -121,6 +123,8 @@ void returnToLogin()
 void openMainWindow(const LoginUserRecord &user)
 {
     ProgramState &state = program();
+    // What the operator does from here on writes to the file the compaction is about to replace.
+    waitForTheDaysCompaction();
     LoginUser() = user;
     state.shop.user = user;
     if (!state.mainWindow) {

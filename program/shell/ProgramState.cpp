@@ -1,5 +1,6 @@
 #include "ProgramState.h"
 
+#include "BackgroundCompaction.h"
 #include "BackupCheck.h"
 #include "DailyCompaction.h"
 #include "FrmMDI.h"

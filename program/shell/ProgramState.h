@@ -12,10 +12,12 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace kovra {
 
+class BackgroundCompaction;
 class BackupCheck;
 class cIniFile;
 class CPublic;
@@ -38,6 +40,8 @@ struct ProgramState {
     // The full check of the day's backup, running while the program is used; it reports a problem
     // itself.
     std::unique_ptr<BackupCheck> backupCheck;
+    // The day's compaction while it runs behind the login window.
+    std::unique_ptr<BackgroundCompaction> compaction;
     std::unique_ptr<cIniFile> settingsFile;
     std::unique_ptr<CPublic> pub;
     std::unique_ptr<ClsDBFunction> db;
@@ -45,6 +49,8 @@ struct ProgramState {
     // Whether the day's compaction runs once the login window is up (the program) or before it
     // (tests that look at its result as Main returns).
     bool compactionBehindLogin = false;
+    // Called before each step of the compaction behind the login window, on its thread (tests).
+    std::function<void(int step)> compactionFault;
 
     QString SQLPath;
     QString ConnectionText;

@@ -73,7 +73,32 @@ PrepOutcome runKovraPrep(const QString &programFolder)
         || (schema == SchemaCheck::Older && !upgradeShopFile(*db, path, platform().today(), upgradeSteps()))) {
         return PrepOutcome::VersionRefused;
     }
+    return replaceShopViews(*db, [&path](Connection &, const std::vector<ViewDefinition> &views) {
+        replaceViewsEach([&path] { return openDatabase(path); }, views);
+    });
+}
 
+PrepOutcome runKovraPrepOnServer(const QString &connectionString)
+{
+    std::unique_ptr<Connection> db;
+    ScopedLibraryShop library(libraryConnection());
+    auto schema = SchemaCheck::Current;
+    try {
+        db = openServerShop(connectionString);
+        CPublic().setCdb(db.get());
+        schema = checkSchemaVersion(*db, true, upgradeSteps());
+    } catch (const EngineError &e) {
+        showFailure(e.code, e.description);
+        return PrepOutcome::OpenFailed;
+    }
+    if (schema == SchemaCheck::Newer || (schema == SchemaCheck::Older && !upgradeServerShop(*db, upgradeSteps())))
+        return PrepOutcome::VersionRefused;
+    // A server drops no view that another reads: the views are replaced together, all or none.
+    return replaceShopViews(*db, [](Connection &server, const std::vector<ViewDefinition> &) { rebuildViews(server); });
+}
+
+PrepOutcome replaceShopViews(Connection &db, const ViewReplacement &replace)
+{
     // Step 2.1: the four lists. The query helper reports its own failure.
     ClsDBFunction dbFunction;
     QStringList itemColumns;
@@ -84,12 +109,13 @@ PrepOutcome runKovraPrep(const QString &programFolder)
     }
 
     // Step 2.2: every view text is tried against the tables first, so that a database that cannot
-    // take them (a missing table, a column name no view can hold) keeps all its views; then each
-    // view is replaced on a connection of its own.
+    // take them (a missing table, a column name no view can hold) keeps all its views; then the
+    // views are replaced.
     try {
         const std::vector<ViewDefinition> views = buildViews(formExtraColumnLists(itemColumns, ledgerColumns));
-        tryViews(*db, views);
-        replaceViewsEach([&path] { return openDatabase(path); }, views);
+        if (!db.onServer())
+            tryViews(db, views);
+        replace(db, views);
     } catch (const EngineError &e) {
         showFailure(e.code, e.description);
         return PrepOutcome::ViewFailed;

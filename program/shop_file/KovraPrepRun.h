@@ -4,10 +4,18 @@
 // shows its small window until the operator closes it.
 
 #include "StartupPaths.h"
+#include "ViewBuilder.h"
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace kovra {
+class Connection;
+}
 
 namespace kovra::shop_file {
 
@@ -29,6 +37,16 @@ enum class PrepOutcome {
 // first, as the program's start-up does: the views are built for this release's tables. Messages
 // go through the platform seam.
 PrepOutcome runKovraPrep(const QString &programFolder);
+
+// The same for the shop on a database server that the libpq connection string names. An older
+// shop is upgraded in one transaction (the server keeps no dated copy: its own backups are that);
+// the ten views are replaced together, in one transaction.
+PrepOutcome runKovraPrepOnServer(const QString &connectionString);
+
+// Step 2 on the shop's connection, db the library's connection: the four lists, then the views
+// built from them, handed to `replace` once their texts were tried against the tables.
+using ViewReplacement = std::function<void(Connection &, const std::vector<ViewDefinition> &)>;
+PrepOutcome replaceShopViews(Connection &db, const ViewReplacement &replace);
 
 // The window shown once the views are replaced.
 class FrmPrep : public QWidget {

@@ -19,6 +19,12 @@ namespace {
 const QString ReadVersionSql = QStringLiteral("PRAGMA user_version");
 // A pragma takes no bound value.
 const QString RecordVersionSql = QStringLiteral("PRAGMA user_version = %1");
+// A server has no such header: the version is the comment of the ledger's table, which every shop
+// has from its first version on, which no upgrade makes anew, and which changes with the
+// transaction that writes it. No query and no table list of the shop sees it.
+const QString ServerReadVersionSql = QStringLiteral("select obj_description(to_regclass('流水清单'), 'pg_class')");
+// A comment takes no bound value either.
+const QString ServerRecordVersionSql = QStringLiteral("COMMENT ON TABLE 流水清单 IS '%1'");
 
 const QString NewerText = QStringLiteral("信息库文件的版本比程序新,请升级程序!");
 const QString OlderReadOnlyText = QStringLiteral("信息库文件的版本比程序旧,需要升级,但程序不能写入该文件!");
@@ -37,8 +43,9 @@ int versionOf(int recorded)
 
 int recordedVersion(Connection &db)
 {
-    auto rs = db.openRecordset(ReadVersionSql);
-    const int version = rs->EOF() ? UnrecordedVersion : rs->value(0).toInt();
+    auto rs = db.openRecordset(db.onServer() ? ServerReadVersionSql : ReadVersionSql);
+    // No comment: a shop whose version was never recorded.
+    const int version = rs->EOF() || rs->value(0).isNull() ? UnrecordedVersion : rs->value(0).toInt();
     rs->Close();
     return version;
 }
@@ -56,6 +63,9 @@ void refuse(const QString &message)
 {
     platform().messageBox(message, MsgButtons::Ok, MsgIcon::Critical);
 }
+
+// false when a step failed: its message was shown.
+bool upgradeShowingFailure(Connection &db, const UpgradeSteps &steps);
 
 void (*const ProgramSteps[])(Connection &)
     = {recordVersionOne, repairPermissionsAndPriceReference, addBackupPermission, indexKindsAndLots, addItemBarcode};
@@ -89,9 +99,24 @@ void upgradeSchema(Connection &db, const UpgradeSteps &steps)
     for (int version = from; version < target; ++version) {
         steps[version](db);
     }
-    db.execute(RecordVersionSql.arg(target));
+    db.execute((db.onServer() ? ServerRecordVersionSql : RecordVersionSql).arg(target));
     transaction.commit();
 }
+
+namespace {
+
+bool upgradeShowingFailure(Connection &db, const UpgradeSteps &steps)
+{
+    try {
+        upgradeSchema(db, steps);
+    } catch (const std::exception &e) {
+        refuse(UpgradeFailedText + LineBreak + describeError(e));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 SchemaCheck checkSchemaVersion(Connection &db, bool mayWrite, const UpgradeSteps &steps)
 {
@@ -115,6 +140,11 @@ SchemaCheck checkSchemaVersion(Connection &db, bool mayWrite, const UpgradeSteps
     return SchemaCheck::Older;
 }
 
+bool upgradeServerShop(Connection &db, const UpgradeSteps &steps)
+{
+    return upgradeShowingFailure(db, steps);
+}
+
 bool upgradeShopFile(Connection &db, const QString &path, const QDate &today, const UpgradeSteps &steps)
 {
     const QString copy = compactionBackupPath(path, today);
@@ -126,13 +156,7 @@ bool upgradeShopFile(Connection &db, const QString &path, const QDate &today, co
             return false;
         }
     }
-    try {
-        upgradeSchema(db, steps);
-    } catch (const std::exception &e) {
-        refuse(UpgradeFailedText + LineBreak + describeError(e));
-        return false;
-    }
-    return true;
+    return upgradeShowingFailure(db, steps);
 }
 
 } // namespace kovra::shop_file

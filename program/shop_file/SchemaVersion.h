@@ -1,7 +1,7 @@
 #pragma once
 
-// The shop file's schema version. It is kept in the file's header (PRAGMA user_version), where no
-// query and no table list of the shop sees it.
+// The shop's schema version. A file keeps it in its header (PRAGMA user_version), a server in the
+// comment of the ledger's table; no query and no table list of the shop sees it.
 
 #include <QDate>
 #include <QString>
@@ -49,5 +49,10 @@ SchemaCheck checkSchemaVersion(Connection &db, bool mayWrite, const UpgradeSteps
 // first. False when there is no copy or a step failed: the message was shown and the file's tables
 // are as they were.
 bool upgradeShopFile(Connection &db, const QString &path, const QDate &today, const UpgradeSteps &steps);
+
+// Upgrades a shop on a database server that checkSchemaVersion found older. The server keeps no
+// dated copy of a shop (its own backups do that), and the steps run in one transaction: false
+// when a step failed, after its message was shown; the shop's tables are then as they were.
+bool upgradeServerShop(Connection &db, const UpgradeSteps &steps);
 
 } // namespace kovra::shop_file

@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kovra::shop_file {
@@ -15,6 +16,43 @@ namespace kovra::shop_file {
 namespace {
 
 const QString ManagerName = QStringLiteral("管理员");
+
+// The same count on a server, in the schema the connection works in.
+const QString ServerShopTablesQuery = QStringLiteral(
+    "select count(*) from information_schema.tables where table_schema=current_schema() and table_name in "
+    "('用户信息表', '商品信息', '流水清单')");
+
+// WINPY's rows go in by the hundred: one statement for each of its 65,000 rows would make a server
+// shop wait for as many round trips.
+const QString WinpyInsertHead = QStringLiteral("INSERT INTO WINPY (Asc, id) VALUES ");
+const QString WinpyInsertRow = QStringLiteral("(?, ?)");
+constexpr int WinpyRowsPerInsert = 500;
+
+// The saved queries that read the ten views. A server makes a view only over what exists and
+// keeps the columns it found there, so these are made after the views, and anew with them.
+const QStringList SavedQueriesOverViews = {QStringLiteral("指定往来单位商品库存查询")};
+
+bool holdsShop(Connection &db)
+{
+    auto tables = db.openRecordset(db.onServer() ? ServerShopTablesQuery : ShopTablesQuery);
+    const bool shop = !tables->EOF() && tables->value(0).toInt() > 0;
+    tables->Close();
+    return shop;
+}
+
+QString savedQueryName(const QString &statement)
+{
+    static const QString head = QStringLiteral("Create View ");
+    if (!statement.startsWith(head, Qt::CaseInsensitive))
+        return {};
+    return statement.mid(head.size()).section(u' ', 0, 0);
+}
+
+void dropViewIfExists(Connection &db, const QString &name)
+{
+    if (viewExists(db, name))
+        db.execute(QStringLiteral("DROP VIEW ") + name);
+}
 
 // The ten views over the tables as they now are.
 std::vector<ViewDefinition> currentViews(Connection &db)
@@ -80,6 +118,12 @@ int loadWinpy(Connection &db, const QString &tsv)
 {
     Transaction transaction(db);
     int rows = 0;
+    QVariantList values;
+    auto insert = [&] {
+        QStringList marks(values.size() / 2, WinpyInsertRow);
+        db.execute(WinpyInsertHead + marks.join(QStringLiteral(", ")), values);
+        values.clear();
+    };
     const QStringList lines = tsv.split(u'\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty()) {
@@ -93,9 +137,12 @@ int loadWinpy(Connection &db, const QString &tsv)
         if (!keyOk || !idOk) {
             throw std::runtime_error(("winpy.tsv: bad line " + QString::number(i + 1)).toStdString());
         }
-        db.execute(QStringLiteral("INSERT INTO WINPY (Asc, id) VALUES (?, ?)"), {key, id});
-        ++rows;
+        values << key << id;
+        if (++rows % WinpyRowsPerInsert == 0)
+            insert();
     }
+    if (!values.isEmpty())
+        insert();
     transaction.commit();
     return rows;
 }
@@ -106,15 +153,73 @@ QStringList savedQueryNames()
         QStringLiteral("单据临时检查查询_退回"), QStringLiteral("指定往来单位商品库存查询")};
 }
 
+QString savedQueryStatement(const QString &name)
+{
+    for (const QString &statement : splitStatements(shippedData(QStringLiteral("saved_queries.sql")))) {
+        if (savedQueryName(statement) == name)
+            return statement;
+    }
+    throw std::runtime_error(("saved_queries.sql makes no " + name).toStdString());
+}
+
 void createSavedQueries(Connection &db)
 {
-    runScript(db, shippedData(QStringLiteral("saved_queries.sql")));
+    for (const QString &statement : splitStatements(shippedData(QStringLiteral("saved_queries.sql")))) {
+        if (!SavedQueriesOverViews.contains(savedQueryName(statement)))
+            db.execute(statement);
+    }
+}
+
+void dropShopViews(Connection &db)
+{
+    // Readers before what they read: a server refuses to drop a view that another one reads.
+    QStringList order = SavedQueriesOverViews;
+    QStringList views = viewNames();
+    std::reverse(views.begin(), views.end());
+    order << views;
+    for (const QString &name : savedQueryNames()) {
+        if (!order.contains(name))
+            order << name;
+    }
+    for (const QString &name : order)
+        dropViewIfExists(db, name);
 }
 
 void createShopDatabase(const QString &path)
 {
     createShopDatabase(path, upgradeSteps());
 }
+
+namespace {
+
+// Everything of a new shop but its tables, on the connection's open transaction. The library's
+// connection is db while it runs (the manager's mnemonic reads WINPY).
+void fillNewShop(Connection &db, const UpgradeSteps &steps)
+{
+    runScript(db, shippedData(QStringLiteral("code_tables.sql")));
+    loadWinpy(db, shippedData(QStringLiteral("winpy.tsv")));
+    addManager(db);
+    createSavedQueries(db);
+    rebuildViews(db);
+    // The saved queries name the views; only now can all of them be read.
+    for (const QString &name : savedQueryNames()) {
+        db.openRecordset(QStringLiteral("select * from ") + name + QStringLiteral(" where 1=2"))->Close();
+    }
+    // A new shop is made as version 0 and brought up to date by the same steps as an old one.
+    upgradeSchema(db, steps);
+}
+
+// A database that opens but holds none of a shop's main tables fails as an unreadable file does.
+std::unique_ptr<Connection> requireShop(std::unique_ptr<Connection> db, const QString &where)
+{
+    if (!holdsShop(*db)) {
+        db->close();
+        throw EngineError(ErrGenericFailure, QStringLiteral("Not a shop database: '%1'.").arg(where));
+    }
+    return db;
+}
+
+} // namespace
 
 void createShopDatabase(const QString &path, const UpgradeSteps &steps)
 {
@@ -127,17 +232,7 @@ void createShopDatabase(const QString &path, const UpgradeSteps &steps)
         {
             ScopedLibraryShop library(db.get());
             Transaction transaction(*db);
-            runScript(*db, shippedData(QStringLiteral("code_tables.sql")));
-            loadWinpy(*db, shippedData(QStringLiteral("winpy.tsv")));
-            addManager(*db);
-            createSavedQueries(*db);
-            rebuildViews(*db);
-            // The saved queries name the views; only now can all of them be read.
-            for (const QString &name : savedQueryNames()) {
-                db->openRecordset(QStringLiteral("select * from ") + name + QStringLiteral(" where 1=2"))->Close();
-            }
-            // A new shop is made as version 0 and brought up to date by the same steps as an old one.
-            upgradeSchema(*db, steps);
+            fillNewShop(*db, steps);
             transaction.commit();
         }
         db->close();
@@ -147,24 +242,52 @@ void createShopDatabase(const QString &path, const UpgradeSteps &steps)
     }
 }
 
+void createServerShop(Connection &server)
+{
+    createServerShop(server, upgradeSteps());
+}
+
+void createServerShop(Connection &server, const UpgradeSteps &steps)
+{
+    if (!server.onServer())
+        throw std::runtime_error("not a connection to a database server");
+    if (holdsShop(server))
+        throw ShopExists(("refusing to overwrite the shop in " + server.path()).toStdString());
+    ScopedLibraryShop library(&server);
+    Transaction transaction(server);
+    installServerFunctions(server);
+    runScript(server, shippedData(QStringLiteral("schema.sql")));
+    fillNewShop(server, steps);
+    transaction.commit();
+}
+
 std::unique_ptr<Connection> openShopFile(const QString &path)
 {
-    std::unique_ptr<Connection> db = openDatabase(path);
-    auto tables = db->openRecordset(ShopTablesQuery);
-    const bool shop = !tables->EOF() && tables->value(0).toInt() > 0;
-    tables->Close();
-    if (!shop) {
-        db->close();
-        throw EngineError(ErrGenericFailure, QStringLiteral("Not a shop database: '%1'.").arg(path));
-    }
-    return db;
+    return requireShop(openDatabase(path), path);
+}
+
+std::unique_ptr<Connection> openServerShop(const QString &connectionString)
+{
+    std::unique_ptr<Connection> db = openServerDatabase(connectionString);
+    const QString where = db->path();
+    return requireShop(std::move(db), where);
 }
 
 void rebuildViews(Connection &db)
 {
-    for (const ViewDefinition &view : currentViews(db)) {
+    const std::vector<ViewDefinition> views = currentViews(db);
+    Transaction transaction(db);
+    for (const QString &name : SavedQueriesOverViews)
+        dropViewIfExists(db, name);
+    // Each view at once after the ones it reads, and dropped before them: a server keeps what a
+    // view reads from being dropped under it, and makes a view only over what exists.
+    for (auto view = views.rbegin(); view != views.rend(); ++view)
+        dropViewIfExists(db, view->name);
+    for (const ViewDefinition &view : views)
         replaceView(db, view);
-    }
+    for (const QString &name : SavedQueriesOverViews)
+        db.execute(savedQueryStatement(name));
+    transaction.commit();
 }
 
 } // namespace kovra::shop_file

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace kovra {
@@ -28,11 +29,17 @@ QStringList splitStatements(const QString &script);
 // Fills WINPY from the tab-separated table (header line, then Asc, id, ...). Returns the rows added.
 int loadWinpy(Connection &db, const QString &tsv);
 
-// The saved queries the program reads but KovraPrep does not rebuild, and how to make them.
+// The saved queries the program reads but KovraPrep does not rebuild, and how to make them: those
+// that read none of the ten views (rebuildViews makes the others).
 QStringList savedQueryNames();
 void createSavedQueries(Connection &db);
+// The statement of saved_queries.sql that makes the named query; std::runtime_error when none does.
+QString savedQueryStatement(const QString &name);
+// Drops the ten views and the saved queries, those that exist, readers before what they read.
+void dropShopViews(Connection &db);
 
-// Replaces the ten views on this connection, fitted to the tables' columns as they now are.
+// Replaces the ten views on this connection, fitted to the tables' columns as they now are, and the
+// saved queries that read them, in one transaction.
 void rebuildViews(Connection &db);
 
 // Makes a new database file at path: tables, code tables, WINPY, saved queries, the ten views,
@@ -50,5 +57,22 @@ inline const QString ShopTablesQuery = QStringLiteral(
 // main tables (an empty file, another program's database) fails as an unreadable file does, with
 // ErrGenericFailure.
 std::unique_ptr<Connection> openShopFile(const QString &path);
+
+// The refusal to make a shop where one is.
+class ShopExists : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Makes a shop on a database server, in the schema the connection works in (the first of its
+// search path): the same tables, code tables, WINPY, saved queries, views, indexes and schema
+// version as a new file's, from the same data files, with the server's functions
+// (installServerFunctions); all in one transaction, so that a failure leaves nothing behind.
+// Refuses a schema that holds a shop already (ShopExists).
+void createServerShop(Connection &server);
+void createServerShop(Connection &server, const std::vector<std::function<void(Connection &)>> &steps);
+
+// Opens the shop on a server (a libpq connection string) as openShopFile opens a file.
+std::unique_ptr<Connection> openServerShop(const QString &connectionString);
 
 } // namespace kovra::shop_file

@@ -5,8 +5,6 @@
 
 #include "Engine.h"
 
-#include <stdexcept>
-
 namespace kovra::shop_file {
 
 namespace {
@@ -26,17 +24,6 @@ const QString KindNumberIndexSql = QStringLiteral(
 const QString KindLotIndexSql
     = QStringLiteral("CREATE INDEX IF NOT EXISTS 流水清单_单据属性_流水号 ON 流水清单 (单据属性, 流水号)");
 
-// The statement of saved_queries.sql that creates the query.
-QString shippedCreateStatement(const QString &name)
-{
-    const QString head = QStringLiteral("Create View ") + name + QStringLiteral(" As ");
-    for (const QString &statement : splitStatements(shippedData(QStringLiteral("saved_queries.sql")))) {
-        if (statement.startsWith(head, Qt::CaseInsensitive))
-            return statement;
-    }
-    throw std::runtime_error(("saved_queries.sql makes no " + name).toStdString());
-}
-
 } // namespace
 
 void removeOrphanedPermissionRows(Connection &db)
@@ -46,7 +33,7 @@ void removeOrphanedPermissionRows(Connection &db)
 
 void recreatePriceReferenceQuery(Connection &db)
 {
-    const QString create = shippedCreateStatement(PriceReferenceQuery);
+    const QString create = savedQueryStatement(PriceReferenceQuery);
     if (viewExists(db, PriceReferenceQuery))
         db.execute(QStringLiteral("Drop View ") + PriceReferenceQuery);
     db.execute(create);
@@ -70,10 +57,7 @@ void addItemBarcode(Connection &db)
         // mnemonic's place and the mnemonic moves behind it, every row keeping its texts. A
         // renamed column is renamed in the views too, which the shop's views do not all bear:
         // they are made anew.
-        for (const QString &view : savedQueryNames() + viewNames()) {
-            if (viewExists(db, view))
-                db.execute(QStringLiteral("DROP VIEW ") + view);
-        }
+        dropShopViews(db);
         db.execute(QStringLiteral("ALTER TABLE 商品信息 RENAME COLUMN 商品助记码 TO 条形码"));
         db.execute(QStringLiteral("ALTER TABLE 商品信息 ADD COLUMN 商品助记码 TEXT COLLATE NOCASE"));
         db.execute(QStringLiteral("UPDATE 商品信息 SET 商品助记码=条形码, 条形码=Null"));

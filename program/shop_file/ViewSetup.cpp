@@ -6,6 +6,11 @@ namespace kovra::shop_file {
 
 namespace {
 
+const QString FileViewQuery = QStringLiteral("select name from sqlite_master where type='view' and name=?");
+// The views of the schema the connection works in (the first of its search path).
+const QString ServerViewQuery
+    = QStringLiteral("select viewname from pg_views where schemaname=current_schema() and viewname=?");
+
 // Creating a view does not look at the tables it names; reading it does.
 void checkReadable(Connection &db, const QString &name)
 {
@@ -25,7 +30,7 @@ void dropAndCreate(Connection &db, const ViewDefinition &view)
 
 bool viewExists(Connection &db, const QString &name)
 {
-    auto rs = db.openRecordset(QStringLiteral("select name from sqlite_master where type='view' and name=?"), {name});
+    auto rs = db.openRecordset(db.onServer() ? ServerViewQuery : FileViewQuery, {name});
     const bool found = !rs->EOF();
     rs->Close();
     return found;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Replacing the ten views in a database file.
+// Replacing the ten views in a database file. (A server drops no view that another reads: there
+// rebuildViews replaces them all at once.)
 
 #include "ViewBuilder.h"
 

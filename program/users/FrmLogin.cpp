@@ -141,6 +141,8 @@ void FrmLogin::refuse(const QString &message)
 
 void FrmLogin::logIn()
 {
+    if (m_beforeLogin)
+        m_beforeLogin();
     const QString number = txtUserNum->Text().trimmed();
     txtUserNum->setText(number);
 

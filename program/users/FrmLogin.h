@@ -49,6 +49,10 @@ public:
 
     const QPixmap &background() const { return m_background; }
 
+    // Called as a login begins, before the user table is read or written: the start-up's work
+    // that must end before anything is written waits there.
+    void setBeforeLogin(std::function<void()> beforeLogin) { m_beforeLogin = std::move(beforeLogin); }
+
 signals:
     // After the boxes were emptied and the screen hidden.
     void loggedIn(const kovra::LoginUserRecord &user);
@@ -63,6 +67,7 @@ private:
     void refuse(const QString &message);
 
     ClsDBFunction &m_db;
+    std::function<void()> m_beforeLogin;
     LoginThrottle m_throttle;
     QPixmap m_background;
     bool m_leaving = false;

@@ -71,6 +71,72 @@ INSTANTIATE_TEST_SUITE_P(Jet, EngineDialect,
             Construct {"(select Count(*) from 参数设置表 where 公司名称 like '五金%')", "1", adInteger},
             // No escape character unless one is named.
             Construct {"(select Count(*) from 参数设置表 where 'a\\b' like 'a\\b' and 'x' like 'X')", "1", adInteger},
-            Construct {"(select Count(*) from 参数设置表 where '5%' like '5!%' escape '!')", "1", adInteger})));
+            Construct {"(select Count(*) from 参数设置表 where '5%' like '5!%' escape '!')", "1", adInteger},
+            // A subquery in FROM needs no name.
+            Construct {"(select Count(*) from (select 流水号 from 流水清单))", "2", adInteger},
+            // TOP of a subquery.
+            Construct {"(select top 1 单据编号 from 流水清单 order by 流水号 desc)", "D2", adVarWChar},
+            Construct {"(select Sum(数量) from (select top 1 数量 from 流水清单 order by 流水号))", "0.1", adCurrency},
+            Construct {
+                "(select Count(*) from 流水清单 where 流水号 in (select top 1 流水号 from 流水清单 order by 单据编号 "
+                "desc))",
+                "1", adInteger},
+            // A currency as text: its digits without the zeros of its four decimals.
+            Construct {"(select CStr(数量) from 流水清单 where 流水号=3)", "0.1", adVarWChar},
+            Construct {"(select CStr(单价) & '元' from 流水清单 where 流水号=3)", "2元", adVarWChar},
+            Construct {"(select 数量 & '' from 流水清单 where 流水号=3)", "0.1", adVarWChar},
+            Construct {"CStr(1.5) & '|' & CStr(2)", "1.5|2", adVarWChar},
+            Construct {"(select '单价' & 单价 & 数量 from 流水清单 where 流水号=4)", "单价30.2", adVarWChar},
+            Construct {"(select 数量 & 单价 from 流水清单 where 流水号=4)", "0.23", adVarWChar},
+            Construct {"(select 数量 + 1 & '|' & -数量 * 2 & Abs(数量) from 流水清单 where 流水号=4)", "1.2|-0.40.2",
+                adVarWChar},
+            Construct {"'a' & 'b' & 1", "ab1", adVarWChar},
+            // Format with the patterns of dates and of numbers.
+            Construct {"Format(#2024-3-1 9:05:07#, 'yyyy-mm-dd hh:nn:ss')", "2024-03-01 09:05:07", adVarWChar},
+            Construct {"Format(#2024-3-1 9:05:07#, 'yyyy年m月d日 h:mm:s')", "2024年3月1日 9:05:7", adVarWChar},
+            Construct {"Format(#2024-12-31#, \"yy/mm/dd\")", "24/12/31", adVarWChar},
+            Construct {"(select Format(日期, 'yyyy-mm-dd') from 流水清单 where 流水号=4)", "2024-03-02", adVarWChar},
+            Construct {"Format(1234.5, '#,##0.00')", "1,234.50", adVarWChar},
+            Construct {"Format(1234567, '#,##0')", "1,234,567", adVarWChar},
+            Construct {"Format(2.5, '0')", "3", adVarWChar}, Construct {"Format(-2.5, '0')", "-3", adVarWChar},
+            Construct {"Format(0.125, '0.00')", "0.13", adVarWChar},
+            Construct {"Format(1.005, '0.00')", "1.01", adVarWChar},
+            Construct {"Format(-0.001, '0.00')", "0.00", adVarWChar},
+            Construct {"Format(0.5, '#.##')", ".5", adVarWChar}, Construct {"Format(5, '0.##')", "5.", adVarWChar},
+            Construct {"Format(7, '000')", "007", adVarWChar},
+            Construct {"Format(0.00001, '0.00000')", "0.00001", adVarWChar},
+            Construct {"Format(123456789012.25, '#,##0.0')", "123,456,789,012.3", adVarWChar},
+            Construct {"(select Format(Sum(数量), '0.000') from 流水清单)", "0.300", adVarWChar},
+            Construct {"(select Format(Sum(单价*数量), '0.00') from 流水清单)", "0.80", adVarWChar},
+            Construct {"Format(12)", "12", adVarWChar},
+            Construct {"IIf(Format(Null, '0.00') Is Null, 'Null', 'text')", "Null", adVarWChar},
+            Construct {"(select Sum(数量) from (select 数量 from 流水清单), (select 1 AS 一 from 参数设置表))", "0.3",
+                adCurrency})));
+
+class BoundConcatenation : public kovra::test::BackendTest { };
+KOVRA_ON_BOTH_BACKENDS(BoundConcatenation);
+
+TEST_P(BoundConcatenation, JoinsTheBoundValuesAsTexts)
+{
+    database()->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('店')"));
+    const TextResult result = database()->readTexts(
+        QStringLiteral("select ? & '|' & ? & 公司名称, ? + 1 & '' from 参数设置表"), {5, QStringLiteral("甲"), 2});
+    ASSERT_EQ(result.rows.size(), 1);
+    EXPECT_EQ(result.rows[0], (QStringList {"5|甲店", "3"}));
+}
+
+// A pattern of neither kind is refused on both backends rather than guessed at.
+class FormatPattern : public kovra::test::BackendCaseTest<const char *> { };
+
+TEST_P(FormatPattern, OfNeitherKindIsRefused)
+{
+    database()->execute(QStringLiteral("INSERT INTO 参数设置表 (公司名称) VALUES ('yyyy')"));
+    const QString sql = QStringLiteral("select Format(1, %1) from 参数设置表").arg(QString::fromUtf8(testCase()));
+    EXPECT_THROW(database()->readTexts(sql), EngineError) << sql.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Jet, FormatPattern,
+    ::testing::Combine(kovra::test::BothBackends,
+        ::testing::Values("'Currency'", "'@@@'", "'yyy'", "'0.0#0'", "'\"x\"0'", "公司名称")));
 
 } // namespace

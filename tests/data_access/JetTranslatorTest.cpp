@@ -57,6 +57,14 @@ INSTANTIATE_TEST_SUITE_P(Dialect, JetTranslation,
         TranslationCase {"select sum from t", "select sum from t"},
         TranslationCase {
             "SELECT TOP 5 * FROM 商品信息 ORDER BY 商品编号;", "SELECT * FROM 商品信息 ORDER BY 商品编号 LIMIT 5;"},
+        // & binds looser than arithmetic, SQLite's || tighter.
+        TranslationCase {"SELECT a + 1 & 'x' & -b * 2 & c, Left(a, 2) & d Mod 3 FROM t",
+            "SELECT (a + 1) || 'x' || (-b * 2) || c, jet_left(a, 2) || (d % 3) FROM t"},
+        TranslationCase {
+            "SELECT TOP 2 a, (SELECT TOP 1 b FROM t ORDER BY b) FROM u WHERE c IN (SELECT DISTINCT TOP 3 c FROM v) "
+            "ORDER BY a",
+            "SELECT a, (SELECT b FROM t ORDER BY b LIMIT 1) FROM u WHERE c IN (SELECT DISTINCT c FROM v LIMIT 3) "
+            "ORDER BY a LIMIT 2"},
         TranslationCase {"ALTER TABLE 商品信息 ADD COLUMN 说明 MEMO", "ALTER TABLE 商品信息 ADD COLUMN 说明 LONGTEXT"},
         // literals are single tokens: nothing inside them changes
         TranslationCase {"where a = 'True #1/1/2000# [x.y]' and b like '%五金%'",

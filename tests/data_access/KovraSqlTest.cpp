@@ -1,9 +1,9 @@
 // The database owner's command-line tool, run as a separate process on a small database.
+#include "ChildProcess.h"
 #include "Engine.h"
 #include "TestDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,11 +12,7 @@ using namespace kovra;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using kovra::test::ToolRun;
 
 // On a file, or on the test server with "--server".
 class KovraSqlTest : public kovra::test::BackendTest {
@@ -51,17 +47,7 @@ protected:
     // The tool's arguments: the database, then these.
     QStringList on(const QStringList &rest) const { return target + rest; }
 
-    ToolRun run(const QStringList &args)
-    {
-        QProcess process;
-        process.start(QStringLiteral(KOVRA_SQL_PATH), args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        ToolRun r;
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
-        r.err = QString::fromUtf8(process.readAllStandardError());
-        return r;
-    }
+    ToolRun run(const QStringList &args) { return kovra::test::runTool(QStringLiteral(KOVRA_SQL_PATH), args); }
 
     QTemporaryDir dir;
     QString path;

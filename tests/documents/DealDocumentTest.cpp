@@ -813,6 +813,46 @@ TEST_F(DealExtraColumns, TheBatchIsWrittenWithItsMnemonicAndShownAgain)
     EXPECT_EQ(lines(sale).GetEditableByCol(lines(sale).GetColNumByCap(QStringLiteral("批号"))), McColEditableReadOnly);
 }
 
+// The rows of a save go in batches: every line keeps its place, its new serial and its values
+// across a batch's end, and an extra value its column cannot take is left out of that row alone.
+struct DealNumericExtra : Deal {
+    void SetUp() override
+    {
+        ShopFixture::SetUp();
+        db->execute(QStringLiteral("ALTER TABLE 流水清单 ADD COLUMN 件数 LONG"));
+        shop_file::rebuildViews(*db);
+        Deal::SetUp();
+    }
+};
+
+TEST_F(DealNumericExtra, ALongSaveKeepsEveryLineAndLeavesOutOnlyAValueItsColumnCannotTake)
+{
+    for (const int bad : {-1, 3, 41}) {
+        SCOPED_TRACE(bad);
+        db->execute(QStringLiteral("DELETE FROM 流水清单"));
+        DealDocument &d = open(DocPurchase);
+        d.SelectedUnitSn = 1;
+        constexpr int Lines = 45;
+        for (int i = 1; i <= Lines; ++i) {
+            addLine(d, NotAssignedSerial, 1 + i % 3, QString::number(i), QString::number(i % 7));
+            lines(d).SetTextByCell2(
+                i == bad ? QStringLiteral("几件") : QString::number(10 * i), i, QStringLiteral("件数"));
+        }
+        plat.answers.push_back(MsgAnswer::Yes);
+        ASSERT_EQ(d.SaveDoc(true), 0);
+        const std::vector<QStringList> stored
+            = rows(QStringLiteral("select 流水号, 商品编号, 数量, 单价, 件数, 是否上账 from 流水清单 order by 编号"));
+        ASSERT_EQ(stored.size(), std::size_t(Lines));
+        const int firstLot = stored.front().value(0).toInt();
+        for (int i = 1; i <= Lines; ++i) {
+            const QStringList expected {QString::number(firstLot + i - 1), QString::number(1 + i % 3),
+                QString::number(i), QString::number(i % 7), i == bad ? QString() : QString::number(10 * i),
+                QStringLiteral("True")};
+            EXPECT_EQ(stored[std::size_t(i - 1)], expected) << "line " << i;
+        }
+    }
+}
+
 } // namespace
 
 // The number list kept up to date by hand after each change of this program equals the list a

@@ -115,9 +115,17 @@ protected:
 
 TEST_P(BackgroundLoadTest, FirstRowsShowAtOnceAndTheEndHoldsWhatALoadInOneGoGives)
 {
+    // The host hears of every row that comes in while the list reads, once, in order.
+    int heardUpTo = 0;
+    QObject::connect(fmc.get(), &FilterMC::rowsRead, fmc.get(), [&](int firstRow, int lastRow) {
+        EXPECT_EQ(firstRow, heardUpTo + 1);
+        EXPECT_LE(lastRow, fmc->MC()->GetRows());
+        heardUpTo = lastRow;
+    });
     fmc->RefreshMC();
     ASSERT_TRUE(fmc->isReading());
     const int shown = fmc->MC()->GetRows();
+    EXPECT_EQ(heardUpTo, shown);
     EXPECT_GE(shown, ShownFirst);
     EXPECT_LT(shown, ItemsListed);
     EXPECT_EQ(fmc->MC()->GetTextByCell(1, 1), QStringLiteral("螺丝钉"));
@@ -135,12 +143,14 @@ TEST_P(BackgroundLoadTest, FirstRowsShowAtOnceAndTheEndHoldsWhatALoadInOneGoGive
         EXPECT_EQ(fitted[std::size_t(c)], grid.GetColWidth(c)) << c;
 
     ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(heardUpTo, ItemsListed);
     for (int c = 0; c <= grid.GetCols(); ++c)
         EXPECT_EQ(fitted[std::size_t(c)], grid.GetColWidth(c)) << c;
     EXPECT_EQ(counted, std::vector<int> {ItemsListed});
     expectSameAsAtOnce(ItemsInOrder);
 
     // A second refresh writes over the texts of the first and ends the same.
+    heardUpTo = 0;
     fmc->RefreshMC();
     ASSERT_TRUE(waitForEnd());
     expectSameAsAtOnce(ItemsInOrder);

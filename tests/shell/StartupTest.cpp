@@ -1,6 +1,7 @@
 #include "ProgramTestSupport.h"
 #include "ScratchMount.h"
 
+#include "shell/BackgroundCompaction.h"
 #include "shell/BackupCheck.h"
 #include "shell/DailyCompaction.h"
 #include "shell/ModMain.h"
@@ -9,21 +10,26 @@
 #include "shop_file/SchemaVersion.h"
 #include "users/FrmLogin.h"
 #include "users/LoginProcedure.h"
+#include "users/PasswordChange.h"
 #include "users/PasswordHash.h"
 
 #include "CodePage936.h"
 #include "Engine.h"
 #include "LibStrings.h"
+#include "UTextbox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <sys/stat.h>
@@ -307,6 +313,156 @@ TEST_F(StartupTest, TheFirstStartOfADayShowsTheLoginBeforeItCompacts)
     EXPECT_EQ(versionOf(databasePath()), QString::number(shop_file::CurrentSchemaVersion));
 }
 
+ino_t inodeOf(const QString &path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A compaction behind the login window that holds at its first write until the test lets it go on.
+class HeldCompaction {
+public:
+    HeldCompaction()
+    {
+        program().compactionBehindLogin = true;
+        program().compactionFault = [this](int step) {
+            if (step != static_cast<int>(CompactionStep::WriteCopy))
+                return;
+            m_reached = true;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!m_released && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+    }
+    ~HeldCompaction() { release(); }
+    HeldCompaction(const HeldCompaction &) = delete;
+    HeldCompaction &operator=(const HeldCompaction &) = delete;
+
+    bool reached()
+    {
+        return QTest::qWaitFor([&] { return m_reached.load(); }, 10000);
+    }
+    void release() { m_released = true; }
+
+private:
+    std::atomic<bool> m_reached {false};
+    std::atomic<bool> m_released {false};
+};
+
+TEST_F(StartupTest, TheLoginWindowStaysInUseWhileTheDayIsCompacted)
+{
+    HeldCompaction held;
+    ASSERT_TRUE(startProgram());
+    const ino_t before = inodeOf(databasePath());
+    ASSERT_TRUE(held.reached());
+    // The event loop runs and the operator types, the compaction not yet done.
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    FrmLogin *login = program().loginScreen;
+    QApplication::setActiveWindow(login);
+    login->txtUserNum->TB->setFocus();
+    QTest::keyClicks(login->txtUserNum->TB, QStringLiteral("12"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 1000));
+    EXPECT_EQ(login->txtUserNum->Text(), QStringLiteral("12"));
+    EXPECT_FALSE(desktop.busy());
+    EXPECT_FALSE(QFileInfo::exists(backupOf(today())));
+
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program().backupCheck != nullptr; }, 10000));
+    EXPECT_FALSE(program().compaction);
+    EXPECT_NE(inodeOf(databasePath()), before) << "the compacted file took the database's place";
+    // The old file's second name goes behind the window too.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !QFileInfo::exists(databasePath() + QStringLiteral(".replaced")); }, 10000));
+    EXPECT_EQ(readText(u("select 上次压缩日期 from 压缩记录")), QStringLiteral("2024-03-15"));
+    program().backupCheck->wait();
+    QTest::qWait(20);
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// A login before the compaction ends waits for it under a progress display, which the operator
+// may cancel: the day then has no backup, he is told, and the next start tries again.
+TEST_F(StartupTest, ALoginBeforeTheCompactionEndsWaitsForIt)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+        HeldCompaction held;
+        ASSERT_TRUE(startProgram());
+        const QByteArray before = fileBytes(databasePath());
+        const ino_t file = inodeOf(databasePath());
+        ASSERT_TRUE(held.reached());
+        if (cancel)
+            desktop.cancelProgressAt = 0;
+        // Let go once the login waits, from the event loop the wait keeps running.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!desktop.progressLabels.isEmpty())
+                held.release();
+        });
+        watch.start(5);
+        desktop.answers = cancel ? std::deque {MsgAnswer::Ok, MsgAnswer::No} : std::deque {MsgAnswer::No};
+        ASSERT_TRUE(logIn(QStringLiteral("1"), QString()));
+        EXPECT_EQ(desktop.progressLabels, QStringList {FinishingBackupText});
+        EXPECT_FALSE(program().compaction);
+        EXPECT_TRUE(program().connection->isOpen());
+        if (cancel) {
+            EXPECT_EQ(
+                desktop.messageTexts(), (QStringList {MissedBackupText + CompactionStoppedText, NoPasswordYetText}));
+            EXPECT_EQ(fileBytes(databasePath()), before);
+            EXPECT_FALSE(QFileInfo::exists(backupOf(today())));
+            EXPECT_EQ(readText(u("select count(*) from 压缩记录")), QStringLiteral("0"));
+        } else {
+            EXPECT_EQ(desktop.messageTexts(), QStringList {NoPasswordYetText});
+            EXPECT_NE(inodeOf(databasePath()), file) << "the compacted file took the database's place";
+            EXPECT_TRUE(QFileInfo::exists(backupOf(today())));
+            EXPECT_EQ(readText(u("select 上次压缩日期 from 压缩记录")), QStringLiteral("2024-03-15"));
+        }
+        EXPECT_FALSE(QFileInfo::exists(databasePath() + QStringLiteral(".replacing")));
+        resetProgram();
+        desktop.clearMessages();
+        desktop.progressLabels.clear();
+        desktop.cancelProgressAt.reset();
+        QFile::remove(backupOf(today()));
+        openShop()->execute(u("DELETE FROM 压缩记录"));
+    }
+}
+
+TEST_F(StartupTest, EndingTheProgramStopsTheCompactionAndKeepsTheFile)
+{
+    HeldCompaction held;
+    ASSERT_TRUE(startProgram());
+    const QByteArray before = fileBytes(databasePath());
+    ASSERT_TRUE(held.reached());
+    program().compaction->stop();
+    held.release();
+    resetProgram();
+    EXPECT_EQ(fileBytes(databasePath()), before);
+    EXPECT_FALSE(QFileInfo::exists(backupOf(today())));
+    EXPECT_FALSE(QFileInfo::exists(backupOf(today()) + QStringLiteral(".compacting")));
+    EXPECT_FALSE(QFileInfo::exists(databasePath() + QStringLiteral(".replacing")));
+    EXPECT_EQ(readText(u("select count(*) from 压缩记录")), QStringLiteral("0"));
+    // Nothing of it holds the file: another copy may compact it at once.
+    DatabaseUseLock next(databasePath());
+    EXPECT_TRUE(next.tryExclusive());
+}
+
+// The copy read on a connection of its own sees what the program's connection wrote meanwhile.
+TEST_F(StartupTest, ACompactionOnItsOwnConnectionRefusesWhatTheLiveOneWroteMeanwhile)
+{
+    releaseShop();
+    auto live = openShop();
+    Compaction compaction(databasePath(), today());
+    ASSERT_TRUE(compaction.prepare());
+    live->execute(u("INSERT INTO 参数设置表 (公司名称) VALUES ('后来写入')"));
+    compaction.finish(*live);
+    EXPECT_EQ(compaction.report().failedStep, CompactionStep::CloseLive);
+    EXPECT_TRUE(compaction.report().backupKept);
+    EXPECT_FALSE(compaction.report().liveReplaced);
+    EXPECT_TRUE(live->isOpen());
+    live.reset();
+    EXPECT_EQ(readText(u("select count(*) from 参数设置表 where 公司名称='后来写入'")), QStringLiteral("1"));
+}
+
 TEST_F(StartupTest, UnreadableCompactionDateSkipsTheCompaction)
 {
     shop->execute(u("INSERT INTO 压缩记录 (上次压缩日期) VALUES ('soon')"));
@@ -584,10 +740,14 @@ TEST_F(StartupTest, CompactionReplacesTheLiveFileWithTheCheckedCopy)
     shop->execute(u("DELETE FROM 单据附加信息表"));
     releaseShop();
     const qint64 sizeBefore = QFileInfo(databasePath()).size();
+    // The second name of a file replaced by a compaction that was cut short.
+    const QString retired = databasePath() + QStringLiteral(".replaced");
+    ASSERT_TRUE(QFile::link(databasePath(), retired));
     auto live = openShop();
     const CompactionReport report = compactDatabase(*live, databasePath(), today());
     EXPECT_TRUE(report.liveReplaced) << report.failure.toStdString();
     EXPECT_FALSE(live->isOpen());
+    EXPECT_FALSE(QFileInfo::exists(retired));
     EXPECT_LT(QFileInfo(databasePath()).size(), sizeBefore);
     EXPECT_EQ(fileBytes(databasePath()), fileBytes(backupOf(today())));
     EXPECT_EQ(readText(u("select 用户姓名 from 用户信息表 where 用户编号=1")), u("管理员"));

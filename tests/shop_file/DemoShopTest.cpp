@@ -8,17 +8,20 @@
 #include "RecordingPlatform.h"
 
 using namespace kovra;
-using kovra::test::ShopFixture;
+using kovra::test::BackendShopFixture;
 
 namespace {
 
 const QDate DemoToday(2024, 3, 15);
 
-class DemoShop : public ShopFixture {
+// The same figures from a shop file and from a shop on a database server.
+class DemoShop : public BackendShopFixture<test::Backend> {
 protected:
     void SetUp() override
     {
-        ShopFixture::SetUp();
+        BackendShopFixture::SetUp();
+        if (IsSkipped())
+            return;
         shop_file::addDemoShop(*db, {"mgr-pass", "sales-pass", "buyer-pass"}, DemoToday);
         shop_file::rebuildViews(*db);
     }
@@ -26,9 +29,11 @@ protected:
 
 using Rows = std::vector<QStringList>;
 
+KOVRA_ON_BOTH_BACKENDS(DemoShop);
+
 } // namespace
 
-TEST_F(DemoShop, StockPerLotCountsOnlyPostedRows)
+TEST_P(DemoShop, StockPerLotCountsOnlyPostedRows)
 {
     // lot: receipts less posted returns and sales plus posted sales returns; drafts and void
     // documents (lots 32 to 34, the draft sale from lot 5, the void sale from lot 8) leave no trace.
@@ -72,7 +77,7 @@ TEST_F(DemoShop, StockPerLotCountsOnlyPostedRows)
     EXPECT_EQ(scalar("select count(*) from 库存数量_商品信息 where 库存数量 is null"), "0");
 }
 
-TEST_F(DemoShop, StockWithCostNamesTheSupplierAndCostOfEachLot)
+TEST_P(DemoShop, StockWithCostNamesTheSupplierAndCostOfEachLot)
 {
     EXPECT_EQ(
         rows("select 流水号, 库存数量, 成本单价, 成本金额, 供货商 from 库存数量_商品信息_成本信息 where 流水号 in "
@@ -81,7 +86,7 @@ TEST_F(DemoShop, StockWithCostNamesTheSupplierAndCostOfEachLot)
             {"31", "50", "2.15", "107.5", "顺通饮料"}}));
 }
 
-TEST_F(DemoShop, ReturnableQuantitiesPerCustomerAndSupplier)
+TEST_P(DemoShop, ReturnableQuantitiesPerCustomerAndSupplier)
 {
     // The stock panel's query texts of sales returns and purchase returns.
     // 东街便利 bought 30 of lot 1 and 60 of lot 15 and returned 5 and 10 of them.
@@ -101,7 +106,7 @@ TEST_F(DemoShop, ReturnableQuantitiesPerCustomerAndSupplier)
             "商品助记码", "往来单位"}));
 }
 
-TEST_F(DemoShop, EveryKindHasPostedUnpostedAndVoidDocuments)
+TEST_P(DemoShop, EveryKindHasPostedUnpostedAndVoidDocuments)
 {
     EXPECT_EQ(
         rows("select 单据属性, 是否上账, 是否作废, count(*) from (select distinct 单据属性, 是否上账, 是否作废, "
@@ -112,7 +117,7 @@ TEST_F(DemoShop, EveryKindHasPostedUnpostedAndVoidDocuments)
             {"4", "True", "False", "1"}, {"4", "False", "True", "1"}, {"4", "False", "False", "1"}}));
 }
 
-TEST_F(DemoShop, LedgerViewsShowPostedDocumentsOnly)
+TEST_P(DemoShop, LedgerViewsShowPostedDocumentsOnly)
 {
     // Posted lines: receipts 5+8+9+5+3+1, one purchase return, sales 4+4+3+5+2, two sales returns.
     EXPECT_EQ(scalar("select count(*) from 流水查询"), "52");
@@ -124,18 +129,19 @@ TEST_F(DemoShop, LedgerViewsShowPostedDocumentsOnly)
         (Rows {{"-30", "3", "-90", "2.2", "-66", "顺通饮料", "东街便利"}}));
 }
 
-TEST_F(DemoShop, DocumentLinesShowQuantitiesAndAmountsAsPositive)
+TEST_P(DemoShop, DocumentLinesShowQuantitiesAndAmountsAsPositive)
 {
-    // The document screen's query: quantities and amounts of a sales issue read as entered.
-    EXPECT_EQ(
-        rows("select 流水号, 商品名称, 数量, 单价, 金额 from 交易单据查询 where 单据编号 = '销售2024-03-05-0001'"),
+    // The document screen's query: quantities and amounts of a sales issue read as entered. (It
+    // names no order, which a server then chooses for itself.)
+    EXPECT_EQ(pick("select 流水号, 商品名称, 数量, 单价, 金额 from 交易单据查询 where 单据编号 = '销售2024-03-05-0001'",
+                  {"流水号", "商品名称", "数量", "单价", "金额"}),
         (Rows {{"1", "可口可乐", "30", "3", "90"}, {"3", "农夫山泉矿泉水", "50", "1.5", "75"},
             {"14", "康师傅红烧牛肉面", "40", "3.5", "140"}, {"15", "双汇火腿肠", "60", "1.8", "108"}}));
     EXPECT_EQ(scalar("select 备注 from 单据附加信息表 where 单据编号='销售2024-03-05-0001'"), "");
     EXPECT_EQ(scalar("select 备注 from 单据附加信息表 where 单据编号='采购2024-03-03-0001'"), "开学季备货");
 }
 
-TEST_F(DemoShop, MasterDataCarriesMnemonicsAndUsersTheirPermissions)
+TEST_P(DemoShop, MasterDataCarriesMnemonicsAndUsersTheirPermissions)
 {
     EXPECT_EQ(scalar("select count(*) from 商品信息"), "30");
     EXPECT_EQ(scalar("select 商品助记码 from 商品信息 where 商品名称='可口可乐'"), "可口可乐|可乐|kkkn|kn");
@@ -162,7 +168,7 @@ TEST_F(DemoShop, MasterDataCarriesMnemonicsAndUsersTheirPermissions)
 
 // The editor shows each clerk's boxes as stored, and storing them as shown changes no row: his
 // groups are ticked where he holds any of their permissions, every permission has its row.
-TEST_F(DemoShop, TheClerksPermissionRowsAreWhatTheEditorStoresForThem)
+TEST_P(DemoShop, TheClerksPermissionRowsAreWhatTheEditorStoresForThem)
 {
     ScopedRecordingPlatform desktop;
     ClsDBFunction fn;

@@ -1,5 +1,6 @@
-// KovraPrep on real database files: the views follow the tables' columns, failures keep the
-// views as they were and show their messages.
+// KovraPrep on real database files (and, for the views following the columns, on a shop on a
+// database server too): the views follow the tables' columns, failures keep the views as they
+// were and show their messages.
 #include "RecordingPlatform.h"
 #include "ShopFixture.h"
 #include "shell/DailyCompaction.h"
@@ -18,13 +19,6 @@ namespace {
 class KovraPrep : public ShopFixture {
 protected:
     PrepOutcome run() { return runKovraPrep(m_dir.path()); }
-
-    void allViewsReadable()
-    {
-        for (const QString &name : viewNames() + savedQueryNames()) {
-            EXPECT_NO_THROW(columns(name)) << name.toStdString();
-        }
-    }
 
     ScopedRecordingPlatform desktop;
 };
@@ -76,13 +70,36 @@ void PrintTo(const ColumnCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class KovraPrepColumns : public KovraPrep, public ::testing::WithParamInterface<ColumnCase> { };
+class KovraPrepColumns : public test::BackendShopFixture<std::tuple<test::Backend, ColumnCase>> {
+protected:
+    PrepOutcome run()
+    {
+        return onServer() ? runKovraPrepOnServer(m_shop->connectionString()) : runKovraPrep(m_shop->folder());
+    }
+    void allViewsReadable()
+    {
+        for (const QString &name : viewNames() + savedQueryNames())
+            EXPECT_NO_THROW(columns(name)) << name.toStdString();
+    }
+    // A server folds the ASCII letters of names, which Jet compares without regard to case.
+    QStringList named(const QStringList &names) const
+    {
+        QStringList out = names;
+        if (onServer())
+            for (QString &name : out)
+                name = name.toLower();
+        return out;
+    }
+
+    ScopedRecordingPlatform desktop;
+};
 
 } // namespace
 
 TEST_P(KovraPrepColumns, TheViewsFollowTheTablesColumns)
 {
-    for (const char *statement : GetParam().statements) {
+    const ColumnCase &c = testCase();
+    for (const char *statement : c.statements) {
         db->execute(QString::fromUtf8(statement));
     }
     ASSERT_EQ(run(), PrepOutcome::ViewsReplaced);
@@ -96,13 +113,16 @@ TEST_P(KovraPrepColumns, TheViewsFollowTheTablesColumns)
         }
     }
     allViewsReadable();
-    EXPECT_EQ(columns("库存数量_商品信息"), GetParam().stockColumns);
-    EXPECT_EQ(columns("交易单据查询"), GetParam().documentColumns);
-    EXPECT_EQ(columns("指定往来单位商品库存查询"), GetParam().stockColumns + QStringList {"往来单位"});
+    EXPECT_EQ(columns("库存数量_商品信息"), named(c.stockColumns));
+    EXPECT_EQ(columns("交易单据查询"), named(c.documentColumns));
+    EXPECT_EQ(columns("指定往来单位商品库存查询"), named(c.stockColumns + QStringList {"往来单位"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KovraPrepColumns, ::testing::ValuesIn(ColumnCases),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KovraPrepColumns,
+    ::testing::Combine(test::BothBackends, ::testing::ValuesIn(ColumnCases)), [](const auto &info) {
+        return std::string(std::get<1>(info.param).name)
+            + (std::get<0>(info.param) == test::Backend::File ? "_File" : "_Server");
+    });
 
 TEST_F(KovraPrep, RunningTwiceGivesTheSameDefinitions)
 {

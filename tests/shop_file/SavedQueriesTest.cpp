@@ -8,7 +8,8 @@
 #include <optional>
 
 using namespace kovra;
-using kovra::test::ShopFixture;
+using kovra::test::Backend;
+using kovra::test::BackendShopFixture;
 
 namespace {
 
@@ -40,25 +41,28 @@ struct PostingCase {
     std::optional<Refusal> refused;
 };
 
-class SavedQueries : public ShopFixture {
+// On a shop file and on a shop on a database server alike; Param as BackendShopFixture's.
+template <typename Param> class SavedQueriesOn : public BackendShopFixture<Param> {
 protected:
     void SetUp() override
     {
-        ShopFixture::SetUp();
+        BackendShopFixture<Param>::SetUp();
+        if (this->IsSkipped())
+            return;
         for (auto [name, supplier, customer] : {std::tuple {"供货商甲", -1, 0}, {"客户甲", 0, -1}, {"客户乙", 0, -1}}) {
-            db->execute(
+            this->db->execute(
                 "INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商, 作为客户) VALUES (?, ?, ?, ?)",
                 {QString::fromUtf8(name), QString::fromUtf8(name), supplier, customer});
         }
         for (const char *item : {"可乐", "雪碧"}) {
-            db->execute("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES (?, '瓶')", {QString::fromUtf8(item)});
+            this->db->execute("INSERT INTO 商品信息 (商品名称, 计量单位) VALUES (?, '瓶')", {QString::fromUtf8(item)});
         }
     }
 
     void addLedger(const LedgerRow &row, int item = 1, const char *price = "2", bool reference = false,
         const QString &date = QStringLiteral("2024-03-01 10:00:00"))
     {
-        db->execute(
+        this->db->execute(
             "INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, "
             "单价, 作为单价参考, 制单人) VALUES (?, ?, ?, 'D', ?, ?, ?, ?, ?, ?, ?, 1)",
             {row.lot, row.posted ? -1 : 0, row.isVoid ? -1 : 0, date, row.partner, row.kind, item,
@@ -68,9 +72,9 @@ protected:
 
     void fillScratch(const std::vector<Request> &lines)
     {
-        db->execute("DELETE FROM 单据临时检查表");
+        this->db->execute("DELETE FROM 单据临时检查表");
         for (const Request &line : lines) {
-            db->execute("INSERT INTO 单据临时检查表 (流水号, 数量) VALUES (?, ?)",
+            this->db->execute("INSERT INTO 单据临时检查表 (流水号, 数量) VALUES (?, ?)",
                 {line.lot, QVariant::fromValue(*Currency::parse(QString::fromUtf8(line.quantity)))});
         }
     }
@@ -79,11 +83,11 @@ protected:
     std::vector<QStringList> refusals(int kind, int partner)
     {
         if (kind == 4) {
-            return rows(
+            return this->rows(
                 QStringLiteral("select * from 单据临时检查查询_退回 where 数量之合计>可退数量之合计 and 往来单位=")
                 + QString::number(partner));
         }
-        return rows(QStringLiteral("select * from 单据临时检查查询 where 数量之合计>库存数量"));
+        return this->rows(QStringLiteral("select * from 单据临时检查查询 where 数量之合计>库存数量"));
     }
 };
 
@@ -123,13 +127,16 @@ void PrintTo(const PostingCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class PostingCheck : public SavedQueries, public ::testing::WithParamInterface<PostingCase> { };
+class PostingCheck : public SavedQueriesOn<std::tuple<Backend, PostingCase>> { };
+
+using SavedQueries = SavedQueriesOn<Backend>;
+KOVRA_ON_BOTH_BACKENDS(SavedQueries);
 
 } // namespace
 
 TEST_P(PostingCheck, RefusesExactlyTheLotsAboveWhatIsAvailable)
 {
-    const PostingCase &c = GetParam();
+    const PostingCase &c = testCase();
     for (const LedgerRow &row : c.ledger) {
         addLedger(row);
     }
@@ -143,10 +150,13 @@ TEST_P(PostingCheck, RefusesExactlyTheLotsAboveWhatIsAvailable)
     EXPECT_EQ(refused[0].mid(0, 3), (QStringList {c.refused->lot, c.refused->asked, c.refused->available}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PostingCheck, ::testing::ValuesIn(PostingCases),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PostingCheck,
+    ::testing::Combine(kovra::test::BothBackends, ::testing::ValuesIn(PostingCases)), [](const auto &info) {
+        return std::string(std::get<1>(info.param).name)
+            + (std::get<0>(info.param) == Backend::File ? "_File" : "_Server");
+    });
 
-TEST_F(SavedQueries, CheckViewsHaveTheColumnsTheProgramReads)
+TEST_P(SavedQueries, CheckViewsHaveTheColumnsTheProgramReads)
 {
     EXPECT_EQ(columns("单据临时检查查询"), (QStringList {"流水号", "数量之合计", "库存数量"}));
     EXPECT_EQ(columns("单据临时检查查询_退回"), (QStringList {"流水号", "数量之合计", "可退数量之合计", "往来单位"}));
@@ -154,7 +164,7 @@ TEST_F(SavedQueries, CheckViewsHaveTheColumnsTheProgramReads)
     EXPECT_EQ(columns("流水号成本来源查询"), (QStringList {"流水号", "单价", "往来单位"}));
 }
 
-TEST_F(SavedQueries, ReturnCheckGivesEveryPartnerARowPerLot)
+TEST_P(SavedQueries, ReturnCheckGivesEveryPartnerARowPerLot)
 {
     addLedger({1, 1, Supplier, "10"});
     addLedger({1, 3, CustomerB, "-6"});
@@ -163,7 +173,7 @@ TEST_F(SavedQueries, ReturnCheckGivesEveryPartnerARowPerLot)
         (std::vector<QStringList> {{"1", "0"}, {"2", "0"}, {"3", "6"}}));
 }
 
-TEST_F(SavedQueries, ReferencePriceIsTheLatestPostedReferenceLine)
+TEST_P(SavedQueries, ReferencePriceIsTheLatestPostedReferenceLine)
 {
     addLedger({1, 3, CustomerA, "-1"}, 1, "3", true, "2024-03-01 10:00:00");
     addLedger({1, 3, CustomerA, "-1"}, 1, "3.5", true, "2024-03-02 09:00:00");
@@ -192,7 +202,7 @@ TEST_F(SavedQueries, ReferencePriceIsTheLatestPostedReferenceLine)
     EXPECT_TRUE(rows(QStringLiteral("SELECT 单价 from 往来单价查询 where 单据属性<>1 and 单据属性<>3")).empty());
 }
 
-TEST_F(SavedQueries, CostSourceIsTheReceiptLineOfEachLot)
+TEST_P(SavedQueries, CostSourceIsTheReceiptLineOfEachLot)
 {
     addLedger({1, 1, Supplier, "10"}, 1, "2.2");
     addLedger({1, 3, CustomerA, "-4"}, 1, "3");
@@ -202,7 +212,7 @@ TEST_F(SavedQueries, CostSourceIsTheReceiptLineOfEachLot)
         (std::vector<QStringList> {{"1", "2.2", "1"}, {"2", "1.5", "1"}}));
 }
 
-TEST_F(SavedQueries, PartnerStockLinesUpWithTheStockView)
+TEST_P(SavedQueries, PartnerStockLinesUpWithTheStockView)
 {
     addLedger({1, 1, Supplier, "10"}, 1);
     addLedger({2, 1, CustomerB, "4"}, 2); // item 2 only through another partner

@@ -18,6 +18,7 @@
 
 #include "CPublic.h"
 #include "Engine.h"
+#include "ShopFixture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -179,34 +180,27 @@ std::vector<TextCase> allTexts()
     return cases;
 }
 
-// One test for all texts: each test runs in a process of its own, and every one would make the demo
-// shop anew. A failing text is named in its failure.
-class SqlTexts : public ::testing::Test {
+// One test for all texts on each backend: each test runs in a process of its own, and every one
+// would make the demo shop anew. A failing text is named in its failure.
+class SqlTexts : public test::BackendShopFixture<test::Backend> {
 protected:
     // One demo shop for all texts: the writes leave it as it was.
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        dir = std::make_unique<QTemporaryDir>();
-        const QString path = dir->filePath(QStringLiteral("kovraDB.mdb"));
-        shop_file::createShopDatabase(path);
-        db = openDatabase(path);
-        pub = std::make_unique<CPublic>();
-        pub->setCdb(db.get());
+        BackendShopFixture::SetUp();
+        if (IsSkipped())
+            return;
         shop_file::addDemoShop(*db, {"mgr-pass", "sales-pass", "buyer-pass"}, QDate(2024, 3, 15));
         shop_file::rebuildViews(*db);
     }
-    static void TearDownTestSuite()
-    {
-        pub->setCdb(nullptr);
-        db->close();
-        db.reset();
-        pub.reset();
-        dir.reset();
-    }
+};
 
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline std::unique_ptr<Connection> db;
-    static inline std::unique_ptr<CPublic> pub;
+KOVRA_ON_BOTH_BACKENDS(SqlTexts);
+
+// Texts that read a file's own catalogue, which a server has in other forms.
+const std::set<std::string> FileCatalogueTexts = {
+    "ShopTablesQuery", // the server's twin is ShopDatabase.cpp's, tested with the server's shops
+    "DataVersion", // whether another connection wrote the file: a server has no such counter
 };
 
 bool isSelect(const QString &sql)
@@ -244,11 +238,13 @@ void runOnTheShop(Connection &db, const SqlTextEntry &e)
     EXPECT_EQ(db.transactionDepth(), 0) << e.name;
 }
 
-TEST_F(SqlTexts, EveryListedTextRunsOnTheDemoShop)
+TEST_P(SqlTexts, EveryListedTextRunsOnTheDemoShop)
 {
     const std::vector<TextCase> cases = allTexts();
     ASSERT_GT(cases.size(), 90u);
     for (const TextCase &c : cases) {
+        if (onServer() && FileCatalogueTexts.count(c.entry.name))
+            continue;
         SCOPED_TRACE(std::string(c.header->path) + " " + c.entry.name);
         runOnTheShop(*db, c.entry);
     }

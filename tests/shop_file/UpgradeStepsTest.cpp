@@ -1,4 +1,5 @@
-// The repairs a schema upgrade runs on an older shop, each on the rows it is there for.
+// The repairs a schema upgrade runs on an older shop, each on the rows it is there for; those that
+// a shop on a database server may need as well on both backends.
 #include "shop_file/UpgradeSteps.h"
 #include "ShopFixture.h"
 #include "shop_file/SchemaVersion.h"
@@ -11,7 +12,10 @@ namespace {
 
 class UpgradeSteps : public ShopFixture { };
 
-TEST_F(UpgradeSteps, PermissionRowsOfDeletedUsersGoAndTheOthersStay)
+class UpgradeStepsOnBoth : public test::BackendShopFixture<test::Backend> { };
+KOVRA_ON_BOTH_BACKENDS(UpgradeStepsOnBoth);
+
+TEST_P(UpgradeStepsOnBoth, PermissionRowsOfDeletedUsersGoAndTheOthersStay)
 {
     db->execute("INSERT INTO 用户信息表 (用户编号, 用户姓名) VALUES (2, '王芳')");
     for (const auto &[user, power] : {std::pair {1, 72}, {2, 72}, {2, 25}, {3, 72}, {3, 26}, {7, 1}})
@@ -26,7 +30,7 @@ TEST_F(UpgradeSteps, PermissionRowsOfDeletedUsersGoAndTheOthersStay)
 
 // A shop of an older release holds the query without the kind of reference: the program's
 // lookup, which asks for the kind, fails there until the query is made anew.
-TEST_F(UpgradeSteps, ThePriceReferenceQueryIsMadeAnewWithItsKind)
+TEST_P(UpgradeStepsOnBoth, ThePriceReferenceQueryIsMadeAnewWithItsKind)
 {
     db->execute("Drop View 往来单价查询");
     db->execute("Create View 往来单价查询 As SELECT 往来单位, 商品编号, 单价 FROM 流水清单");
@@ -44,7 +48,7 @@ TEST_F(UpgradeSteps, ThePriceReferenceQueryIsMadeAnewWithItsKind)
 }
 
 // A shop of an older release lacks the row of "备份与恢复"; one whose owner used the number keeps his.
-TEST_F(UpgradeSteps, TheBackupPermissionIsNamedOnceAndAnOwnersRowStays)
+TEST_P(UpgradeStepsOnBoth, TheBackupPermissionIsNamedOnceAndAnOwnersRowStays)
 {
     const QString row = "select 权限名称, 作为母权限, 母权限, 权限顺序 from 权限名称表 where 权限编号=84";
     const std::vector<QStringList> named {{"备份与恢复", "False", "83", "3"}};

@@ -146,10 +146,11 @@ TEST(ViewTexts, NamesThatAreNotPlainIdentifiersAreBracketedOrRefused)
 }
 
 // The engine's tests run the ten views from the golden file, so it must stay what the builder makes
-// for the tables of a new shop.
-class NewShopViews : public kovra::test::ShopFixture { };
+// for the tables of a new shop, on either backend.
+class NewShopViews : public kovra::test::BackendShopFixture<kovra::test::Backend> { };
+KOVRA_ON_BOTH_BACKENDS(NewShopViews);
 
-TEST_F(NewShopViews, BuilderMakesTheGoldenFileStatementForStatement)
+TEST_P(NewShopViews, BuilderMakesTheGoldenFileStatementForStatement)
 {
     const auto views = buildViews(formExtraColumnLists(columns("商品信息"), columns("流水清单")));
     const QStringList golden = kovra::test::scriptStatements(kovra::test::TenViewsScript);

@@ -25,6 +25,25 @@ inline unsigned crashSeed(const char *test = nullptr)
     return seed;
 }
 
+// What a command-line tool of the build said, run to its end.
+struct ToolRun {
+    int exitCode = -1; // -1: it crashed or did not end
+    QString out;
+    QString err;
+};
+
+inline ToolRun runTool(const QString &program, const QStringList &arguments, int milliseconds = 120000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(milliseconds);
+    ToolRun r;
+    r.exitCode = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
 class ChildProcess {
 public:
     ChildProcess(const QString &program, const QStringList &arguments)

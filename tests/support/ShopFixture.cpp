@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kovra::test {
 
@@ -15,6 +16,24 @@ QString ShopFixture::templateDatabase()
         return p;
     }();
     return path;
+}
+
+BackendShop::BackendShop(Backend backend)
+{
+    if (backend == Backend::File) {
+        m_path = m_dir.filePath(QStringLiteral("kovraDB.mdb"));
+        if (!QFile::copy(ShopFixture::templateDatabase(), m_path))
+            throw std::runtime_error("cannot copy the template shop");
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        return;
+    }
+    m_schema = std::make_unique<ServerSchema>();
+    shop_file::createServerShop(*m_schema->open());
+}
+
+std::unique_ptr<Connection> BackendShop::open() const
+{
+    return m_schema ? m_schema->open() : openDatabase(m_path);
 }
 
 void ShopFixture::SetUp()
@@ -35,7 +54,7 @@ void ShopFixture::TearDown()
     }
 }
 
-std::vector<QStringList> ShopFixture::rows(const QString &sql, const QVariantList &params)
+std::vector<QStringList> ShopQueries::rows(const QString &sql, const QVariantList &params)
 {
     auto rs = db->openRecordset(sql, params);
     std::vector<QStringList> result;
@@ -51,7 +70,7 @@ std::vector<QStringList> ShopFixture::rows(const QString &sql, const QVariantLis
     return result;
 }
 
-std::vector<QStringList> ShopFixture::pick(const QString &sql, const QStringList &names)
+std::vector<QStringList> ShopQueries::pick(const QString &sql, const QStringList &names)
 {
     auto rs = db->openRecordset(sql);
     std::vector<QStringList> result;
@@ -70,13 +89,13 @@ std::vector<QStringList> ShopFixture::pick(const QString &sql, const QStringList
     return result;
 }
 
-QString ShopFixture::scalar(const QString &sql, const QVariantList &params)
+QString ShopQueries::scalar(const QString &sql, const QVariantList &params)
 {
     const auto r = rows(sql, params);
     return r.empty() ? QStringLiteral("<no row>") : r.front().value(0);
 }
 
-QStringList ShopFixture::columns(const QString &source)
+QStringList ShopQueries::columns(const QString &source)
 {
     auto rs = db->openRecordset(QStringLiteral("select * from ") + source + QStringLiteral(" where 1=2"));
     QStringList names;
@@ -87,9 +106,12 @@ QStringList ShopFixture::columns(const QString &source)
     return names;
 }
 
-std::vector<QStringList> ShopFixture::viewDefinitions()
+std::vector<QStringList> ShopQueries::viewDefinitions()
 {
-    return rows(QStringLiteral("select name, sql from sqlite_master where type='view' order by name"));
+    return rows(db->onServer()
+            ? QStringLiteral("select viewname, definition from pg_views where schemaname=current_schema() order by "
+                             "viewname")
+            : QStringLiteral("select name, sql from sqlite_master where type='view' order by name"));
 }
 
 } // namespace kovra::test

@@ -5,6 +5,7 @@
 
 #include "CPublic.h"
 #include "Engine.h"
+#include "TestDatabase.h"
 #include "TestSupport.h"
 #include "shop_file/ShopDatabase.h"
 
@@ -20,14 +21,9 @@
 
 namespace kovra::test {
 
-class ShopFixture : public ::testing::Test {
+// The reading helpers of a shop's tests, over db.
+class ShopQueries {
 protected:
-    // The database createShopDatabase makes, made once for the whole test binary.
-    static QString templateDatabase();
-
-    void SetUp() override;
-    void TearDown() override;
-
     // Every row of a query, each value by the value-to-text rule.
     std::vector<QStringList> rows(const QString &sql, const QVariantList &params = {});
 
@@ -42,11 +38,65 @@ protected:
     // The stored definitions of all views, to compare before and after.
     std::vector<QStringList> viewDefinitions();
 
+    std::unique_ptr<Connection> db;
+};
+
+class ShopFixture : public ::testing::Test, public ShopQueries {
+public:
+    // The database createShopDatabase makes, made once for the whole test binary.
+    static QString templateDatabase();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
     QTemporaryDir m_dir;
     QString path;
-    std::unique_ptr<Connection> db;
     CPublic pub;
     // The library's connection is the test's database from SetUp to TearDown.
+    std::optional<ScopedLibraryShop> m_library;
+};
+
+// A new shop on a backend: a copy of the template file, or one that createServerShop makes on the
+// test server in a schema of its own (dropped at the end).
+class BackendShop {
+public:
+    explicit BackendShop(Backend backend);
+    std::unique_ptr<Connection> open() const;
+    // The file's folder (File); the connection string into the shop's schema (Server).
+    QString folder() const { return m_dir.path(); }
+    QString connectionString() const { return m_schema ? m_schema->connectionString() : QString(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<ServerSchema> m_schema;
+};
+
+// A shop test on both backends (see BackendFixture): db is a new shop there and the library's
+// connection from SetUp to TearDown.
+template <typename Param> class BackendShopFixture : public BackendFixture<Param>, public ShopQueries {
+protected:
+    void SetUp() override
+    {
+        BackendFixture<Param>::SetUp();
+        if (this->IsSkipped())
+            return;
+        m_shop.emplace(this->backend());
+        db = m_shop->open();
+        m_library.emplace(db.get());
+    }
+    void TearDown() override
+    {
+        m_library.reset();
+        if (db)
+            db->close();
+        db.reset();
+        m_shop.reset();
+    }
+
+    CPublic pub;
+    std::optional<BackendShop> m_shop;
     std::optional<ScopedLibraryShop> m_library;
 };
 

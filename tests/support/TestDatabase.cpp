@@ -50,16 +50,8 @@ TestDatabase::TestDatabase(Backend backend)
         m_connection = openDatabase(m_path);
         return;
     }
-    const QString server = testServerConnectionString();
-    if (server.isEmpty())
-        throw std::runtime_error("no test server given (KOVRA_TEST_SERVER)");
-    // Tests run in parallel on one server: each has a schema of its own.
-    m_schema = QStringLiteral("kovra_test_%1_%2")
-                   .arg(QCoreApplication::applicationPid())
-                   .arg(QRandomGenerator::global()->generate64(), 0, 36);
-    openServerDatabase(server)->execute(QStringLiteral("CREATE SCHEMA ") + m_schema);
-    m_serverString = server + QStringLiteral(" options='-c search_path=") + m_schema + QLatin1Char('\'');
-    m_connection = openServerDatabase(m_serverString);
+    m_schema = std::make_unique<ServerSchema>();
+    m_connection = m_schema->open();
     installServerFunctions(*m_connection);
     runScript(schemaSql());
     m_path = m_connection->path();
@@ -69,11 +61,25 @@ TestDatabase::~TestDatabase()
 {
     if (m_connection)
         m_connection->close();
-    if (m_schema.isEmpty())
-        return;
+}
+
+ServerSchema::ServerSchema()
+{
+    const QString server = testServerConnectionString();
+    if (server.isEmpty())
+        throw std::runtime_error("no test server given (KOVRA_TEST_SERVER)");
+    m_name = QStringLiteral("kovra_test_%1_%2")
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(QRandomGenerator::global()->generate64(), 0, 36);
+    openServerDatabase(server)->execute(QStringLiteral("CREATE SCHEMA ") + m_name);
+    m_connectionString = server + QStringLiteral(" options='-c search_path=") + m_name + QLatin1Char('\'');
+}
+
+ServerSchema::~ServerSchema()
+{
     try {
         openServerDatabase(testServerConnectionString())
-            ->execute(QStringLiteral("DROP SCHEMA ") + m_schema + QStringLiteral(" CASCADE"));
+            ->execute(QStringLiteral("DROP SCHEMA ") + m_name + QStringLiteral(" CASCADE"));
     } catch (const EngineError &e) {
         ADD_FAILURE() << "cannot drop the test schema: " << e.what();
     }
@@ -81,7 +87,7 @@ TestDatabase::~TestDatabase()
 
 std::unique_ptr<Connection> TestDatabase::openAnother() const
 {
-    return m_backend == Backend::File ? openDatabase(m_path) : openServerDatabase(m_serverString);
+    return m_backend == Backend::File ? openDatabase(m_path) : m_schema->open();
 }
 
 std::string backendName(const ::testing::TestParamInfo<Backend> &info)

@@ -34,6 +34,25 @@ inline void PrintTo(Backend backend, std::ostream *os)
 // The libpq connection string of the test server (KOVRA_TEST_SERVER); empty when none is given.
 QString testServerConnectionString();
 
+// A schema of its own on the test server (tests run in parallel on one server), dropped with all
+// it holds at the end. Throws when no server is given.
+class ServerSchema {
+public:
+    ServerSchema();
+    ~ServerSchema();
+    ServerSchema(const ServerSchema &) = delete;
+    ServerSchema &operator=(const ServerSchema &) = delete;
+
+    QString name() const { return m_name; }
+    // The test server's connection string, working in this schema.
+    QString connectionString() const { return m_connectionString; }
+    std::unique_ptr<Connection> open() const { return openServerDatabase(m_connectionString); }
+
+private:
+    QString m_name;
+    QString m_connectionString;
+};
+
 class TestDatabase {
 public:
     // Makes <temp>/kovraDB.mdb from data/schema.sql and opens it; on the server, a fresh schema
@@ -47,7 +66,7 @@ public:
     QString path() const { return m_path; }
     Backend backend() const { return m_backend; }
     // The libpq connection string into the test's own schema (server only).
-    QString serverConnectionString() const { return m_serverString; }
+    QString serverConnectionString() const { return m_schema ? m_schema->connectionString() : QString(); }
     QString folder() const { return m_dir.path(); }
 
     // A second connection to the same database, as another copy of the program would open it.
@@ -67,8 +86,7 @@ private:
     Backend m_backend;
     QTemporaryDir m_dir;
     QString m_path;
-    QString m_serverString; // the connection string into the test's own schema
-    QString m_schema;
+    std::unique_ptr<ServerSchema> m_schema;
     std::unique_ptr<Connection> m_connection;
 };
 

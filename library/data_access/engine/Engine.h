@@ -177,6 +177,9 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual QString path() const = 0;
+    // Whether the database is on a server (openServerDatabase) rather than in a file: the few texts
+    // that read the database's own catalogue, and its schema version, differ between the two.
+    virtual bool onServer() const { return false; }
 
     // A compacted copy of the database into newPath, which must not exist. The live file is
     // neither deleted nor overwritten.
@@ -227,6 +230,12 @@ void createDatabase(const QString &path, const QString &schemaSql);
 // dbname=… user=…"); the same Jet texts run there, translated for the server. A server that cannot
 // be reached fails with ErrGenericFailure and the server's message.
 std::unique_ptr<Connection> openServerDatabase(const QString &connectionString);
+
+// Makes the database that a libpq connection string names when the server has none of that name,
+// working through the server's maintenance database (postgres, else template1) with the string's
+// other settings: UTF-8, ordered by code point as a file's texts are. True when it made one. A
+// role that may not make databases fails with ErrGenericFailure and the server's message.
+bool createServerDatabase(const QString &connectionString);
 
 // Makes the SQL functions that translated Jet texts call (IIf, DateDiff, Year …) in the schema the
 // server connection works in; run with the schema of a new shop. Fails for a file's connection.

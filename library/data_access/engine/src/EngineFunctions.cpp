@@ -3,6 +3,7 @@
 #include "SqliteConnection.h"
 
 #include "EngineValues.h"
+#include "JetFormat.h"
 #include "Platform.h"
 #include "TextRules.h"
 
@@ -462,6 +463,41 @@ void cstrFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// Format(value, pattern) (JetFormat.h); Format(value) is CStr(value).
+void formatFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc == 1)
+        return cstrFunction(ctx, argc, argv);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const std::optional<jet::FormatPattern> pattern = jet::parseFormatPattern(argText(argv[1]));
+    if (!pattern)
+        return sqlite3_result_error(ctx, "Invalid procedure call or argument.", -1);
+    if (pattern->kind == jet::FormatPattern::Kind::Date) {
+        const std::optional<QDateTime> date = argDate(argv[0]);
+        if (!date)
+            return sqlite3_result_error(ctx, MismatchMessage, -1);
+        return resultText(ctx, jet::formatDate(*pattern, *date));
+    }
+    QString decimal;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+        decimal = QString::number(sqlite3_value_int64(argv[0]));
+        break;
+    case SQLITE_FLOAT:
+        decimal = jet::decimalOfDouble(sqlite3_value_double(argv[0]));
+        break;
+    default: {
+        bool ok = false;
+        const double d = argText(argv[0]).trimmed().toDouble(&ok);
+        if (!ok)
+            return sqlite3_result_error(ctx, MismatchMessage, -1);
+        decimal = jet::decimalOfDouble(d);
+    }
+    }
+    resultText(ctx, jet::formatNumber(*pattern, decimal));
+}
+
 void add(sqlite3 *db, const char *name, int args, void (*fn)(sqlite3_context *, int, sqlite3_value **),
     bool deterministic = true)
 {
@@ -496,6 +532,8 @@ void registerFunctions(sqlite3 *db)
     add(db, "jet_cdbl", 1, numberFunction<0>);
     add(db, "jet_ccur", 1, numberFunction<1>);
     add(db, "jet_cstr", 1, cstrFunction);
+    add(db, "jet_format", 1, formatFunction);
+    add(db, "jet_format", 2, formatFunction);
     add(db, "jet_cmul", 2, currencyProduct);
     add(db, "jet_cround", 1, currencyRound);
     registerCaseFolding(db);

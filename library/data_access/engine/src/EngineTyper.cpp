@@ -206,9 +206,9 @@ TypeGuess typeFunction(const Scope &s, const QString &name, const std::vector<st
     if (n == QLatin1StringView("jet_ccur") || n == QLatin1StringView("jet_cmul")
         || n == QLatin1StringView("jet_cround"))
         return adCurrency;
-    if (n == QLatin1StringView("jet_cstr") || n == QLatin1StringView("upper") || n == QLatin1StringView("lower")
-        || n == QLatin1StringView("trim") || n == QLatin1StringView("ltrim") || n == QLatin1StringView("rtrim")
-        || n == QLatin1StringView("jet_left") || n == QLatin1StringView("jet_right")
+    if (n == QLatin1StringView("jet_cstr") || n == QLatin1StringView("jet_format") || n == QLatin1StringView("upper")
+        || n == QLatin1StringView("lower") || n == QLatin1StringView("trim") || n == QLatin1StringView("ltrim")
+        || n == QLatin1StringView("rtrim") || n == QLatin1StringView("jet_left") || n == QLatin1StringView("jet_right")
         || n == QLatin1StringView("jet_mid") || n == QLatin1StringView("substr") || n == QLatin1StringView("replace")
         || n == QLatin1StringView("group_concat"))
         return adVarWChar;

@@ -1,5 +1,7 @@
 #include "JetTranslator.h"
 
+#include "JetFormat.h"
+
 #include "Engine.h"
 #include "TextRules.h"
 
@@ -108,6 +110,7 @@ const QHash<QString, QString> &functionNames()
         {QStringLiteral("cstr"), QStringLiteral("jet_cstr")},
         {QStringLiteral("sgn"), QStringLiteral("sign")},
         {QStringLiteral("sqr"), QStringLiteral("sqrt")},
+        {QStringLiteral("format"), QStringLiteral("jet_format")},
     };
     return names;
 }
@@ -128,6 +131,16 @@ QString doubleQuotedContent(QStringView token)
 {
     QString s = token.mid(1, token.size() - 2).toString();
     s.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return s;
+}
+
+// What a '…' or "…" literal says.
+QString stringContent(QStringView token)
+{
+    if (token[0] == QLatin1Char('"'))
+        return doubleQuotedContent(token);
+    QString s = token.mid(1, token.size() - 2).toString();
+    s.replace(QStringLiteral("''"), QStringLiteral("'"));
     return s;
 }
 
@@ -206,6 +219,31 @@ void appendLimit(QString &out, const QString &limit)
         --end;
     out.insert(end, QStringLiteral(" LIMIT ") + limit);
 }
+
+// The TOP n of each SELECT as LIMIT n at that SELECT's end: the statement's own at the end of the
+// text, a subquery's before the parenthesis that closes it.
+class Limits {
+public:
+    // TOP at token i (isTop), at a depth of parentheses.
+    void take(QStringView sql, const std::vector<Token> &tokens, int i, int depth)
+    {
+        const Token &n = tokens[size_t(nextSignificant(tokens, i))];
+        m_pending[depth] = sql.mid(n.begin, n.length).toString();
+    }
+    // Before the ')' that ends a depth.
+    void close(QString &out, int depth)
+    {
+        const auto it = m_pending.constFind(depth);
+        if (it == m_pending.constEnd())
+            return;
+        out += QStringLiteral(" LIMIT ") + *it;
+        m_pending.erase(it);
+    }
+    void finish(QString &out) const { appendLimit(out, m_pending.value(0)); }
+
+private:
+    QHash<int, QString> m_pending;
+};
 
 bool isAggregateName(QStringView name)
 {
@@ -470,6 +508,232 @@ QString tokenName(QStringView sql, const Token &t)
     return sql.mid(t.begin, t.length).toString();
 }
 
+namespace {
+
+// An operator that binds tighter than &.
+bool bindsTighter(QStringView sql, const std::vector<Token> &tokens, int i)
+{
+    if (i < 0 || i >= int(tokens.size()))
+        return false;
+    const Token &t = tokens[size_t(i)];
+    if (t.kind == TokenKind::Word)
+        return wordIs(sql, t, QLatin1StringView("mod"));
+    if (t.kind != TokenKind::Punct)
+        return false;
+    const QStringView op = sql.mid(t.begin, t.length);
+    return op == QLatin1StringView("+") || op == QLatin1StringView("-") || op == QLatin1StringView("*")
+        || op == QLatin1StringView("/") || op == QLatin1StringView("\\") || op == QLatin1StringView("^");
+}
+
+bool isLiteral(const Token &t)
+{
+    return t.kind == TokenKind::Number || t.kind == TokenKind::String || t.kind == TokenKind::Date
+        || t.kind == TokenKind::Param;
+}
+
+// The token range of the primary that ends at `end` (backwards) or starts at `begin` (forwards):
+// a name (a.b, [a].[b]), a call, a parenthesis or a literal. -1 for anything else.
+int primaryStart(QStringView sql, const std::vector<Token> &tokens, int end)
+{
+    if (end < 0)
+        return -1;
+    const Token &t = tokens[size_t(end)];
+    if (isLiteral(t))
+        return end;
+    if (t.kind == TokenKind::Word || t.kind == TokenKind::Bracket) {
+        if (t.kind == TokenKind::Word
+            && (booleanLiteral(sql, t) || wordIs(sql, t, QLatin1StringView("null")) || isJoinWord(sql, t)))
+            return -1;
+        int start = end;
+        for (int dot = prevSignificant(tokens, start); dot >= 0 && punctIs(sql, tokens[size_t(dot)], '.');
+             dot = prevSignificant(tokens, start)) {
+            const int name = prevSignificant(tokens, dot);
+            if (name < 0
+                || (tokens[size_t(name)].kind != TokenKind::Word && tokens[size_t(name)].kind != TokenKind::Bracket))
+                return -1;
+            start = name;
+        }
+        return start;
+    }
+    if (!punctIs(sql, t, ')'))
+        return -1;
+    int open = end;
+    for (int depth = 0; open >= 0; --open) {
+        depth += punctIs(sql, tokens[size_t(open)], ')') ? 1 : punctIs(sql, tokens[size_t(open)], '(') ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    if (open < 0)
+        return -1;
+    const int name = prevSignificant(tokens, open);
+    if (name >= 0 && tokens[size_t(name)].kind == TokenKind::Word && !isJoinWord(sql, tokens[size_t(name)]))
+        return name;
+    return open;
+}
+
+int primaryEnd(QStringView sql, const std::vector<Token> &tokens, int begin)
+{
+    const int count = int(tokens.size());
+    if (begin >= count)
+        return -1;
+    const Token &t = tokens[size_t(begin)];
+    if (isLiteral(t))
+        return begin;
+    int end = begin;
+    if (t.kind == TokenKind::Word || t.kind == TokenKind::Bracket) {
+        if (t.kind == TokenKind::Word
+            && (booleanLiteral(sql, t) || wordIs(sql, t, QLatin1StringView("null")) || isJoinWord(sql, t)
+                || wordIs(sql, t, QLatin1StringView("select"))))
+            return -1;
+        for (int dot = nextSignificant(tokens, end); dot < count && punctIs(sql, tokens[size_t(dot)], '.');
+             dot = nextSignificant(tokens, end)) {
+            const int name = nextSignificant(tokens, dot);
+            if (name >= count
+                || (tokens[size_t(name)].kind != TokenKind::Word && tokens[size_t(name)].kind != TokenKind::Bracket))
+                return -1;
+            end = name;
+        }
+        const int call = nextSignificant(tokens, end);
+        if (call >= count || !punctIs(sql, tokens[size_t(call)], '('))
+            return end;
+        end = call;
+    } else if (!punctIs(sql, t, '(')) {
+        return -1;
+    }
+    for (int depth = 0; end < count; ++end) {
+        depth += punctIs(sql, tokens[size_t(end)], '(') ? 1 : punctIs(sql, tokens[size_t(end)], ')') ? -1 : 0;
+        if (depth == 0)
+            return end;
+    }
+    return -1;
+}
+
+bool isSign(QStringView sql, const Token &t)
+{
+    return punctIs(sql, t, '-') || punctIs(sql, t, '+');
+}
+
+// The first token of the operand of & that ends at `end`: primaries joined by the operators that
+// bind tighter than & (a + b & c joins a + b), a sign included. -1 where it cannot be told.
+int operandStart(QStringView sql, const std::vector<Token> &tokens, int end)
+{
+    int start = primaryStart(sql, tokens, end);
+    while (start >= 0) {
+        const int op = prevSignificant(tokens, start);
+        if (!bindsTighter(sql, tokens, op))
+            break;
+        const int before = prevSignificant(tokens, op);
+        const int previous = primaryStart(sql, tokens, before);
+        if (previous < 0)
+            return isSign(sql, tokens[size_t(op)]) ? op : -1;
+        start = previous;
+    }
+    return start;
+}
+
+// The last token of the operand of & that starts at `begin`.
+int operandEnd(QStringView sql, const std::vector<Token> &tokens, int begin)
+{
+    const int count = int(tokens.size());
+    if (begin < count && isSign(sql, tokens[size_t(begin)]))
+        begin = nextSignificant(tokens, begin);
+    int end = primaryEnd(sql, tokens, begin);
+    while (end >= 0) {
+        const int op = nextSignificant(tokens, end);
+        if (!bindsTighter(sql, tokens, op))
+            break;
+        int next = nextSignificant(tokens, op);
+        if (next < count && isSign(sql, tokens[size_t(next)]))
+            next = nextSignificant(tokens, next);
+        end = primaryEnd(sql, tokens, next);
+    }
+    return end;
+}
+
+// The operands of & other than a lone text or placeholder, each once, as first and last token. The
+// server writes a currency joined to a text with the zeros of its four decimals ("0.1000"); as
+// CStr's text it reads as on a file.
+std::vector<std::pair<int, int>> concatenatedOperands(QStringView sql, const std::vector<Token> &tokens)
+{
+    std::vector<std::pair<int, int>> operands;
+    const int count = int(tokens.size());
+    auto add = [&](int first, int last) {
+        // A lone text is one already; a lone placeholder takes its type from the operator.
+        if (first < 0 || last < 0
+            || (first == last
+                && (tokens[size_t(first)].kind == TokenKind::String || tokens[size_t(first)].kind == TokenKind::Param)))
+            return;
+        if (std::find(operands.begin(), operands.end(), std::pair {first, last}) == operands.end())
+            operands.emplace_back(first, last);
+    };
+    for (int i = 0; i < count; ++i) {
+        if (!punctIs(sql, tokens[size_t(i)], '&'))
+            continue;
+        const int left = prevSignificant(tokens, i);
+        const int right = nextSignificant(tokens, i);
+        if (left >= 0)
+            add(operandStart(sql, tokens, left), left);
+        if (right < count) {
+            const int end = operandEnd(sql, tokens, right);
+            add(end < 0 ? -1 : right, end);
+        }
+    }
+    return operands;
+}
+
+// Format(value, 'pattern') as the server's to_char: the function's name and, for the comma before
+// the pattern, what replaces the comma and the pattern. Format(value) is CStr(value). Both
+// dialects refuse a pattern that is not a text of the kinds JetFormat.h takes, so that a pattern
+// read from a column cannot work on one backend and not on the other.
+struct ServerFormat {
+    QString name;
+    int comma = -1;
+    int patternEnd = -1; // the last token of the pattern
+    QString tail;
+};
+
+ServerFormat serverFormat(QStringView sql, const std::vector<Token> &tokens, int open)
+{
+    const int count = int(tokens.size());
+    int comma = -1;
+    int close = -1;
+    for (int k = open + 1, depth = 0; k < count && close < 0; ++k) {
+        if (punctIs(sql, tokens[k], '('))
+            ++depth;
+        else if (punctIs(sql, tokens[k], ')') && depth-- == 0)
+            close = k;
+        else if (depth == 0 && punctIs(sql, tokens[k], ','))
+            comma = comma < 0 ? k : -2;
+    }
+    ServerFormat f;
+    if (comma == -1) {
+        f.name = QStringLiteral("kovra_cstr");
+        return f;
+    }
+    const int pattern = comma >= 0 ? nextSignificant(tokens, comma) : count;
+    const bool literal = close > 0 && pattern < close && tokens[pattern].kind == TokenKind::String
+        && nextSignificant(tokens, pattern) == close;
+    const std::optional<FormatPattern> parsed = literal
+        ? parseFormatPattern(stringContent(sql.mid(tokens[pattern].begin, tokens[pattern].length)))
+        : std::nullopt;
+    if (!parsed)
+        syntaxError(QStringLiteral("Format takes a text of a date or number pattern as its second argument."));
+    QString quoted;
+    appendStringLiteral(quoted, serverPattern(*parsed));
+    f.comma = comma;
+    f.patternEnd = pattern;
+    if (parsed->kind == FormatPattern::Kind::Date) {
+        f.name = QStringLiteral("to_char(");
+        f.tail = QStringLiteral(")::timestamp, ") + quoted;
+    } else {
+        f.name = QStringLiteral("to_char(round(");
+        f.tail = QStringLiteral(")::numeric, %1), ").arg(parsed->decimals + parsed->optionalDecimals) + quoted;
+    }
+    return f;
+}
+
+} // namespace
+
 QString translate(QStringView jetSql, RightJoins rightJoins)
 {
     std::vector<Token> tokens = tokenize(jetSql);
@@ -488,12 +752,24 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
     // digit-only texts into numbers; LONGTEXT is Jet's synonym with text affinity.
     const bool ddlTable = isTableDefinition(sql, tokens);
 
-    QString limit; // from SELECT TOP n, appended at the end
+    Limits limits;
     int depth = 0;
     int skipUntil = -1;
+    // SQLite binds || tighter than + and *, Jet its & looser: an operand of & that is more than one
+    // primary (a + 1 & b) in parentheses.
+    QHash<int, QString> prefixes;
+    QHash<int, QString> suffixes;
+    for (const auto &[first, last] : concatenatedOperands(sql, tokens)) {
+        if (primaryEnd(sql, tokens, first) != last) {
+            prefixes[first] += QLatin1Char('(');
+            suffixes[last].prepend(QLatin1Char(')'));
+        }
+    }
     for (int i = 0; i < count; ++i) {
         if (i <= skipUntil)
             continue;
+        if (auto p = prefixes.constFind(i); p != prefixes.constEnd())
+            out += *p;
         const Token &t = tokens[i];
         const QStringView text = sql.mid(t.begin, t.length);
         switch (t.kind) {
@@ -523,6 +799,8 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             }
             break;
         case TokenKind::Punct:
+            if (text == QLatin1StringView(")"))
+                limits.close(out, depth);
             appendPunct(out, text, depth);
             break;
         case TokenKind::Word: {
@@ -536,10 +814,12 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
                 out += QLatin1Char('%');
             } else if (ddlTable && wordIs(sql, t, QLatin1StringView("memo"))) {
                 out += QLatin1StringView("LONGTEXT");
-            } else if (depth == 0 && isTop(sql, tokens, i)) {
-                limit = sql.mid(tokens[next].begin, tokens[next].length).toString();
+            } else if (isTop(sql, tokens, i)) {
+                limits.take(sql, tokens, i, depth);
                 skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
             } else if (called && !qualified) {
+                if (wordIs(sql, t, QLatin1StringView("format")))
+                    serverFormat(sql, tokens, next);
                 auto it = functionNames().constFind(text.toString().toLower());
                 out += it == functionNames().constEnd() ? text : QStringView(*it);
             } else {
@@ -551,8 +831,10 @@ QString translate(QStringView jetSql, RightJoins rightJoins)
             out += text;
             break;
         }
+        if (auto suffix = suffixes.constFind(i); suffix != suffixes.constEnd())
+            out += *suffix;
     }
-    appendLimit(out, limit);
+    limits.finish(out);
     return substituteAliases(out);
 }
 
@@ -699,6 +981,45 @@ bool namesAColumn(QStringView sql, const std::vector<Token> &tokens, int i, cons
     return false;
 }
 
+// The closing parentheses of subqueries in FROM that have no alias. Jet reads them as they are;
+// the server wants a name for each.
+std::vector<int> unnamedDerivedTables(QStringView sql, const std::vector<Token> &tokens)
+{
+    const int count = int(tokens.size());
+    std::vector<int> unnamed;
+    std::vector<int> opened; // the '(' of each open parenthesis
+    std::vector<bool> inFrom {false}; // whether each depth is in a FROM clause
+    for (int i = 0; i < count; ++i) {
+        const Token &t = tokens[i];
+        if (punctIs(sql, t, '(')) {
+            opened.push_back(i);
+            inFrom.push_back(false);
+        } else if (punctIs(sql, t, ')') && !opened.empty()) {
+            const int open = opened.back();
+            opened.pop_back();
+            inFrom.pop_back();
+            const int before = prevSignificant(tokens, open);
+            const int first = nextSignificant(tokens, open);
+            const bool derived = inFrom.back() && before >= 0 && first < count
+                && wordIs(sql, tokens[first], QLatin1StringView("select"))
+                && (wordIs(sql, tokens[before], QLatin1StringView("from"))
+                    || wordIs(sql, tokens[before], QLatin1StringView("join")) || punctIs(sql, tokens[before], ','));
+            const int after = nextSignificant(tokens, i);
+            const bool named = after < count
+                && (tokens[after].kind == TokenKind::Bracket
+                    || (tokens[after].kind == TokenKind::Word
+                        && (wordIs(sql, tokens[after], QLatin1StringView("as")) || !isJoinWord(sql, tokens[after]))));
+            if (derived && !named)
+                unnamed.push_back(i);
+        } else if (wordIs(sql, t, QLatin1StringView("from"))) {
+            inFrom.back() = true;
+        } else if (isClauseEnd(sql, t) || wordIs(sql, t, QLatin1StringView("select"))) {
+            inFrom.back() = false;
+        }
+    }
+    return unnamed;
+}
+
 } // namespace
 
 QString serverIdentifier(QStringView name)
@@ -718,14 +1039,30 @@ QString translateForServer(QStringView jetSql)
     out.reserve(sql.size() + sql.size() / 4 + 16);
     const int count = int(tokens.size());
     const bool ddlTable = isTableDefinition(sql, tokens);
-    QString limit;
+    Limits limits;
     int depth = 0;
     int skipUntil = -1;
     int parameter = 0;
     QHash<int, QString> suffixes; // text to write after a token
+    QHash<int, std::pair<QString, int>> replaced; // text for the tokens from one to another
+    QHash<int, QString> prefixes; // text to write before a token
+    int derived = 0;
+    for (int close : unnamedDerivedTables(sql, tokens))
+        suffixes[close] += QStringLiteral(" AS kovra_derived%1").arg(++derived);
+    for (const auto &[first, last] : concatenatedOperands(sql, tokens)) {
+        prefixes[first] += QLatin1StringView("kovra_cstr(");
+        suffixes[last].prepend(QLatin1Char(')'));
+    }
     for (int i = 0; i < count; ++i) {
         if (i <= skipUntil)
             continue;
+        if (auto r = replaced.constFind(i); r != replaced.constEnd()) {
+            out += r->first;
+            skipUntil = r->second;
+            continue;
+        }
+        if (auto p = prefixes.constFind(i); p != prefixes.constEnd())
+            out += *p;
         const Token &t = tokens[i];
         const QStringView text = sql.mid(t.begin, t.length);
         switch (t.kind) {
@@ -760,6 +1097,8 @@ QString translateForServer(QStringView jetSql)
             out += QString::number(++parameter);
             break;
         case TokenKind::Punct:
+            if (text == QLatin1StringView(")"))
+                limits.close(out, depth);
             appendPunct(out, text, depth);
             break;
         case TokenKind::Word: {
@@ -785,9 +1124,16 @@ QString translateForServer(QStringView jetSql)
                     suffixes[pattern.end] += QLatin1StringView(" ESCAPE ''");
             } else if (ddlTable && !qualified && serverColumnTypes().contains(lower)) {
                 out += serverColumnTypes().value(lower);
-            } else if (depth == 0 && isTop(sql, tokens, i)) {
-                limit = sql.mid(tokens[next].begin, tokens[next].length).toString();
+            } else if (isTop(sql, tokens, i)) {
+                limits.take(sql, tokens, i, depth);
                 skipUntil = next + (next + 1 < count && tokens[next + 1].kind == TokenKind::Space ? 1 : 0);
+            } else if (called && !qualified && lower == QLatin1StringView("format")) {
+                const ServerFormat format = serverFormat(sql, tokens, next);
+                out += format.name;
+                if (format.comma >= 0) {
+                    // The '(' that follows opens the value's own parentheses.
+                    replaced.insert(format.comma, {format.tail, format.patternEnd});
+                }
             } else if (called && !qualified && serverFunctionNames().contains(lower)) {
                 out += serverFunctionNames().value(lower);
             } else if (!isAscii(text) || namesAColumn(sql, tokens, i, lower)) {
@@ -804,7 +1150,7 @@ QString translateForServer(QStringView jetSql)
         if (auto suffix = suffixes.constFind(i); suffix != suffixes.constEnd())
             out += *suffix;
     }
-    appendLimit(out, limit);
+    limits.finish(out);
     return out;
 }
 
@@ -838,6 +1184,9 @@ SelectShape analyzeSelect(QStringView sql, const std::vector<Token> &tokens)
     } else if (i < count && wordIs(sql, tokens[i], QLatin1StringView("all"))) {
         i = nextSignificant(tokens, i);
     }
+    // A Jet text keeps its TOP n here; the first item follows it.
+    if (i < count && isTop(sql, tokens, i))
+        i = nextSignificant(tokens, nextSignificant(tokens, i));
     shape.firstItemToken = i;
 
     // Items up to FROM at depth 0.

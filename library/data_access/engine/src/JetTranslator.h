@@ -7,7 +7,8 @@
 //   [流水清单.数量]            -> [流水清单].[数量]
 //   "text"                    -> 'text'
 //   a & b, a Mod b            -> a || b, a % b
-//   SELECT TOP n ...          -> SELECT ... LIMIT n
+//   SELECT TOP n ...          -> SELECT ... LIMIT n      (a subquery's before its closing parenthesis)
+//   Format(x, 'yyyy-mm-dd')   -> jet_format(…)           (the pattern a text JetFormat.h takes)
 //   Sum(, DateDiff(, Left( …  -> the functions registered on the connection (jet_sum( …)
 //   a RIGHT JOIN b ON c       -> b LEFT JOIN a ON c      (same rows; SQLite plans it far better)
 // The shape of a SELECT (its items, sources, grouping) is read from the same tokens; the engine
@@ -57,7 +58,8 @@ QString translate(QStringView jetSql, RightJoins rightJoins = RightJoins::TurnAr
 // The Jet dialect as the PostgreSQL server reads it: dates as timestamp literals, names quoted
 // (ASCII letters folded to lower case, as the server folds unquoted names), ? as $1, $2 …, Jet's
 // column types in CREATE/ALTER TABLE as the server's, Jet functions as installServerFunctions makes
-// them. RIGHT JOIN stays: the server runs it as written.
+// them, Format as to_char, a subquery in FROM named. RIGHT JOIN stays: the server runs it as
+// written.
 QString translateForServer(QStringView jetSql);
 // The server's collation of Jet's texts: without regard to case (installServerFunctions makes it).
 inline constexpr QLatin1StringView ServerNoCaseCollation("kovra_nocase");

@@ -500,6 +500,7 @@ public:
     qint64 execute(const QString &jetSql, const QVariantList &params) override;
     void close() override { m_db->close(); }
     bool isOpen() const override { return m_db->isOpen(); }
+    bool onServer() const override { return true; }
     QString path() const override
     {
         m_db->requireOpen();
@@ -740,10 +741,66 @@ const char *const ServerFunctions[] = {
     "AS 'SELECT CASE WHEN $1[1] = 0 THEN NULL ELSE round($1[2] / $1[1], 4) END'",
     "CREATE OR REPLACE AGGREGATE kovra_avg(numeric) (SFUNC = kovra_avg_step, STYPE = numeric[], "
     "FINALFUNC = kovra_avg_currency, INITCOND = '{0,0}')",
-    "CREATE OR REPLACE FUNCTION kovra_cstr(anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT $1::text'",
+    // A currency reads as its digits without the zeros its four decimals add ("0.1", "2"), as a
+    // file's does; the text of every other type is the server's own.
+    "CREATE OR REPLACE FUNCTION kovra_cstr(anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN "
+    "pg_typeof($1) = ''numeric''::regtype THEN regexp_replace(regexp_replace($1::text, ''(\\.[0-9]*?)0+$'', ''\\1''), "
+    "''\\.$'', '''') ELSE $1::text END'",
 };
 
 void ignoreNotice(void *, const char *) { }
+
+struct OptionsDeleter {
+    void operator()(PQconninfoOption *o) const { PQconninfoFree(o); }
+};
+struct ConnDeleter {
+    void operator()(PGconn *c) const { PQfinish(c); }
+};
+using Conn = std::unique_ptr<PGconn, ConnDeleter>;
+
+EngineError connectionError(PGconn *conn)
+{
+    return EngineError(ErrGenericFailure,
+        QStringLiteral("Cannot connect to the database server: %1")
+            .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory")));
+}
+
+// The settings of a connection string, keyword by keyword.
+std::vector<std::pair<QByteArray, QByteArray>> connectionSettings(const QString &connectionString)
+{
+    char *error = nullptr;
+    std::unique_ptr<PQconninfoOption, OptionsDeleter> options(
+        PQconninfoParse(connectionString.toUtf8().constData(), &error));
+    if (!options) {
+        const QString message = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+        PQfreemem(error);
+        throw EngineError(ErrGenericFailure, QStringLiteral("Cannot read the connection string: %1").arg(message));
+    }
+    std::vector<std::pair<QByteArray, QByteArray>> settings;
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o) {
+        if (o->val)
+            settings.emplace_back(o->keyword, o->val);
+    }
+    return settings;
+}
+
+// A connection with the settings, the database replaced.
+Conn connectTo(const std::vector<std::pair<QByteArray, QByteArray>> &settings, const char *database)
+{
+    std::vector<const char *> keywords;
+    std::vector<const char *> values;
+    for (const auto &[keyword, value] : settings) {
+        if (keyword != "dbname") {
+            keywords.push_back(keyword.constData());
+            values.push_back(value.constData());
+        }
+    }
+    keywords.push_back("dbname");
+    values.push_back(database);
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    return Conn(PQconnectdbParams(keywords.data(), values.data(), 0));
+}
 
 } // namespace
 
@@ -757,9 +814,7 @@ std::unique_ptr<Connection> openServerDatabase(const QString &connectionString)
 {
     PGconn *conn = PQconnectdb(connectionString.toUtf8().constData());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        EngineError error(ErrGenericFailure,
-            QStringLiteral("Cannot connect to the database server: %1")
-                .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory")));
+        EngineError error = connectionError(conn);
         PQfinish(conn);
         throw error;
     }
@@ -773,6 +828,57 @@ std::unique_ptr<Connection> openServerDatabase(const QString &connectionString)
     // A row another counter holds is waited for as long as a file's lock is, then reported as a lock.
     db->command(QStringLiteral("SET lock_timeout = %1").arg(DefaultBusyTimeoutMs).toUtf8().constData());
     return std::make_unique<ServerConnection>(std::move(db));
+}
+
+bool createServerDatabase(const QString &connectionString)
+{
+    const auto settings = connectionSettings(connectionString);
+    QByteArray database;
+    QByteArray user;
+    for (const auto &[keyword, value] : settings) {
+        if (keyword == "dbname")
+            database = value;
+        else if (keyword == "user")
+            user = value;
+    }
+    // libpq's own defaults where the string names no database.
+    if (database.isEmpty())
+        database = qgetenv("PGDATABASE");
+    if (database.isEmpty())
+        database = user.isEmpty() ? qgetenv("PGUSER") : user;
+    Conn conn = connectTo(settings, "postgres");
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
+        conn = connectTo(settings, "template1");
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
+        throw connectionError(conn.get());
+    if (database.isEmpty())
+        database = PQuser(conn.get());
+    auto fail = [&conn](const PGresult *result) {
+        const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        return EngineError(
+            ErrGenericFailure, QString::fromUtf8(primary ? primary : PQerrorMessage(conn.get())).trimmed());
+    };
+    const char *name = database.constData();
+    Result found(PQexecParams(
+        conn.get(), "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, &name, nullptr, nullptr, 0));
+    if (!found || PQresultStatus(found.get()) != PGRES_TUPLES_OK)
+        throw fail(found.get());
+    if (PQntuples(found.get()) > 0)
+        return false;
+    char *quoted = PQescapeIdentifier(conn.get(), database.constData(), size_t(database.size()));
+    if (!quoted)
+        throw fail(nullptr);
+    // Code-point order whatever the cluster's locale, as a file orders texts that name no collation.
+    const QByteArray create
+        = QByteArray("CREATE DATABASE ") + quoted + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'";
+    PQfreemem(quoted);
+    Result made(PQexec(conn.get(), create.constData()));
+    if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+        const EngineError error = fail(made.get());
+        throw EngineError(error.code,
+            QStringLiteral("Cannot make the database \"%1\": %2").arg(QString::fromUtf8(database), error.description));
+    }
+    return true;
 }
 
 void installServerFunctions(Connection &server)

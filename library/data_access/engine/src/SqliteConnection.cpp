@@ -377,6 +377,7 @@ public:
         m_db->close();
     }
     bool isOpen() const override { return m_db->isOpen(); }
+    bool onServer() const override { return false; }
     QString path() const override { return m_db->path(); }
     void compactInto(const QString &newPath) override;
     void setProgressTick(std::function<void()> tick, std::chrono::milliseconds every) override;
