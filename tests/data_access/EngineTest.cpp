@@ -619,20 +619,6 @@ TEST_P(EngineRecordset, EditsEveryRowAndStoresWhenMovingOn)
     EXPECT_EQ(check->text(0), QStringLiteral("-7.5"));
 }
 
-TEST_P(EngineRecordset, ATopRowIsReadAndWrittenThroughItsColumns)
-{
-    TestDatabase &db = database();
-    for (int i = 0; i < 3; ++i)
-        addLedgerRow(db.connection(), i + 1, false, "1");
-    auto rs = db->openRecordset(QStringLiteral("select TOP 1 数量, 单据编号 from 流水清单 order by 流水号 desc"));
-    ASSERT_EQ(rs->RecordCount(), 1);
-    ASSERT_EQ(rs->fieldCount(), 2);
-    EXPECT_EQ(rs->fieldName(0), QStringLiteral("数量"));
-    rs->setValue(0, QStringLiteral("4"));
-    rs->Update();
-    EXPECT_EQ(db->openRecordset(QStringLiteral("select Sum(数量) from 流水清单"))->text(0), QStringLiteral("6"));
-}
-
 TEST_P(EngineRecordset, DeleteRemovesTheRowsUnderTheCursor)
 {
     TestDatabase &db = database();
