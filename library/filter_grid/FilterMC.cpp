@@ -365,7 +365,7 @@ bool FilterMC::takeReadRows()
     return false;
 }
 
-// The first rows of a load replace those of the load before, as the loading of Part 5.2 does;
+// The first rows of a load replace those of the load before, as a one-go load does;
 // the later ones go below them. The grid's references to the texts shown stay good, as the
 // matrix keeps its texts in place.
 void FilterMC::appendReadRows(std::vector<KovraTextTable> parts, int rows)

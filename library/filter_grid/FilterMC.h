@@ -139,7 +139,7 @@ private:
     // Runs one numbered step and reports its failure, the load going on.
     using StepRunner = std::function<void(int step, const std::function<void()> &body)>;
     void loadRows(const QString &Openstr, const StepRunner &step);
-    // The loading of Part 5.2 in one go, for a connection that cannot be read beside.
+    // The whole result loaded in one go, for a connection that cannot be read beside.
     void loadAtOnce(const QString &Openstr);
     // The shop file a load can read on a connection of its own; empty when there is none.
     static QString backgroundDatabasePath();

@@ -67,7 +67,7 @@ protected:
         return list;
     }
 
-    // What the loading of Part 5.2 gives in one go on a grid like the list's.
+    // What a one-go load gives on a grid like the list's.
     static void loadAtOnce(KovraCell &grid, const QString &sql, bool shadow, KovraTextMatrix &texts,
         KovraTextRefTable &refs, KovraTextMatrix &titles, KovraTextRefTable &titleRefs)
     {
