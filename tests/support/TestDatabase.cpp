@@ -29,6 +29,16 @@ QStringList scriptStatements(const QString &relativeToSource)
     return shop_file::splitStatements(readText(sourcePath(relativeToSource)));
 }
 
+void replaceWithViewWithoutLinesKey(Connection &db)
+{
+    const QString key = QStringLiteral(", 流水清单.编号 FROM");
+    const QString view = scriptStatements(TenViewsScript).value(4);
+    if (!view.contains(QStringLiteral("交易单据查询")) || !view.contains(key))
+        throw std::runtime_error("the golden document view has no key to take out");
+    db.execute(QStringLiteral("DROP VIEW 交易单据查询"));
+    db.execute(QString(view).replace(key, QStringLiteral(" FROM")));
+}
+
 QString TestDatabase::schemaSql()
 {
     return readText(sourcePath(QStringLiteral("data/schema.sql")));

@@ -22,6 +22,10 @@ QStringList scriptStatements(const QString &relativeToSource);
 // The ten views of a new shop, as tests/fixtures/ten_views.sql holds them.
 inline const QString TenViewsScript = QStringLiteral("tests/fixtures/ten_views.sql");
 
+// Puts back a new shop's document view (交易单据查询) as releases before its last column, the
+// ledger's key, made it: the shop of such a release, for its upgrade.
+void replaceWithViewWithoutLinesKey(Connection &db);
+
 // Where a test database lives: a file, or a schema of its own on the database server that the
 // test command starts (tools/pg-setup.sh).
 enum class Backend { File, Server };
