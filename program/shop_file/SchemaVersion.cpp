@@ -67,8 +67,8 @@ void refuse(const QString &message)
 // false when a step failed: its message was shown.
 bool upgradeShowingFailure(Connection &db, const UpgradeSteps &steps);
 
-void (*const ProgramSteps[])(Connection &)
-    = {recordVersionOne, repairPermissionsAndPriceReference, addBackupPermission, indexKindsAndLots, addItemBarcode};
+void (*const ProgramSteps[])(Connection &) = {recordVersionOne, repairPermissionsAndPriceReference, addBackupPermission,
+    indexKindsAndLots, addItemBarcode, keyDocumentLines};
 static_assert(std::size(ProgramSteps) == CurrentSchemaVersion);
 
 } // namespace

@@ -16,7 +16,7 @@ class Connection;
 namespace kovra::shop_file {
 
 // The version a shop made by this release records.
-inline constexpr int CurrentSchemaVersion = 5;
+inline constexpr int CurrentSchemaVersion = 6;
 
 // steps[i] brings a shop of version i to version i + 1; a list of n steps makes version n.
 using UpgradeStep = std::function<void(Connection &)>;

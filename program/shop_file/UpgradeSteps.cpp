@@ -72,6 +72,13 @@ void addItemBarcode(Connection &db)
         rebuildViews(db);
 }
 
+void keyDocumentLines(Connection &db)
+{
+    // A file without the views has none to refit; KovraPrep makes them.
+    if (viewExists(db, viewNames().front()))
+        rebuildViews(db);
+}
+
 void repairPermissionsAndPriceReference(Connection &db)
 {
     removeOrphanedPermissionRows(db);

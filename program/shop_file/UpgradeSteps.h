@@ -35,4 +35,9 @@ void indexKindsAndLots(Connection &db);
 // combined mnemonic, keeping every row's texts, and refits the shop's views to it.
 void addItemBarcode(Connection &db);
 
+// The schema upgrade that gives the document view (交易单据查询) the ledger's autonumber as its
+// last column, by which a document's lines are read back in the order they were saved: a server
+// keeps no order of its own once the rows were rewritten.
+void keyDocumentLines(Connection &db);
+
 } // namespace kovra::shop_file

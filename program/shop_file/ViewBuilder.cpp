@@ -197,7 +197,10 @@ std::vector<ViewDefinition> buildViews(const ExtraColumnLists &lists)
         select << ledgerLine << "Abs([流水清单].[数量]) AS 数量"
                << "流水清单.单价"
                << "[数量]*[单价] AS 金额"
-               << "流水清单.单据编号";
+               << "流水清单.单据编号"
+               // Last, where no screen's titles reach: the ledger's autonumber, written in line
+               // order, is the one key by which a document's lines come back in their order.
+               << "流水清单.编号";
         add(select, " FROM 流水清单 LEFT JOIN 商品信息 ON 流水清单.商品编号 = 商品信息.商品编号");
     }
     // 6. 可退出项目查询

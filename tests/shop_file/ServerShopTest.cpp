@@ -168,19 +168,34 @@ TEST_F(ServerShop, AFailureLeavesNothingBehind)
 // shop's, its item keeping its texts.
 TEST_F(ServerShop, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
 {
-    createServerShop(*server, UpgradeSteps(upgradeSteps().begin(), upgradeSteps().end() - 1));
+    createServerShop(*server, UpgradeSteps(upgradeSteps().begin(), upgradeSteps().end() - 2));
     dropShopViews(*server);
     server->execute("ALTER TABLE 商品信息 DROP COLUMN 条形码");
     createSavedQueries(*server);
     rebuildViews(*server);
     server->execute("INSERT INTO 商品信息 (商品名称, 计量单位, 商品助记码) VALUES ('旧商品', '个', '旧商品||jsp|')");
-    ASSERT_EQ(schemaVersion(*server), CurrentSchemaVersion - 1);
+    ASSERT_EQ(schemaVersion(*server), CurrentSchemaVersion - 2);
     ASSERT_EQ(checkSchemaVersion(*server, true, upgradeSteps()), SchemaCheck::Older);
 
     upgradeSchema(*server, upgradeSteps());
     EXPECT_EQ(rows(*server, "select 商品名称, 条形码, 商品助记码 from 库存数量_商品信息"),
         (Rows {{"旧商品", "", "旧商品||jsp|"}}));
     server->execute("DELETE FROM 商品信息");
+    ServerSchema fresh;
+    auto made = fresh.open();
+    createServerShop(*made);
+    EXPECT_EQ(describe(*server, fileShop()), describe(*made, fileShop()));
+}
+
+// A shop of the release whose document view had no key to order a document's lines by.
+TEST_F(ServerShop, AShopWithoutTheLinesKeyUpgradesToWhatANewShopHas)
+{
+    createServerShop(*server, UpgradeSteps(upgradeSteps().begin(), upgradeSteps().end() - 1));
+    test::replaceWithViewWithoutLinesKey(*server);
+    ASSERT_EQ(server->openRecordset("select * from 交易单据查询 where 1=2")->fieldIndex("编号"), -1);
+    ASSERT_EQ(checkSchemaVersion(*server, true, upgradeSteps()), SchemaCheck::Older);
+
+    upgradeSchema(*server, upgradeSteps());
     ServerSchema fresh;
     auto made = fresh.open();
     createServerShop(*made);

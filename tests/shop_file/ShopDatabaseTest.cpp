@@ -167,8 +167,8 @@ TEST_F(SchemaUpgrade, ANewerShopIsLeftAlone)
 TEST_F(SchemaUpgrade, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
 {
     const QString oldPath = m_dir.filePath("old.mdb");
-    // The steps of that release: all but the last.
-    createShopDatabase(oldPath, UpgradeSteps(upgradeSteps().begin(), upgradeSteps().end() - 1));
+    // The steps of that release: all but the last two.
+    createShopDatabase(oldPath, UpgradeSteps(upgradeSteps().begin(), upgradeSteps().end() - 2));
     std::unique_ptr<Connection> old = openDatabase(oldPath);
     // That release's tables had no barcode column.
     for (const QStringList &view : rows("select name from sqlite_master where type='view'"))
@@ -177,7 +177,7 @@ TEST_F(SchemaUpgrade, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
     createSavedQueries(*old);
     rebuildViews(*old);
     old->execute("INSERT INTO 商品信息 (商品名称, 计量单位, 商品助记码) VALUES ('旧商品', '个', '旧商品||jsp|')");
-    ASSERT_EQ(schemaVersion(*old), CurrentSchemaVersion - 1);
+    ASSERT_EQ(schemaVersion(*old), CurrentSchemaVersion - 2);
     ASSERT_EQ(old->openRecordset("select * from 商品信息 where 1=2")->fieldIndex("条形码"), -1);
 
     upgradeSchema(*old, upgradeSteps());
@@ -206,6 +206,24 @@ TEST_F(SchemaUpgrade, AShopWithoutBarcodesUpgradesToWhatANewShopHas)
     EXPECT_EQ(rs->text(0), "旧商品");
     EXPECT_TRUE(rs->text(1).isEmpty());
     EXPECT_EQ(rs->text(2), "旧商品||jsp|");
+}
+
+// A shop of the release whose document view had no key to order a document's lines by.
+TEST_F(SchemaUpgrade, AShopWithoutTheLinesKeyUpgradesToWhatANewShopHas)
+{
+    const QString oldPath = m_dir.filePath("old.mdb");
+    createShopDatabase(oldPath, UpgradeSteps(upgradeSteps().begin(), upgradeSteps().end() - 1));
+    std::unique_ptr<Connection> old = openDatabase(oldPath);
+    test::replaceWithViewWithoutLinesKey(*old);
+    ASSERT_EQ(old->openRecordset("select * from 交易单据查询 where 1=2")->fieldIndex("编号"), -1);
+    ASSERT_EQ(schemaVersion(*old), CurrentSchemaVersion - 1);
+
+    upgradeSchema(*old, upgradeSteps());
+    EXPECT_EQ(schemaVersion(*old), CurrentSchemaVersion);
+    const auto views = [](Connection &c) {
+        return c.readTexts("select name, sql from sqlite_master where type='view' order by name").rows;
+    };
+    EXPECT_EQ(views(*old), views(*db));
 }
 
 TEST_F(SchemaUpgrade, ABarcodeNamesOneItemButManyMayHaveNone)
