@@ -587,7 +587,8 @@ bool DealDocument::LoadDoc(const QString &docSn)
     ClsDBFunction::TextTable table;
     long ii = -1, jj = -1;
     if (f.GetDBByOpenstr3(
-            QStringLiteral("select ") + titles.join(QLatin1Char(',')) + LinesFrom + quoted(docSn), table, ii, jj)
+            QStringLiteral("select ") + titles.join(QLatin1Char(',')) + LinesFrom + quoted(docSn) + LinesOrder, table,
+            ii, jj)
         == -1) {
         platform().messageBox(loadFailedMessage(docSn), MsgButtons::Ok, MsgIcon::Exclamation);
         return false;

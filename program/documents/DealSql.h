@@ -55,8 +55,10 @@ inline const QString LedgerInsertHead = QStringLiteral(
 inline const QString RemarkRowBySn = QStringLiteral("select 单据编号,备注 from 单据附加信息表 where 单据编号= ");
 inline const QString RemarkBySn = QStringLiteral("select 备注 from 单据附加信息表 where 单据编号= ");
 
-// "select " & titles & LinesFrom & quoted number.
+// "select " & titles & LinesFrom & quoted number & LinesOrder: the lines in the order they were
+// saved, which a server does not keep by itself once a document's rows were rewritten.
 inline const QString LinesFrom = QStringLiteral(" from 交易单据查询 where 单据编号 = ");
+inline const QString LinesOrder = QStringLiteral(" order by 编号");
 // Followed by the quoted number: the document's header, from its first row, in one read.
 inline const QString HeaderRow
     = QStringLiteral("select TOP 1 日期,往来单位,制单人,作为单价参考,是否上账,是否作废 from 流水清单 where 单据编号= ");
@@ -127,7 +129,7 @@ inline std::vector<SqlTextEntry> dealSqlTexts()
         {.name = "RemarkBySn", .text = RemarkBySn, .completion = quotedSn},
         {.name = "Lines",
             .text = QStringLiteral("select 流水号,商品编号,商品名称,计量单位,商品简称,数量,单价,金额") + LinesFrom,
-            .completion = quotedSn},
+            .completion = quotedSn + LinesOrder},
         {.name = "Header", .text = HeaderRow, .completion = quotedSn},
         {.name = "DocSnList", .text = DocSnListStart, .completion = QStringLiteral("3") + DocSnListGroup},
         {.name = "DocSnListOne", .text = DocSnListOne, .params = {3, sn}},

@@ -192,9 +192,6 @@ TEST_P(Deal, SerialsAreBasePlusPositionAndKeptOnLaterSaves)
 // the document's own old rows included, and no two lines ever share a lot.
 TEST_P(Deal, ARemovedOrMovedLineNeverHandsItsSerialToANewOne)
 {
-    if (onServer())
-        GTEST_SKIP()
-            << "a server gives a document's lines back in its own order: 交易单据查询 has no key to keep theirs";
     const struct {
         const char *name;
         bool drag; // else delete line 1
@@ -330,9 +327,6 @@ TEST_P(Deal, AnsweringNoToThePostingQuestionWritesNothing)
 
 TEST_P(Deal, TwoLinesOfOneLotAreCheckedTogetherAgainstItsStock)
 {
-    if (onServer())
-        GTEST_SKIP()
-            << "a server gives a document's lines back in its own order: 交易单据查询 has no key to keep theirs";
     const QString lot = bought(QStringLiteral("5"));
     plat.clearMessages();
     DealDocument &d = open(DocSales);
