@@ -17,7 +17,8 @@ inline const QString StockTitle = QStringLiteral("select * from 库存数量_商
 inline const QString StockCostRefresh = QStringLiteral("select * from 库存数量_商品信息_成本信息 where 1=1 ");
 inline const QString StockRefresh = QStringLiteral("select * from 库存数量_商品信息 where 1=1 ");
 inline const QString StockNotZero = QStringLiteral(" and 库存数量<>0");
-inline const QString StockOrder = QStringLiteral(" ORDER BY 商品编号 ");
+// One item's lots by their serial: the server keeps no order of its own among them.
+inline const QString StockOrder = QStringLiteral(" ORDER BY 商品编号, 流水号 ");
 
 } // namespace kovra::sql
 

@@ -41,11 +41,8 @@ TEST_P(StockViewTest, TheManagerSeesCostsAndTotalsOverTheListedRows)
     // Two lots of cola: 100 − 30 − 50 + 5 at 2.2 and 60 − 10 at 2.15.
     type(nameBox(), u8("可乐"));
     v.FilterMC1->RefreshMC();
-    // The view orders by item only: a file gives one item's lots in their order, a server in its own.
-    QStringList cola = column(grid(), u8("库存数量"));
-    if (onServer())
-        cola.sort();
-    EXPECT_EQ(cola, (QStringList {u8("25"), u8("50")}));
+    // One item's lots by their serial, on either backend.
+    EXPECT_EQ(column(grid(), u8("库存数量")), (QStringList {u8("25"), u8("50")}));
     EXPECT_EQ(v.LabSum1->text(), u8("数量合计=75"));
     EXPECT_EQ(v.LabSum2->text(), u8("成本金额合计=162.5"));
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(u'\n').toStdString();
@@ -124,7 +121,7 @@ TEST_P(StockViewTest, AFailingQueryIsReportedAndTheListAndItsTotalsStay)
                                        : u8("no such table: 库存数量_商品信息_成本信息");
     EXPECT_EQ(desktop.messages[0].text, missing + u8("\r\nin FilterMC.RefreshMC at line 2\r\n复制Openstr语句到剪贴板"));
     EXPECT_EQ(desktop.clipboard,
-        u8("select * from 库存数量_商品信息_成本信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号 "));
+        u8("select * from 库存数量_商品信息_成本信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号, 流水号 "));
     EXPECT_EQ(grid().GetRows(), 31);
     EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1657"));
     EXPECT_EQ(v.LabSum2->text(), u8("成本金额合计=9466.3"));
@@ -168,9 +165,9 @@ TEST_P(StockViewTest, TheRefreshTextPutsTheFilterBeforeTheStockConditionAndTheOr
     const QString filter = u8(" and 商品名称 like '%可%'");
     EXPECT_EQ(StockViewLogic(operatorWithout()).refreshSql(filter, true),
         u8("select * from 库存数量_商品信息_成本信息 where 1=1  and 商品名称 like '%可%' and 库存数量<>0 ORDER BY "
-           "商品编号 "));
+           "商品编号, 流水号 "));
     EXPECT_EQ(StockViewLogic(operatorWithout({50})).refreshSql(filter, false),
-        u8("select * from 库存数量_商品信息 where 1=1  and 商品名称 like '%可%' ORDER BY 商品编号 "));
+        u8("select * from 库存数量_商品信息 where 1=1  and 商品名称 like '%可%' ORDER BY 商品编号, 流水号 "));
 }
 
 } // namespace
