@@ -81,7 +81,7 @@ TEST(ViewTexts, FullTextsWithAllFourLists)
     EXPECT_EQ(views[4].text,
         "SELECT 流水清单.流水号, 流水清单.商品编号, 商品信息.商品名称, 商品信息.计量单位, "
         "商品信息.规格, 商品信息.产地, 流水清单.批号, Abs([流水清单].[数量]) AS 数量, 流水清单.单价, "
-        "[数量]*[单价] AS 金额, 流水清单.单据编号 FROM 流水清单 LEFT JOIN 商品信息 ON "
+        "[数量]*[单价] AS 金额, 流水清单.单据编号, 流水清单.编号 FROM 流水清单 LEFT JOIN 商品信息 ON "
         "流水清单.商品编号 = 商品信息.商品编号");
     EXPECT_EQ(views[5].text,
         "SELECT 流水清单.流水号, 流水清单.商品编号, 商品信息.商品名称, 商品信息.计量单位, 商品信息.规格, "
