@@ -1,5 +1,6 @@
 #include "BenchScreen.h"
 
+#include "ClsKovraCellExt.h"
 #include "FilterMC.h"
 #include "KovraCell.h"
 #include "LibStrings.h"
@@ -51,6 +52,19 @@ void typeFilterWord(FilterMC &grid, const QString &caption, const QString &word,
     QObject::connect(
         &grid, qOverload<QString &>(&FilterMC::RefreshMC), &grid,
         [&lastSelect](QString &Openstr) { lastSelect = Openstr; }, Qt::DirectConnection);
+}
+
+void setUpListGrid(FilterMC &grid, const QString &select, const QString &order, bool shadow)
+{
+    QObject::connect(&grid, qOverload<>(&FilterMC::Load), &grid, [&grid, shadow] { grid.MC()->SetShadowMode(shadow); });
+    QObject::connect(
+        &grid, &FilterMC::GetMCTitleAndTpye, &grid,
+        [select](QString &Openstr, int &) { Openstr = select + QStringLiteral(" and 1=2"); }, Qt::DirectConnection);
+    QObject::connect(
+        &grid, qOverload<QString &>(&FilterMC::RefreshMC), &grid,
+        [&grid, select, order](
+            QString &Openstr) { Openstr = select + ClsKovraCellExt().MakeOpenstr(grid, grid.MC()->GetCols()) + order; },
+        Qt::DirectConnection);
 }
 
 void runRefresh(benchmark::State &state, const std::function<int()> &refresh)

@@ -28,6 +28,11 @@ void useBenchPlatform();
 // the host's SELECT text in lastSelect.
 void typeFilterWord(FilterMC &grid, const QString &caption, const QString &word, QString &lastSelect);
 
+// Makes grid a list's filter grid over select (a text ending in "where 1=1 "): set up with no row,
+// refreshed with the quick-filter boxes' addition and then order; shadow: in shadow mode, as the
+// program's lists use it.
+void setUpListGrid(FilterMC &grid, const QString &select, const QString &order, bool shadow);
+
 // Times refresh alone; the counter "rows" is what the last one listed.
 void runRefresh(benchmark::State &state, const std::function<int()> &refresh);
 

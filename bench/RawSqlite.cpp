@@ -90,8 +90,6 @@ void runBaseline(benchmark::State &state, RawSqliteQuery &raw)
     state.counters["cells"] = double(cells);
 }
 
-namespace {
-
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -99,8 +97,6 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-
-} // namespace
 
 void runPaired(benchmark::State &state, const std::string &name, const std::function<void()> &measured,
     const std::function<void()> &baseline, const std::function<void()> &tidy, const std::function<void()> &prepare)

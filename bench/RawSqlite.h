@@ -63,6 +63,9 @@ bool skipWhenDiskShort(benchmark::State &state, int copies);
 // Times the baseline alone; the counter "cells" is how many values it copied.
 void runBaseline(benchmark::State &state, RawSqliteQuery &raw);
 
+// The middle of the figures (the upper one of an even count); 0 for none.
+double median(std::vector<double> v);
+
 // Calls measured and baseline one after the other in every iteration, the one first in one
 // iteration second in the next, so that both meet the same machine load and the same caches; tidy,
 // when given, runs untimed after each of them. The first iteration (cold caches, statements not

@@ -68,17 +68,7 @@ public:
     {
         m_pub.setCdb(m_db.get());
         m_fmc.resize(900, 600);
-        QObject::connect(
-            &m_fmc, qOverload<>(&kovra::FilterMC::Load), &m_fmc, [this] { m_fmc.MC()->SetShadowMode(true); });
-        QObject::connect(
-            &m_fmc, &kovra::FilterMC::GetMCTitleAndTpye, &m_fmc,
-            [this](QString &Openstr, int &) { Openstr = m_select + QStringLiteral(" and 1=2"); }, Qt::DirectConnection);
-        QObject::connect(
-            &m_fmc, qOverload<QString &>(&kovra::FilterMC::RefreshMC), &m_fmc,
-            [this](QString &Openstr) {
-                Openstr = m_select + kovra::ClsKovraCellExt().MakeOpenstr(m_fmc, m_fmc.MC()->GetCols()) + m_order;
-            },
-            Qt::DirectConnection);
+        kovra::bench::setUpListGrid(m_fmc, m_select, m_order, true);
         QObject::connect(&m_fmc, &kovra::FilterMC::DoCountAndSum, &m_fmc, [this] { m_counted = true; });
         m_fmc.Load(false);
     }

@@ -14,6 +14,7 @@
 #include "FilterMC.h"
 #include "KovraCell.h"
 #include "LedgerGenerator.h"
+#include "RawSqlite.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -77,20 +78,11 @@ int kovraChild(const QString &path, const QElapsedTimer &clock)
     {
         FilterMC fmc;
         fmc.resize(900, 600);
-        QObject::connect(&fmc, qOverload<>(&FilterMC::Load), &fmc, [&fmc] { fmc.MC()->SetShadowMode(true); });
-        QObject::connect(
-            &fmc, &FilterMC::GetMCTitleAndTpye, &fmc,
-            [](QString &Openstr, int &) { Openstr = KovraSelect + QStringLiteral(" and 1=2"); }, Qt::DirectConnection);
+        bench::setUpListGrid(fmc, KovraSelect, KovraOrder, true);
         // No widths stored: the list fits its title and then its first screenful.
         QObject::connect(
             &fmc, &FilterMC::SetFastFilter, &fmc,
             [&fmc] { ClsKovraCellExt().LoadMCColsWidth(*fmc.MC(), QStringLiteral("bench_first_rows")); },
-            Qt::DirectConnection);
-        QObject::connect(
-            &fmc, qOverload<QString &>(&FilterMC::RefreshMC), &fmc,
-            [&fmc](QString &Openstr) {
-                Openstr = KovraSelect + ClsKovraCellExt().MakeOpenstr(fmc, fmc.MC()->GetCols()) + KovraOrder;
-            },
             Qt::DirectConnection);
         fmc.MC()->installEventFilter(&watch);
         fmc.Load(false);
@@ -147,14 +139,6 @@ double timeChild(const QString &mode, const QString &path)
     return ms;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -178,8 +162,8 @@ int main(int argc, char **argv)
             "run %d: filter grid %.0f ms, QTableView + QSqlQueryModel %.0f ms\n", i + 1, kovra.back(), anchor.back());
         std::fflush(stdout);
     }
-    const double kovraSteady = median({kovra.begin() + 1, kovra.end()});
-    const double anchorSteady = median({anchor.begin() + 1, anchor.end()});
+    const double kovraSteady = bench::median({kovra.begin() + 1, kovra.end()});
+    const double anchorSteady = bench::median({anchor.begin() + 1, anchor.end()});
     std::printf("first rows drawn, 1,000,000 rows x 5 columns, process start to first paint:\n");
     std::printf("  filter grid                first %.0f ms, steady %.0f ms\n", kovra.front(), kovraSteady);
     std::printf("  QTableView+QSqlQueryModel  first %.0f ms, steady %.0f ms\n", anchor.front(), anchorSteady);

@@ -25,9 +25,8 @@ struct Stopped { };
 
 class BackgroundRows::Sink final : public DisplayTextRows {
 public:
-    Sink(BackgroundRows &owner, const ClsKovraCellExt &ext, int cols, const QString &strNum,
-        std::vector<QString> storage)
-        : DisplayTextRows(ext, cols, strNum, owner.m_firstRows, std::move(storage))
+    Sink(BackgroundRows &owner, const ClsKovraCellExt &ext, int cols, const QString &strNum)
+        : DisplayTextRows(ext, cols, strNum, owner.m_firstRows)
         , m_owner(owner)
         , m_partRows(owner.m_firstRows)
         , m_lastHand(std::chrono::steady_clock::now())
@@ -63,14 +62,14 @@ private:
     std::chrono::steady_clock::time_point m_lastHand;
 };
 
-BackgroundRows::BackgroundRows(const QString &databasePath, const QString &Openstr, int cols, int firstRows,
-    std::vector<QString> storage, std::function<void()> ended)
+BackgroundRows::BackgroundRows(
+    const QString &databasePath, const QString &Openstr, int cols, int firstRows, std::function<void()> ended)
     : m_firstRows(std::max(firstRows, 1))
     , m_ext(std::make_unique<ClsKovraCellExt>())
     , m_strNum(LibStrings().StrNum)
     , m_ended(std::move(ended))
 {
-    m_thread = std::thread(&BackgroundRows::run, this, databasePath, Openstr, cols, std::move(storage));
+    m_thread = std::thread(&BackgroundRows::run, this, databasePath, Openstr, cols);
 }
 
 BackgroundRows::~BackgroundRows()
@@ -79,7 +78,7 @@ BackgroundRows::~BackgroundRows()
     m_thread.join();
 }
 
-void BackgroundRows::run(QString databasePath, QString Openstr, int cols, std::vector<QString> storage)
+void BackgroundRows::run(QString databasePath, QString Openstr, int cols)
 {
     // A lock that another process holds is waited for as long as the window's connection would
     // wait, but in short turns, so that a reading no longer wanted stops within a moment.
@@ -94,7 +93,7 @@ void BackgroundRows::run(QString databasePath, QString Openstr, int cols, std::v
                         throw Stopped();
                 },
                 std::chrono::milliseconds(0));
-            Sink sink(*this, *m_ext, cols, m_strNum, std::move(storage));
+            Sink sink(*this, *m_ext, cols, m_strNum);
             if (!db->readRows(Openstr, sink)) {
                 end(State::NeedsRecordset, nullptr);
                 return;
@@ -115,11 +114,11 @@ void BackgroundRows::run(QString databasePath, QString Openstr, int cols, std::v
     }
 }
 
-void BackgroundRows::hand(std::vector<QString> texts, int rows, State state)
+void BackgroundRows::hand(KovraTextTable texts, int rows, State state)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!texts.empty())
+        if (texts.lastRow() >= 0)
             m_ready.parts.push_back(std::move(texts));
         m_ready.state = state;
         m_ready.rows += rows;

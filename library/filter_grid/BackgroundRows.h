@@ -4,6 +4,8 @@
 // same database file, so that a list of a million rows shows its first rows at once and the
 // window stays usable while the rest comes in. The window's thread takes the texts in parts.
 
+#include "KovraTextTable.h"
+
 #include <QString>
 
 #include <atomic>
@@ -33,7 +35,7 @@ public:
     // The texts of the rows read since the last take, in parts of whole rows; the first part
     // begins with the empty row 0. State is the reading's state once these were taken.
     struct Taken {
-        std::vector<std::vector<QString>> parts;
+        std::vector<KovraTextTable> parts;
         int rows = 0;
         State state = State::Reading;
         std::exception_ptr error;
@@ -41,10 +43,9 @@ public:
 
     // Starts reading Openstr from the database file databasePath for a grid of columns 0 .. cols.
     // firstRows: the size of the first part, what a refresh waits for before it shows its rows.
-    // storage: texts of an earlier load that no grid refers to any more, written over.
     // ended: called on the reading thread once the reading has ended, however it ended.
-    BackgroundRows(const QString &databasePath, const QString &Openstr, int cols, int firstRows,
-        std::vector<QString> storage, std::function<void()> ended = {});
+    BackgroundRows(
+        const QString &databasePath, const QString &Openstr, int cols, int firstRows, std::function<void()> ended = {});
     // Stops the reading and waits for its thread (it stops within a moment).
     ~BackgroundRows();
     BackgroundRows(const BackgroundRows &) = delete;
@@ -60,9 +61,9 @@ public:
 
 private:
     class Sink;
-    void run(QString databasePath, QString Openstr, int cols, std::vector<QString> storage);
+    void run(QString databasePath, QString Openstr, int cols);
     // From the reading thread: a part is ready, and the reading is in `state`.
-    void hand(std::vector<QString> texts, int rows, State state);
+    void hand(KovraTextTable texts, int rows, State state);
     void end(State state, std::exception_ptr error);
 
     const int m_firstRows;

@@ -102,82 +102,6 @@ QString shortest(const QVariant &v)
 
 } // namespace
 
-void KovraTextMatrix::resize(int lastRow, int lastCol)
-{
-    m_lastRow = lastRow;
-    m_lastCol = lastCol;
-    m_parts.clear();
-    m_texts.assign(std::size_t(lastRow + 1) * std::size_t(lastCol + 1), QString());
-}
-
-void KovraTextMatrix::assign(int lastRow, int lastCol, std::vector<QString> texts)
-{
-    if (texts.size() != std::size_t(lastRow + 1) * std::size_t(lastCol + 1))
-        throw std::invalid_argument("KovraTextMatrix: the texts do not fill the matrix");
-    giveUpTexts();
-    m_lastRow = lastRow;
-    m_lastCol = lastCol;
-    m_texts = std::move(texts);
-    trimSpareStorage();
-}
-
-void KovraTextMatrix::restart(int lastCol, std::vector<QString> texts)
-{
-    const std::size_t width = std::size_t(lastCol) + 1;
-    if (lastCol < 0 || texts.empty() || texts.size() % width != 0)
-        throw std::invalid_argument("KovraTextMatrix: the texts are no whole rows");
-    giveUpTexts();
-    m_lastCol = lastCol;
-    m_lastRow = int(texts.size() / width) - 1;
-    m_texts = std::move(texts);
-}
-
-void KovraTextMatrix::append(std::vector<QString> texts)
-{
-    const std::size_t width = std::size_t(m_lastCol) + 1;
-    if (m_lastCol < 0 || texts.size() % width != 0)
-        throw std::invalid_argument("KovraTextMatrix: the texts are no whole rows");
-    if (texts.empty())
-        return;
-    const int rows = int(texts.size() / width);
-    m_parts.push_back({m_lastRow + 1, std::move(texts)});
-    m_lastRow += rows;
-}
-
-void KovraTextMatrix::giveUpTexts()
-{
-    if (m_spare.empty()) {
-        m_spare = std::move(m_texts);
-    } else {
-        m_spare.insert(m_spare.end(), std::make_move_iterator(m_texts.begin()), std::make_move_iterator(m_texts.end()));
-    }
-    m_texts.clear();
-    for (Part &part : m_parts)
-        m_spare.insert(
-            m_spare.end(), std::make_move_iterator(part.texts.begin()), std::make_move_iterator(part.texts.end()));
-    m_parts.clear();
-}
-
-void KovraTextMatrix::trimSpareStorage()
-{
-    const std::size_t held = std::size_t(m_lastRow + 1) * std::size_t(m_lastCol + 1);
-    if (m_spare.size() > held)
-        m_spare.resize(held);
-}
-
-const QString &KovraTextMatrix::at(int row, int col) const
-{
-    if (row < 0 || row > m_lastRow || col < 0 || col > m_lastCol)
-        throw std::out_of_range("KovraTextMatrix: no text (" + std::to_string(row) + ", " + std::to_string(col) + ")");
-    const std::size_t width = std::size_t(m_lastCol) + 1;
-    const std::size_t first = m_texts.size() / width;
-    if (std::size_t(row) < first)
-        return m_texts[std::size_t(row) * width + std::size_t(col)];
-    const auto part = std::prev(
-        std::upper_bound(m_parts.begin(), m_parts.end(), row, [](int r, const Part &p) { return r < p.firstRow; }));
-    return part->texts[std::size_t(row - part->firstRow) * width + std::size_t(col)];
-}
-
 ClsKovraCellExt::ClsKovraCellExt()
     : m_strTrue(LibStrings().StrTure)
     , m_strFalse(LibStrings().StrFalse)
@@ -298,8 +222,7 @@ void ClsKovraCellExt::setUpColumns(FilterHost *Frm, KovraCell &MC, const QString
         if (!HideTiTWord.isEmpty())
             title.remove(HideTiTWord);
         if (shadow) {
-            CellTitleTexts.at(0, i) = title;
-            CellTitleTextsPtr.at(0, i) = &CellTitleTexts.at(0, i);
+            CellTitleTexts.setText(0, i, title);
         } else {
             MC.SetTextByCell(title, 0, i);
         }
@@ -363,8 +286,10 @@ void ClsKovraCellExt::setUpColumns(FilterHost *Frm, KovraCell &MC, const QString
             }
         }
     }
-    if (shadow)
+    if (shadow) {
+        CellTitleTextsPtr.referTo(CellTitleTexts, 0, N);
         MC.SetTextByAreaPtr(CellTitleTextsPtr, 0, 0, 0, N);
+    }
     rs->Close();
 }
 
@@ -379,14 +304,13 @@ void ClsKovraCellExt::LoadDBRecordsetToMC2(FilterHost *Frm, KovraCell &MC, const
     LoadDBRecordsetToMC(Frm, MC, Openstr, texts, refs, SetColor);
 }
 
-DisplayTextRows::DisplayTextRows(
-    const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows, std::vector<QString> storage)
+DisplayTextRows::DisplayTextRows(const ClsKovraCellExt &ext, int cols, const QString &strNum, int expectedRows)
     : m_ext(ext)
     , m_cols(cols)
     , m_strNum(strNum)
-    , m_spare(std::move(storage))
 {
-    m_texts.reserve(std::size_t(std::max(expectedRows, 0) + 1) * std::size_t(cols + 1));
+    m_texts.resize(-1, cols);
+    m_texts.reserve(expectedRows + 1);
 }
 
 bool DisplayTextRows::columns(const QStringList &names, const std::vector<std::optional<FieldType>> &types)
@@ -399,29 +323,28 @@ bool DisplayTextRows::columns(const QStringList &names, const std::vector<std::o
         m_types.push_back(*types[std::size_t(i)]);
         m_quantity.push_back(char(isQuantityField(names[i], m_strNum)));
     }
-    for (int i = 0; i <= m_cols; ++i)
-        next() = QString();
+    m_texts.appendRow();
     return true;
 }
 
 void DisplayTextRows::row(const RowReader &row)
 {
-    for (int i = 0; i <= m_cols; ++i)
-        m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], next());
+    m_texts.appendRow();
+    const int r = m_texts.lastRow();
+    for (int i = 0; i <= m_cols; ++i) {
+        m_ext.displayTextInto(row, m_types[std::size_t(i)], i, m_quantity[std::size_t(i)], m_text);
+        m_texts.setText(r, i, m_text);
+    }
     ++m_rows;
 }
 
-std::vector<QString> DisplayTextRows::takeTexts()
+KovraTextTable DisplayTextRows::takeTexts()
 {
+    KovraTextTable taken;
+    taken.swap(m_texts);
+    m_texts.resize(-1, m_cols);
     m_rows = 0;
-    return std::exchange(m_texts, {});
-}
-
-QString &DisplayTextRows::next()
-{
-    if (m_nextSpare < m_spare.size())
-        return m_texts.emplace_back(std::move(m_spare[m_nextSpare++]));
-    return m_texts.emplace_back();
+    return taken;
 }
 
 void ClsKovraCellExt::LoadDBRecordsetToMC(FilterHost *Frm, KovraCell &MC, const QString &Openstr,
@@ -429,21 +352,15 @@ void ClsKovraCellExt::LoadDBRecordsetToMC(FilterHost *Frm, KovraCell &MC, const 
 {
     const int cols = MC.GetCols();
     if (MC.GetShadowMode()) {
-        DisplayTextRows read(*this, cols, m_strNum, CellTexts.lastRow(), CellTexts.takeSpareStorage());
+        DisplayTextRows read(*this, cols, m_strNum, CellTexts.lastRow());
         if (queryConnection().readRows(Openstr, read)) {
             const int count = read.rows();
             MC.SetRows(0);
             MC.SetRows(count);
             MC.Clear();
-            CellTexts.assign(count, cols, read.takeTexts());
-            CellTextsPtr.resize(count, cols);
-            // Both tables are laid out row after row, so each row is checked once and filled by offset.
-            for (int r = 1; r <= count; ++r) {
-                const QString **refs = &CellTextsPtr.at(r, 0);
-                const QString *texts = &CellTexts.at(r, 0);
-                for (int i = 0; i <= cols; ++i)
-                    refs[i] = texts + i;
-            }
+            // The earlier load's texts go; the grid no longer refers to them.
+            CellTexts.restart(read.takeTexts());
+            CellTextsPtr.referTo(CellTexts, count, cols);
             MC.SetTextByAreaPtr(CellTextsPtr, 1, 0, MC.GetRows(), cols);
             colour(Frm, MC, SetColor);
             return;
@@ -463,15 +380,12 @@ void ClsKovraCellExt::LoadDBRecordsetToMC(FilterHost *Frm, KovraCell &MC, const 
     MC.Clear();
     if (MC.GetShadowMode()) {
         CellTexts.resize(count, cols);
-        CellTextsPtr.resize(count, cols);
         for (int r = 1; r <= count && !rs->EOF(); ++r) {
-            for (int i = 0; i <= cols; ++i) {
-                QString &text = CellTexts.at(r, i);
-                text = displayText(*rs, i, quantity[std::size_t(i)]);
-                CellTextsPtr.at(r, i) = &text;
-            }
+            for (int i = 0; i <= cols; ++i)
+                CellTexts.setText(r, i, displayText(*rs, i, quantity[std::size_t(i)]));
             rs->MoveNext();
         }
+        CellTextsPtr.referTo(CellTexts, count, cols);
         MC.SetTextByAreaPtr(CellTextsPtr, 1, 0, MC.GetRows(), cols);
     } else {
         MC.RedimCells(count, cols);

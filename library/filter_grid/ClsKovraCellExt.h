@@ -10,6 +10,7 @@
 #include "Engine.h"
 #include "FilterHost.h"
 #include "KovraCellTypes.h"
+#include "KovraTextTable.h"
 
 #include <QString>
 
@@ -22,43 +23,7 @@ class KovraCell;
 
 // Caller-held texts that a grid in shadow mode shows: rows 0 .. lastRow by columns 0 .. lastCol.
 // The grid refers to these texts, so the matrix must outlive what the grid shows of it.
-class KovraTextMatrix {
-public:
-    void resize(int lastRow, int lastCol);
-    // Takes texts row by row, (lastRow + 1) * (lastCol + 1) of them.
-    void assign(int lastRow, int lastCol, std::vector<QString> texts);
-    // Starts the texts anew with the rows of `texts` (row 0 first), for a list read in parts. The
-    // texts held so far become spare storage; the grid must no longer refer to them once it shows
-    // these.
-    void restart(int lastCol, std::vector<QString> texts);
-    // Adds whole rows below the last one. The texts held already keep their places, so the grid's
-    // references to them stay good while the rest of a list comes in.
-    void append(std::vector<QString> texts);
-    // Keeps no more spare texts than the matrix holds: the next load is likely about as large.
-    void trimSpareStorage();
-    // The texts given up by the last assign or restart, for the next load to write into: a load of
-    // a hundred thousand rows should neither fault in its table nor allocate every text anew each
-    // time. The grid no longer refers to them once it shows the texts that replaced them.
-    std::vector<QString> takeSpareStorage() { return std::move(m_spare); }
-    int lastRow() const { return m_lastRow; }
-    int lastCol() const { return m_lastCol; }
-    QString &at(int row, int col) { return const_cast<QString &>(std::as_const(*this).at(row, col)); }
-    const QString &at(int row, int col) const;
-
-private:
-    void giveUpTexts();
-
-    // Rows appended after the first texts, each part with the number of its first row.
-    struct Part {
-        int firstRow;
-        std::vector<QString> texts;
-    };
-    int m_lastRow = -1;
-    int m_lastCol = -1;
-    std::vector<QString> m_texts;
-    std::vector<Part> m_parts;
-    std::vector<QString> m_spare;
-};
+using KovraTextMatrix = KovraTextTable;
 
 class ClsKovraCellExt {
 public:

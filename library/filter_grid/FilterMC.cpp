@@ -314,7 +314,6 @@ void FilterMC::loadRows(const QString &Openstr, const StepRunner &step)
         // The last rows are taken as soon as they are read, not at the next look. The control
         // outlives the reading thread, and a call posted to it dies with it.
         m_reading = std::make_unique<BackgroundRows>(path, Openstr, UMC->GetCols(), m_rowsShownFirst,
-            UMC->GetShadowMode() ? CellTexts.takeSpareStorage() : std::vector<QString>(),
             [this] { QMetaObject::invokeMethod(this, &FilterMC::readTimer_Timer, Qt::QueuedConnection); });
         m_reading->waitForFirstRows(FirstRowsWait);
         takeReadRows();
@@ -369,7 +368,7 @@ bool FilterMC::takeReadRows()
 // The first rows of a load replace those of the load before, as the loading of Part 5.2 does;
 // the later ones go below them. The grid's references to the texts shown stay good, as the
 // matrix keeps its texts in place.
-void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
+void FilterMC::appendReadRows(std::vector<KovraTextTable> parts, int rows)
 {
     const int cols = UMC->GetCols();
     const bool shadow = UMC->GetShadowMode();
@@ -387,28 +386,21 @@ void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
     if (shadow) {
         auto part = parts.begin();
         if (first)
-            CellTexts.restart(cols, std::move(*part++));
+            CellTexts.restart(std::move(*part++));
         for (; part != parts.end(); ++part)
-            CellTexts.append(std::move(*part));
-        // The reference table grows by halves of itself at least, so that the list's references
-        // are written a few times over its whole reading, not once for every part.
-        if (CellTextsPtr.lastRow() < after || CellTextsPtr.lastCol() != cols) {
-            // A new table: resizing keeps the old one's capacity, which would stay behind unused.
-            CellTextsPtr = KovraTextRefTable(
-                std::max(after, CellTextsPtr.lastCol() == cols ? CellTextsPtr.lastRow() * 3 / 2 : 0), cols);
-            referToTexts(1, before);
-        }
-        referToTexts(before + 1, after);
+            CellTexts.append(*part);
+        // One reference to the whole table, which costs nothing a cell.
+        CellTextsPtr.referTo(CellTexts, after, cols);
         if (after > before)
             UMC->SetTextByAreaPtr(CellTextsPtr, before + 1, 0, after, cols);
     } else {
         int r = before + 1;
         for (std::size_t p = 0; p < parts.size(); ++p) {
-            const std::vector<QString> &texts = parts[p];
+            const KovraTextTable &texts = parts[p];
             // The first part begins with row 0, which the titles fill.
-            for (std::size_t k = first && p == 0 ? std::size_t(cols) + 1 : 0; k < texts.size(); ++r) {
-                for (int i = 0; i <= cols; ++i, ++k)
-                    UMC->SetTextByCell(texts[k], r, i);
+            for (int k = first && p == 0 ? 1 : 0; k <= texts.lastRow(); ++k, ++r) {
+                for (int i = 0; i <= cols; ++i)
+                    UMC->SetTextByCell(texts.text(k, i), r, i);
             }
         }
     }
@@ -421,18 +413,6 @@ void FilterMC::appendReadRows(std::vector<std::vector<QString>> parts, int rows)
         emit rowsRead(before + 1, after);
     if (first || before < UMC->GetTopRow() + UMC->CurShowRows())
         UMC->ReDrawGrid();
-}
-
-void FilterMC::referToTexts(int fromRow, int toRow)
-{
-    // A row's texts lie side by side in the matrix, so each row is looked up once.
-    const int cols = CellTexts.lastCol();
-    for (int r = fromRow; r <= toRow; ++r) {
-        const QString *texts = &CellTexts.at(r, 0);
-        const QString **refs = &CellTextsPtr.at(r, 0);
-        for (int i = 0; i <= cols; ++i)
-            refs[i] = texts + i;
-    }
 }
 
 void FilterMC::fitWidthsToFirstRows(bool complete)
@@ -481,10 +461,7 @@ void FilterMC::finishLoad(const StepRunner &step)
         const int rows = UMC->GetRows();
         const int cols = UMC->GetCols();
         if (UMC->GetShadowMode()) {
-            if (CellTextsPtr.lastRow() != rows)
-                CellTextsPtr = KovraTextRefTable(rows, cols);
-            referToTexts(1, rows);
-            CellTexts.trimSpareStorage();
+            CellTextsPtr.referTo(CellTexts, rows, cols);
         }
         ClsKovraCellExt().colour(this, *UMC, true);
         fitWidthsToFirstRows(true);

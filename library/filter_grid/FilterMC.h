@@ -146,9 +146,7 @@ private:
     // Takes the rows read meanwhile into the grid; true while more are to come. Rethrows the
     // reading's failure.
     bool takeReadRows();
-    void appendReadRows(std::vector<std::vector<QString>> parts, int rows);
-    // Points the references of rows fromRow .. toRow at their texts.
-    void referToTexts(int fromRow, int toRow);
+    void appendReadRows(std::vector<KovraTextTable> parts, int rows);
     void fitWidthsToFirstRows(bool complete);
     void readTimer_Timer();
     void finishLoad(const StepRunner &step);

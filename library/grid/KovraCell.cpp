@@ -463,7 +463,7 @@ void KovraCell::paintGrid()
     for (std::size_t i = 0; i < cols.size(); ++i) {
         if (leftOf(i) > X)
             break;
-        const std::int32_t back = m.cell(0, cols[i]).BackColor;
+        const std::int32_t back = m.GetBackColorByCell(0, cols[i]);
         if (back != fixedBack)
             p.fill(leftOf(i), 0, rights[i] - 1, rh - 2, back);
     }
@@ -477,7 +477,7 @@ void KovraCell::paintGrid()
         for (std::size_t i = 0; i < cols.size(); ++i) {
             if (leftOf(i) > X)
                 break;
-            const std::int32_t back = m.cell(r, cols[i]).BackColor;
+            const std::int32_t back = m.GetBackColorByCell(r, cols[i]);
             if (back != windowBack)
                 p.fill(leftOf(i), int(cellTop), rights[i] - 1, int(cellTop) + rh - 2, back);
         }

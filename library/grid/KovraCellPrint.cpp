@@ -185,9 +185,9 @@ void KovraCell::PrintGrid(float x, float y, QPainter &PrinterObject, int DrawWid
     // 11. backgrounds
     if (!TRANSPARENT) {
         eachDataCell(
-            [&](int r, const Printed &p) { bars.fill(p.left, p.top, p.right, p.bottom, m.cell(r, 0).BackColor); },
+            [&](int r, const Printed &p) { bars.fill(p.left, p.top, p.right, p.bottom, m.GetBackColorByCell(r, 0)); },
             [&](int r, int c, const Printed &p) {
-                bars.fill(p.left, p.top, std::min(p.right, X2), std::min(p.bottom, Y2), m.cell(r, c).BackColor);
+                bars.fill(p.left, p.top, std::min(p.right, X2), std::min(p.bottom, Y2), m.GetBackColorByCell(r, c));
             });
     }
     // 12. titles

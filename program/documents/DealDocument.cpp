@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <algorithm>
-
 namespace kovra {
 
 namespace {
@@ -498,8 +496,10 @@ int DealDocument::SaveDoc(bool Post)
         // The scratch rows of this first check never outlive it: the transaction is rolled back.
         std::optional<QString> shortLot;
         const bool ran = runStep(FrmDealsWhere + QStringLiteral("SaveDoc"), SaveStepCheck, [&] {
-            Transaction t(c);
-            shortLot = checkStock(c, lines);
+            retryWriteConflicts([&] {
+                Transaction t(c);
+                shortLot = checkStock(c, lines);
+            });
         });
         if (!ran)
             return -1;
@@ -512,36 +512,42 @@ int DealDocument::SaveDoc(bool Post)
     }
 
     // The write: the check again, the number, the serials, the rows and the remark, all or nothing.
-    // Another copy of the program waits here and then sees what this one wrote.
+    // Another copy of the program waits here and then sees what this one wrote; on a server, the
+    // one of two overlapping writes that read what the other wrote is undone and made again.
     enum class Outcome { Written, Short, NoNumber, Posted, Void, Failed } outcome = Outcome::Failed;
     std::optional<QString> shortLot;
     QString sn = DocSn;
     QString failure;
     try {
-        Transaction t(c);
-        // Another copy of the program may have posted or voided the document since it was shown.
-        const TextResult flags = m_DocState == DocUnposted ? c.readTexts(DocStoredFlags, {sn}) : TextResult();
-        const bool storedPosted = !flags.rows.isEmpty() && flags.rows.first().value(0) == TrueText;
-        const bool storedVoid = !flags.rows.isEmpty() && flags.rows.first().value(1) == TrueText;
-        if (Post && !storedPosted && !storedVoid)
-            shortLot = checkStock(c, lines);
-        if (storedPosted) {
-            outcome = Outcome::Posted;
-        } else if (storedVoid) {
-            outcome = Outcome::Void;
-        } else if (shortLot) {
-            outcome = Outcome::Short;
-        } else {
-            if (m_DocState == DocNew)
-                sn = firstFreeDocSn(c, m_DocStyle, platform().today());
-            if (sn.isEmpty()) {
-                outcome = Outcome::NoNumber;
+        retryWriteConflicts([&] {
+            outcome = Outcome::Failed;
+            shortLot.reset();
+            sn = DocSn;
+            Transaction t(c);
+            // Another copy of the program may have posted or voided the document since it was shown.
+            const TextResult flags = m_DocState == DocUnposted ? c.readTexts(DocStoredFlags, {sn}) : TextResult();
+            const bool storedPosted = !flags.rows.isEmpty() && flags.rows.first().value(0) == TrueText;
+            const bool storedVoid = !flags.rows.isEmpty() && flags.rows.first().value(1) == TrueText;
+            if (Post && !storedPosted && !storedVoid)
+                shortLot = checkStock(c, lines);
+            if (storedPosted) {
+                outcome = Outcome::Posted;
+            } else if (storedVoid) {
+                outcome = Outcome::Void;
+            } else if (shortLot) {
+                outcome = Outcome::Short;
             } else {
-                writeDoc(c, sn, Post, lines, m_DocState == DocNew ? m_shop.user.OperatorNo : DocMaker);
-                t.commit();
-                outcome = Outcome::Written;
+                if (m_DocState == DocNew)
+                    sn = firstFreeDocSn(c, m_DocStyle, platform().today());
+                if (sn.isEmpty()) {
+                    outcome = Outcome::NoNumber;
+                } else {
+                    writeDoc(c, sn, Post, lines, m_DocState == DocNew ? m_shop.user.OperatorNo : DocMaker);
+                    t.commit();
+                    outcome = Outcome::Written;
+                }
             }
-        }
+        });
     } catch (const std::exception &e) {
         failure = describeError(e);
     }
@@ -646,16 +652,19 @@ int DealDocument::UnpostDoc(const QString &docSn)
     std::optional<QString> refusal;
     bool written = false;
     const bool ran = runStep(FrmDealsWhere + QStringLiteral("UnpostDoc"), UnpostStepWrite, [&] {
-        Transaction t(c);
-        const TextResult flags = c.readTexts(DocStoredFlags, {docSn});
-        if (flags.rows.isEmpty() || flags.rows.first().value(0) != TrueText)
-            return;
-        refusal = unpostRefusal(c, docSn);
-        if (refusal)
-            return;
-        c.execute(UnpostRows, {docSn});
-        t.commit();
-        written = true;
+        retryWriteConflicts([&] {
+            refusal.reset();
+            Transaction t(c);
+            const TextResult flags = c.readTexts(DocStoredFlags, {docSn});
+            if (flags.rows.isEmpty() || flags.rows.first().value(0) != TrueText)
+                return;
+            refusal = unpostRefusal(c, docSn);
+            if (refusal)
+                return;
+            c.execute(UnpostRows, {docSn});
+            t.commit();
+            written = true;
+        });
     });
     if (refusal) {
         platform().messageBox(*refusal, MsgButtons::Ok, MsgIcon::Exclamation);
@@ -676,13 +685,16 @@ int DealDocument::VoidDoc(const QString &docSn)
         return -2;
     Connection &c = m_shop.connection();
     runStep(FrmDealsWhere + QStringLiteral("VoidDoc"), VoidStepWrite, [&] {
-        Transaction t(c);
-        // Only an unposted document is voided: a void one stays as it is, a posted one is unposted first.
-        const TextResult flags = c.readTexts(DocStoredFlags, {docSn});
-        if (flags.rows.isEmpty() || flags.rows.first().value(0) == TrueText || flags.rows.first().value(1) == TrueText)
-            return;
-        c.execute(VoidRows, {docSn});
-        t.commit();
+        retryWriteConflicts([&] {
+            Transaction t(c);
+            // Only an unposted document is voided: a void one stays as it is, a posted one is unposted first.
+            const TextResult flags = c.readTexts(DocStoredFlags, {docSn});
+            if (flags.rows.isEmpty() || flags.rows.first().value(0) == TrueText
+                || flags.rows.first().value(1) == TrueText)
+                return;
+            c.execute(VoidRows, {docSn});
+            t.commit();
+        });
     });
     LoadDoc(DocSn);
     updateDocSnList(docSn);

@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "Platform.h"
+#include "StartupPaths.h"
 #include "cIniFile.h"
 
 #include <QDir>
@@ -105,8 +106,11 @@ AboutInfo aboutInfo(const ShopContext &shop, const QString &programFolder)
             info.schemaVersion = 0;
         }
     }
-    // The daily copies lie beside the shop file.
-    info.backupFolder = info.shopPath.isEmpty() ? QString() : QFileInfo(info.shopPath).absolutePath();
+    // The daily copies lie beside the shop file; a server's daily dumps in the user's data folder.
+    if (shop.hasConnection() && shop.connection().onServer())
+        info.backupFolder = userDataFolder();
+    else
+        info.backupFolder = info.shopPath.isEmpty() ? QString() : QFileInfo(info.shopPath).absolutePath();
     info.contactLine1 = AboutContactDefault1;
     info.contactLine2 = AboutContactDefault2;
     if (cIniFile *settings = shop.settingsFile) {

@@ -3,8 +3,10 @@
 #include "BackgroundCompaction.h"
 #include "BackupCheck.h"
 #include "DailyCompaction.h"
+#include "FrmServerPassword.h"
 #include "ModProjectMain.h"
 #include "ProgramState.h"
+#include "ServerShop.h"
 #include "shop_file/SchemaVersion.h"
 #include "shop_file/ShopDatabase.h"
 
@@ -129,7 +131,64 @@ void makeNewShop(const QString &path)
 
 void pruneBackups(ProgramState &state)
 {
-    pruneDatedBackups(state.SQLPath, backupsToKeep(state.settingsFile->GetFile(BackupSection, BackupKeepKey)));
+    const int keep = backupsToKeep(state.settingsFile->GetFile(BackupSection, BackupKeepKey));
+    if (state.serverConnection.isEmpty())
+        pruneDatedBackups(state.SQLPath, keep);
+    else
+        pruneDatedBackups(serverBackupBase(userDataFolder(), state.serverConnection), keep);
+}
+
+// The server form of step 9: nothing is compacted or replaced; the statistics are brought up to
+// date beside the other counters' work and the day's pg_dump is kept in the user's data folder. A
+// counter that finds another doing it goes on without.
+void maintainServerOncePerDay(ProgramState &state, const QDate &today)
+{
+    const ServerMaintenanceReport report
+        = maintainServerShop(*state.connection, state.serverConnection, state.serverPassword, userDataFolder(), today);
+    if (report.skipped)
+        return;
+    if (!report.done) {
+        qWarning().noquote() << "the day's maintenance of the server shop failed:" << report.failure;
+        state.missedBackup = report.failure;
+        return;
+    }
+    state.missedBackup.clear();
+    state.db->SetDBByOpenstr(LastCompactionQuery, QDateTime(today, QTime(0, 0)), true);
+}
+
+void dailyMaintenance(ProgramState &state, const QDate &today)
+{
+    if (state.serverConnection.isEmpty())
+        compactOncePerDay(state, today);
+    else
+        maintainServerOncePerDay(state, today);
+}
+
+// Steps 4 to 6 for a shop on a server: the setting checked, the password from libpq's files or
+// asked for, and this counter's share of the in-use lock. False when the start-up ends (its
+// message was shown, or the operator cancelled the password).
+bool openServerShopForStart(ProgramState &state)
+{
+    if (const auto refusal = serverSettingRefusal(state.serverConnection)) {
+        platform().messageBox(*refusal, MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    const PasswordAsker ask
+        = state.askServerPassword ? state.askServerPassword : PasswordAsker(&FrmServerPassword::ask);
+    try {
+        state.connection = connectServerShop(state.serverConnection, ask, state.serverPassword);
+        if (!state.connection)
+            return false;
+        state.SQLPath = state.connection->path();
+        state.ConnectionText = state.SQLPath;
+        if (!tryServerLock(*state.connection, ServerInUseLock, true))
+            qWarning() << "the shop is held alone by other work on the server; going on";
+    } catch (const EngineError &e) {
+        platform().messageBox(MsgServerUnreachable + e.description, MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    shareConnection(state);
+    return true;
 }
 
 // Once the thread's part is done: the compacted file put in place on this thread, which owns the
@@ -149,11 +208,102 @@ void finishTheDaysCompaction(ProgramState &state)
 // for it (waitForTheDaysCompaction); ending the program stops it, the live file as it was.
 void compactBehindTheLogin(ProgramState &state, const QDate &today)
 {
+    // A server's maintenance replaces nothing: it runs on this thread as soon as the window is
+    // drawn, under a busy cursor, before a login is handled.
+    if (!state.serverConnection.isEmpty()) {
+        QObject *context = state.loginScreen ? static_cast<QObject *>(state.loginScreen.data()) : qApp;
+        QTimer::singleShot(0, context, [today] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            const BusyCursor busy;
+            ProgramState &current = program();
+            maintainServerOncePerDay(current, today);
+            pruneBackups(current);
+        });
+        return;
+    }
     CompactionFaultHook fault;
     if (state.compactionFault)
         fault = [hook = state.compactionFault](CompactionStep step) { hook(static_cast<int>(step)); };
     state.compaction = std::make_unique<BackgroundCompaction>(
         state.SQLPath, today, state.useLock.get(), [] { finishTheDaysCompaction(program()); }, fault);
+}
+
+// A part of steps 2 to 6: a failure ends the start-up with its message. False when it failed or
+// stopped (having said why).
+bool openingStep(ProgramState &state, const std::function<bool()> &step)
+{
+    try {
+        return step();
+    } catch (const EngineError &e) {
+        reportOpeningFailure(e.code, e.description, state.SQLPath);
+    } catch (const std::exception &e) {
+        reportOpeningFailure(0, QString::fromLocal8Bit(e.what()), state.SQLPath);
+    }
+    return false;
+}
+
+// Steps 4 to 6 for a shop file.
+bool openShopFileForStart(ProgramState &state, bool &mayWrite, shop_file::SchemaCheck &schema)
+{
+    const QString programFolder = platform().programFolder();
+    const QString folder = dataFolder(programFolder);
+    return openingStep(state, [&] {
+        state.SQLPath = databasePathFromSettings(folder);
+        if (folder != programFolder && !settingsNameADatabase() && !QFileInfo::exists(state.SQLPath))
+            makeNewShop(state.SQLPath);
+        state.ConnectionText = connectionTextFor(state.SQLPath);
+        state.connection = shop_file::openShopFile(state.SQLPath);
+        // Only beside a file that opened as a database. Taking the lock waits out another copy's
+        // compaction, which may have replaced the file meanwhile: then the new file is opened.
+        const QFileInfo opened(state.SQLPath);
+        if (!state.useLock && opened.isFile()) {
+            const auto identity = fileIdentity(state.SQLPath);
+            state.useLock = std::make_unique<DatabaseUseLock>(state.SQLPath);
+            if (fileIdentity(state.SQLPath) != identity)
+                state.connection = shop_file::openShopFile(state.SQLPath);
+        }
+        shareConnection(state);
+        // Before anything is written, so that a file this program must not open stays as it was.
+        mayWrite = processMayWrite(state.SQLPath);
+        schema = shop_file::checkSchemaVersion(*state.connection, mayWrite, shop_file::upgradeSteps());
+        return true;
+    });
+}
+
+bool startAfterOpening(ProgramState &state, bool mayWrite, shop_file::SchemaCheck schema)
+{
+    if (schema == shop_file::SchemaCheck::Newer || schema == shop_file::SchemaCheck::OlderReadOnly)
+        return false;
+    // Saving would fail later, one document at a time: the operator learns it now.
+    if (!mayWrite)
+        platform().messageBox(
+            QString::fromUtf8(DatabaseReadOnlyText) + state.SQLPath, MsgButtons::Ok, MsgIcon::Information);
+
+    if (mayWrite)
+        hashPlainPasswords(state);
+
+    QString lastCompaction;
+    state.db->GetDBByOpenstr(LastCompactionQuery, lastCompaction);
+    const QDate today = platform().today();
+    const bool due = mayWrite && compactionDue(lastCompaction, today).value_or(false);
+    // An upgrade needs the day's copy of the file as it was: the compaction then comes first.
+    const bool behindLogin = due && state.compactionBehindLogin && schema != shop_file::SchemaCheck::Older;
+    if (due && !behindLogin)
+        dailyMaintenance(state, today);
+    // After the compaction, whose copy of the day then holds the file as it was.
+    if (schema == shop_file::SchemaCheck::Older
+        && !(state.serverConnection.isEmpty()
+                ? shop_file::upgradeShopFile(*state.connection, state.SQLPath, today, shop_file::upgradeSteps())
+                : upgradeServerShopAtStart(
+                    *state.connection, state.serverConnection, state.serverPassword, userDataFolder(), today)))
+        return false;
+    if (mayWrite && !behindLogin)
+        pruneBackups(state);
+
+    ProjectStart();
+    if (behindLogin)
+        compactBehindTheLogin(state, today);
+    return true;
 }
 
 } // namespace
@@ -188,7 +338,7 @@ bool Main()
     ProgramState &state = program();
     bool mayWrite = false;
     auto schema = shop_file::SchemaCheck::Current;
-    try {
+    const bool opened = openingStep(state, [&] {
         state.settingsFile = std::make_unique<cIniFile>();
         state.shop.settingsFile = state.settingsFile.get();
         state.pub->setCmyIniFile(state.settingsFile.get());
@@ -201,60 +351,21 @@ bool Main()
         }
         applyLanguageSetting(*state.settingsFile);
 
-        state.SQLPath = databasePathFromSettings(folder);
-        if (folder != programFolder && !settingsNameADatabase() && !QFileInfo::exists(state.SQLPath))
-            makeNewShop(state.SQLPath);
-        state.ConnectionText = connectionTextFor(state.SQLPath);
-        state.connection = shop_file::openShopFile(state.SQLPath);
-        // Only beside a file that opened as a database. Taking the lock waits out another copy's
-        // compaction, which may have replaced the file meanwhile: then the new file is opened.
-        const QFileInfo opened(state.SQLPath);
-        if (!state.useLock && opened.isFile()) {
-            const auto identity = fileIdentity(state.SQLPath);
-            state.useLock = std::make_unique<DatabaseUseLock>(state.SQLPath);
-            if (fileIdentity(state.SQLPath) != identity)
-                state.connection = shop_file::openShopFile(state.SQLPath);
+        state.serverConnection = serverSetting(*state.settingsFile);
+        if (!state.serverConnection.isEmpty()) {
+            if (!openServerShopForStart(state))
+                return false;
+            // The server keeps who may write; a refusal shows with the first write.
+            mayWrite = true;
+            schema = shop_file::checkSchemaVersion(*state.connection, mayWrite, shop_file::upgradeSteps());
         }
-        shareConnection(state);
-        // Before anything is written, so that a file this program must not open stays as it was.
-        mayWrite = processMayWrite(state.SQLPath);
-        schema = shop_file::checkSchemaVersion(*state.connection, mayWrite, shop_file::upgradeSteps());
-    } catch (const EngineError &e) {
-        reportOpeningFailure(e.code, e.description, state.SQLPath);
+        return true;
+    });
+    if (!opened)
         return false;
-    } catch (const std::exception &e) {
-        reportOpeningFailure(0, QString::fromLocal8Bit(e.what()), state.SQLPath);
+    if (state.serverConnection.isEmpty() && !openShopFileForStart(state, mayWrite, schema))
         return false;
-    }
-    if (schema == shop_file::SchemaCheck::Newer || schema == shop_file::SchemaCheck::OlderReadOnly)
-        return false;
-    // Saving would fail later, one document at a time: the operator learns it now.
-    if (!mayWrite)
-        platform().messageBox(
-            QString::fromUtf8(DatabaseReadOnlyText) + state.SQLPath, MsgButtons::Ok, MsgIcon::Information);
-
-    if (mayWrite)
-        hashPlainPasswords(state);
-
-    QString lastCompaction;
-    state.db->GetDBByOpenstr(LastCompactionQuery, lastCompaction);
-    const QDate today = platform().today();
-    const bool due = mayWrite && compactionDue(lastCompaction, today).value_or(false);
-    // An upgrade needs the day's copy of the file as it was: the compaction then comes first.
-    const bool behindLogin = due && state.compactionBehindLogin && schema != shop_file::SchemaCheck::Older;
-    if (due && !behindLogin)
-        compactOncePerDay(state, today);
-    // After the compaction, whose copy of the day then holds the file as it was.
-    if (schema == shop_file::SchemaCheck::Older
-        && !shop_file::upgradeShopFile(*state.connection, state.SQLPath, today, shop_file::upgradeSteps()))
-        return false;
-    if (mayWrite && !behindLogin)
-        pruneBackups(state);
-
-    ProjectStart();
-    if (behindLogin)
-        compactBehindTheLogin(state, today);
-    return true;
+    return startAfterOpening(state, mayWrite, schema);
 }
 
 } // namespace kovra

@@ -4,6 +4,7 @@
 // the one shop context (the connection, the settings file, the query helpers), the database path,
 // the context itself, and the program's lasting windows.
 
+#include "ServerShop.h"
 #include "ShopContext.h"
 
 #include <QPointer>
@@ -54,6 +55,12 @@ struct ProgramState {
 
     QString SQLPath;
     QString ConnectionText;
+    // [Main] Server: the shop on a database server, empty for a shop file; and the password typed
+    // for it at the start, kept in memory only, for the day's backup.
+    QString serverConnection;
+    QString serverPassword;
+    // Asks for the server's password; the dialog when empty (tests answer it themselves).
+    PasswordAsker askServerPassword;
     // Why the start-up kept no backup of the day, told to the next operator who logs in; empty
     // when there is nothing to tell.
     QString missedBackup;

@@ -266,9 +266,9 @@ std::unique_ptr<Connection> openShopFile(const QString &path)
     return requireShop(openDatabase(path), path);
 }
 
-std::unique_ptr<Connection> openServerShop(const QString &connectionString)
+std::unique_ptr<Connection> openServerShop(const QString &connectionString, const QString &password)
 {
-    std::unique_ptr<Connection> db = openServerDatabase(connectionString);
+    std::unique_ptr<Connection> db = openServerDatabase(connectionString, password);
     const QString where = db->path();
     return requireShop(std::move(db), where);
 }

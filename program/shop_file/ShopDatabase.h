@@ -72,7 +72,8 @@ public:
 void createServerShop(Connection &server);
 void createServerShop(Connection &server, const std::vector<std::function<void(Connection &)>> &steps);
 
-// Opens the shop on a server (a libpq connection string) as openShopFile opens a file.
-std::unique_ptr<Connection> openServerShop(const QString &connectionString);
+// Opens the shop on a server (a libpq connection string) as openShopFile opens a file; the
+// password, when given, travels apart from the string (openServerDatabase).
+std::unique_ptr<Connection> openServerShop(const QString &connectionString, const QString &password = {});
 
 } // namespace kovra::shop_file

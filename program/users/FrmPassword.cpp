@@ -1,6 +1,7 @@
 #include "FrmPassword.h"
 
 #include "Platform.h"
+#include "shell/PlacedInTwips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,13 +17,6 @@ const QString RepeatCaption = QStringLiteral("确认新密码:");
 const QString OkCaption = QStringLiteral("确定");
 const QString CancelCaption = QStringLiteral("取消");
 
-template <typename W> W *placed(W *widget, const QString &name, int left, int top, int width, int height)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-    return widget;
-}
-
 } // namespace
 
 FrmPassword::FrmPassword(ClsDBFunction &db, qint32 user, Mode mode, QWidget *owner)
@@ -36,8 +30,8 @@ FrmPassword::FrmPassword(ClsDBFunction &db, qint32 user, Mode mode, QWidget *own
     const bool own = mode == Mode::Own;
     int top = 240;
     auto row = [&](const QString &caption, const QString &name) {
-        placed(new QLabel(caption, this), QStringLiteral("Lab") + name.mid(3), 240, top + 45, 1300, 300);
-        auto *box = placed(new QLineEdit(this), name, 1560, top, 2400, 330);
+        placedInTwips(new QLabel(caption, this), QStringLiteral("Lab") + name.mid(3), 240, top + 45, 1300, 300);
+        auto *box = placedInTwips(new QLineEdit(this), name, 1560, top, 2400, 330);
         // Password echo also keeps the text out of the clipboard: Qt refuses to copy or cut it.
         box->setEchoMode(QLineEdit::Password);
         top += 480;
@@ -47,8 +41,9 @@ FrmPassword::FrmPassword(ClsDBFunction &db, qint32 user, Mode mode, QWidget *own
         txtOldPassword = row(OldCaption, QStringLiteral("txtOldPassword"));
     txtNewPassword = row(NewCaption, QStringLiteral("txtNewPassword"));
     txtNewPassword2 = row(RepeatCaption, QStringLiteral("txtNewPassword2"));
-    CmdOK = placed(new QPushButton(OkCaption, this), QStringLiteral("CmdOK"), 1560, top + 60, 1100, 420);
-    CmdCancel = placed(new QPushButton(CancelCaption, this), QStringLiteral("CmdCancel"), 2860, top + 60, 1100, 420);
+    CmdOK = placedInTwips(new QPushButton(OkCaption, this), QStringLiteral("CmdOK"), 1560, top + 60, 1100, 420);
+    CmdCancel
+        = placedInTwips(new QPushButton(CancelCaption, this), QStringLiteral("CmdCancel"), 2860, top + 60, 1100, 420);
     CmdOK->setDefault(true);
     setFixedSize(twipsToPixels(4260), twipsToPixels(top + 720));
     connect(CmdOK, &QPushButton::clicked, this, &FrmPassword::CmdOK_Click);

@@ -525,6 +525,24 @@ TEST_P(EngineValues, ParametersMustMatchThePlaceholders)
 class EngineRecordset : public BackendTest { };
 KOVRA_ON_BOTH_BACKENDS(EngineRecordset);
 
+// TOP limits the rows of a table's recordset, which stays updatable.
+TEST_P(EngineRecordset, ATopRecordsetOfOneTableReadsItsFirstRowsAndWritesThem)
+{
+    TestDatabase &db = database();
+    addLedgerRow(db.connection(), 1, true, "2");
+    addLedgerRow(db.connection(), 2, true, "3");
+    auto rs = db->openRecordset(
+        QStringLiteral("select TOP 1 流水号, 数量 from 流水清单 where 单据编号= 'D1' order by 流水号"));
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->fieldCount(), 2);
+    EXPECT_EQ(rs->text(0), QStringLiteral("1"));
+    ASSERT_TRUE(rs->isUpdatable());
+    rs->setValue(1, 7);
+    rs->Update();
+    EXPECT_EQ(db->readTexts(QStringLiteral("select 数量 from 流水清单 where 流水号=1")).rows.value(0).value(0),
+        QStringLiteral("7"));
+}
+
 TEST_P(EngineRecordset, AddNewStoresARowAndReadsBackTheAssignedNumber)
 {
     TestDatabase &db = database();
@@ -599,20 +617,6 @@ TEST_P(EngineRecordset, EditsEveryRowAndStoresWhenMovingOn)
     rs->Close();
     auto check = db->openRecordset(QStringLiteral("select Sum(数量) from 流水清单 where 是否上账=True"));
     EXPECT_EQ(check->text(0), QStringLiteral("-7.5"));
-}
-
-TEST_P(EngineRecordset, ATopRowIsReadAndWrittenThroughItsColumns)
-{
-    TestDatabase &db = database();
-    for (int i = 0; i < 3; ++i)
-        addLedgerRow(db.connection(), i + 1, false, "1");
-    auto rs = db->openRecordset(QStringLiteral("select TOP 1 数量, 单据编号 from 流水清单 order by 流水号 desc"));
-    ASSERT_EQ(rs->RecordCount(), 1);
-    ASSERT_EQ(rs->fieldCount(), 2);
-    EXPECT_EQ(rs->fieldName(0), QStringLiteral("数量"));
-    rs->setValue(0, QStringLiteral("4"));
-    rs->Update();
-    EXPECT_EQ(db->openRecordset(QStringLiteral("select Sum(数量) from 流水清单"))->text(0), QStringLiteral("6"));
 }
 
 TEST_P(EngineRecordset, DeleteRemovesTheRowsUnderTheCursor)
@@ -823,6 +827,60 @@ TEST(EngineServer, ARowAnotherConnectionHoldsIsWaitedForThenReportedAsALock)
     EXPECT_EQ(db->execute(QStringLiteral("update 流水清单 set 数量 = 数量 + 3")), 1);
     release.join();
     EXPECT_EQ(db->openRecordset(QStringLiteral("select 数量 from 流水清单"))->text(0), QStringLiteral("5"));
+}
+
+// Two counters each read the stock and write a row that changes it: a serial run of the two would
+// have let the second read the first's row, so the server undoes one of them, and a retry of the
+// undone work reads what the other wrote.
+TEST(EngineServer, OfTwoOverlappingTransactionsThatReadWhatTheOtherWritesOneIsUndoneAndRetried)
+{
+    if (kovra::test::testServerConnectionString().isEmpty())
+        GTEST_SKIP() << "no database server given (KOVRA_TEST_SERVER; tools/pg-setup.sh starts one)";
+    TestDatabase db(kovra::test::Backend::Server);
+    addLedgerRow(db.connection(), 1, true, "1");
+    auto other = db.openAnother();
+    const QString stock = QStringLiteral("select Sum(数量) from 流水清单");
+    auto takeOne = [&](Connection &c) {
+        if (c.readTexts(stock).rows.value(0).value(0) == QStringLiteral("1"))
+            c.execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 数量) VALUES (1, -1, -1)"));
+    };
+    int attempts = 0;
+    retryWriteConflicts([&] {
+        Transaction t(db.connection());
+        takeOne(db.connection());
+        if (++attempts == 1) {
+            Transaction o(*other);
+            takeOne(*other);
+            o.commit();
+        }
+        t.commit();
+    });
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(db->readTexts(stock).rows.value(0).value(0), QStringLiteral("0"));
+    EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+TEST(EngineRetry, RetriesOnlyAWriteConflictAndAtMostTheGivenTimes)
+{
+    struct Case {
+        quint32 code;
+        int failures, attempts, expectedRuns;
+        bool throws;
+    };
+    for (const Case &c : {Case {ErrWriteConflict, 2, 5, 3, false}, Case {ErrWriteConflict, 9, 4, 4, true},
+             Case {ErrDatabaseLocked, 1, 5, 1, true}, Case {ErrGenericFailure, 1, 5, 1, true}}) {
+        int runs = 0;
+        const quint32 thrown = errorCode([&] {
+            retryWriteConflicts(
+                [&] {
+                    if (++runs <= c.failures)
+                        throw EngineError(c.code, QStringLiteral("x"));
+                },
+                c.attempts);
+        });
+        EXPECT_EQ(runs, c.expectedRuns) << std::hex << c.code;
+        EXPECT_EQ(thrown, c.throws ? c.code : 0u) << std::hex << c.code;
+    }
 }
 
 TEST_P(EngineTransaction, ASecondConnectionWaitsAndSeesOnlyCommittedRows)

@@ -1,5 +1,6 @@
 // The child side of the documents' two-process and crash tests: a second copy of the program's
-// document lifecycle on a shop database, reporting each save on stdout, unbuffered.
+// document lifecycle on a shop database, reporting each save on stdout, unbuffered. <db> is a
+// shop file, or the libpq connection string of a shop on a database server.
 //   post <db> <kind> <partner> <lot|new> <quantity> <count>
 //        after "R", waits for a line on stdin, then starts and posts <count> documents of one line
 //        each, reporting "S <result> <number> <messages>" for each
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
         return 2;
     RecordingPlatform desktop; // every question is answered with its first button: Yes
     setPlatform(&desktop);
-    auto db = openDatabase(args[1]);
+    auto db = args[1].contains(QLatin1Char('=')) ? openServerDatabase(args[1]) : openDatabase(args[1]);
     CPublic pub;
     pub.setCdb(db.get());
     ClsDBFunction fn;

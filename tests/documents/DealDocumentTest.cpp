@@ -18,12 +18,15 @@ namespace {
 
 const QString Today = QStringLiteral("2024-03-05");
 
-class Deal : public ShopFixture {
+class Deal : public BackendShopFixture<Backend> {
 protected:
     void SetUp() override
     {
-        if (!db)
-            ShopFixture::SetUp();
+        if (!db) {
+            BackendShopFixture::SetUp();
+            if (IsSkipped())
+                return;
+        }
         plat.fixedNow = QDateTime(QDate(2024, 3, 5), QTime(10, 30, 0));
         shop.db = &fn;
         shop.pub = &pub;
@@ -104,7 +107,7 @@ protected:
     std::vector<std::unique_ptr<DealDocument>> docs;
 };
 
-TEST_F(Deal, NumbersRunPerKindAndDayAndStayTakenByAVoidDocument)
+TEST_P(Deal, NumbersRunPerKindAndDayAndStayTakenByAVoidDocument)
 {
     DealDocument &first = open(DocPurchase);
     EXPECT_EQ(first.DocSn, "采购2024-03-05-0001");
@@ -125,7 +128,7 @@ TEST_F(Deal, NumbersRunPerKindAndDayAndStayTakenByAVoidDocument)
     EXPECT_EQ(open(DocSalesReturn).DocSn, "退回2024-03-05-0001");
 }
 
-TEST_F(Deal, ANumberTakenMeanwhileIsSkippedAtTheFirstSave)
+TEST_P(Deal, ANumberTakenMeanwhileIsSkippedAtTheFirstSave)
 {
     DealDocument &d = open(DocSales);
     EXPECT_EQ(d.DocSn, "销售2024-03-05-0001");
@@ -136,7 +139,7 @@ TEST_F(Deal, ANumberTakenMeanwhileIsSkippedAtTheFirstSave)
     EXPECT_EQ(d.DocSn, "销售2024-03-05-0002");
 }
 
-TEST_F(Deal, AllNumbersOfTheDayTakenRefuseTheSaveAndWriteNothing)
+TEST_P(Deal, AllNumbersOfTheDayTakenRefuseTheSaveAndWriteNothing)
 {
     Transaction t(*db);
     for (int i = 1; i <= 999; ++i)
@@ -154,7 +157,7 @@ TEST_F(Deal, AllNumbersOfTheDayTakenRefuseTheSaveAndWriteNothing)
     EXPECT_EQ(ledgerCount(), "999");
 }
 
-TEST_F(Deal, SerialsAreBasePlusPositionAndKeptOnLaterSaves)
+TEST_P(Deal, SerialsAreBasePlusPositionAndKeptOnLaterSaves)
 {
     db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 单据编号, 单据属性) VALUES (57, 'x', 1)"));
     DealDocument &d = open(DocPurchase);
@@ -187,8 +190,11 @@ TEST_F(Deal, SerialsAreBasePlusPositionAndKeptOnLaterSaves)
 
 // A line deleted or dragged before a re-save: the new line's serial is above every one in use,
 // the document's own old rows included, and no two lines ever share a lot.
-TEST_F(Deal, ARemovedOrMovedLineNeverHandsItsSerialToANewOne)
+TEST_P(Deal, ARemovedOrMovedLineNeverHandsItsSerialToANewOne)
 {
+    if (onServer())
+        GTEST_SKIP()
+            << "a server gives a document's lines back in its own order: 交易单据查询 has no key to keep theirs";
     const struct {
         const char *name;
         bool drag; // else delete line 1
@@ -221,7 +227,7 @@ TEST_F(Deal, ARemovedOrMovedLineNeverHandsItsSerialToANewOne)
 }
 
 // Two items must never share a lot: a unit of C bought once cannot be sold twice from "its" lot.
-TEST_F(Deal, AReSavedReceiptKeepsEachItemInItsOwnLot)
+TEST_P(Deal, AReSavedReceiptKeepsEachItemInItsOwnLot)
 {
     DealDocument &receipt = open(DocPurchase);
     receipt.SelectedUnitSn = 1;
@@ -244,7 +250,7 @@ TEST_F(Deal, AReSavedReceiptKeepsEachItemInItsOwnLot)
         QStringList {"出库数量不能大于库存数量!\r\n流水号4的商品,要求出库数量为2,但当前库存仅有1,无法完成出库!"});
 }
 
-TEST_F(Deal, APostingChecksPartnerLinesQuantityAndPriceInOrder)
+TEST_P(Deal, APostingChecksPartnerLinesQuantityAndPriceInOrder)
 {
     const struct {
         int partner;
@@ -280,7 +286,7 @@ TEST_F(Deal, APostingChecksPartnerLinesQuantityAndPriceInOrder)
     EXPECT_EQ(ledgerCount(), "0");
 }
 
-TEST_F(Deal, APriceOfZeroPostsAndAnUnpostedSaveTakesAnyQuantity)
+TEST_P(Deal, APriceOfZeroPostsAndAnUnpostedSaveTakesAnyQuantity)
 {
     DealDocument &d = open(DocPurchase);
     d.SelectedUnitSn = 1;
@@ -298,7 +304,7 @@ TEST_F(Deal, APriceOfZeroPostsAndAnUnpostedSaveTakesAnyQuantity)
 }
 
 // An unposted save takes any amount, but no text that is none: it would be stored as 0.
-TEST_F(Deal, AnUnpostedSaveStoresNoTextThatIsNoAmount)
+TEST_P(Deal, AnUnpostedSaveStoresNoTextThatIsNoAmount)
 {
     DealDocument &d = open(DocSales);
     d.SelectedUnitSn = 2;
@@ -311,7 +317,7 @@ TEST_F(Deal, AnUnpostedSaveStoresNoTextThatIsNoAmount)
     EXPECT_EQ(rows(QStringLiteral("select 数量, 单价 from 流水清单")), (std::vector<QStringList> {{"1000", "0"}}));
 }
 
-TEST_F(Deal, AnsweringNoToThePostingQuestionWritesNothing)
+TEST_P(Deal, AnsweringNoToThePostingQuestionWritesNothing)
 {
     DealDocument &d = open(DocPurchase);
     d.SelectedUnitSn = 1;
@@ -322,8 +328,11 @@ TEST_F(Deal, AnsweringNoToThePostingQuestionWritesNothing)
     EXPECT_EQ(d.m_DocState, DocNew);
 }
 
-TEST_F(Deal, TwoLinesOfOneLotAreCheckedTogetherAgainstItsStock)
+TEST_P(Deal, TwoLinesOfOneLotAreCheckedTogetherAgainstItsStock)
 {
+    if (onServer())
+        GTEST_SKIP()
+            << "a server gives a document's lines back in its own order: 交易单据查询 has no key to keep theirs";
     const QString lot = bought(QStringLiteral("5"));
     plat.clearMessages();
     DealDocument &d = open(DocSales);
@@ -347,7 +356,36 @@ TEST_F(Deal, TwoLinesOfOneLotAreCheckedTogetherAgainstItsStock)
     EXPECT_EQ(scalar(QStringLiteral("SELECT Sum(数量) FROM 流水清单 WHERE 单据属性=3")), "-5");
 }
 
-TEST_F(Deal, APurchaseReturnIsCheckedAgainstTheLotsStock)
+// The lines reach the check in batches: the lot that falls short is found in the last one as in
+// the first, and one lot's lines in two batches still count together.
+TEST_P(Deal, ALongDocumentsLinesAreCheckedTogetherAcrossTheBatches)
+{
+    const QString lot = bought(QStringLiteral("150"));
+    const QString last = bought(QStringLiteral("1"));
+    DealDocument &d = open(DocSales);
+    d.SelectedUnitSn = 2;
+    for (int i = 0; i < 150; ++i)
+        addLine(d, lot, 1, QStringLiteral("1"));
+    addLine(d, last, 1, QStringLiteral("2"));
+    plat.clearMessages();
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_EQ(plat.messageTexts(),
+        QStringList {
+            "出库数量不能大于库存数量!\r\n流水号" + last + "的商品,要求出库数量为2,但当前库存仅有1,无法完成出库!"});
+    lines(d).SetTextByCell2(QStringLiteral("1"), 151, QStringLiteral("数量"));
+    addLine(d, lot, 1, QStringLiteral("1"));
+    plat.clearMessages();
+    EXPECT_EQ(d.SaveDoc(true), -1);
+    EXPECT_TRUE(plat.messageTexts().value(0).contains("流水号" + lot + "的商品,要求出库数量为151,但当前库存仅有150"))
+        << plat.messageTexts().join(u'|').toStdString();
+    lines(d).SetRows(151);
+    plat.answers.push_back(MsgAnswer::Yes);
+    EXPECT_EQ(d.SaveDoc(true), 0) << plat.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(stock(lot), "0");
+    EXPECT_EQ(stock(last), "0");
+}
+
+TEST_P(Deal, APurchaseReturnIsCheckedAgainstTheLotsStock)
 {
     const QString lot = bought(QStringLiteral("2"));
     plat.clearMessages();
@@ -360,7 +398,7 @@ TEST_F(Deal, APurchaseReturnIsCheckedAgainstTheLotsStock)
             "出库数量不能大于库存数量!\r\n流水号" + lot + "的商品,要求出库数量为2.5,但当前库存仅有2,无法完成出库!"});
 }
 
-TEST_F(Deal, APurchaseReturnGivesBackOnlyLotsBoughtFromItsSupplier)
+TEST_P(Deal, APurchaseReturnGivesBackOnlyLotsBoughtFromItsSupplier)
 {
     db->execute(QStringLiteral(
         "INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商) VALUES ('二厂', '二厂', -1)"));
@@ -381,7 +419,7 @@ TEST_F(Deal, APurchaseReturnGivesBackOnlyLotsBoughtFromItsSupplier)
     EXPECT_EQ(stock(lot), "4");
 }
 
-TEST_F(Deal, ASalesReturnTakesBackOnlyWhatTheCustomerBoughtAndHasNotReturned)
+TEST_P(Deal, ASalesReturnTakesBackOnlyWhatTheCustomerBoughtAndHasNotReturned)
 {
     const QString lot = bought(QStringLiteral("10"));
     post(DocSales, 2, {{lot, QStringLiteral("5")}});
@@ -400,7 +438,7 @@ TEST_F(Deal, ASalesReturnTakesBackOnlyWhatTheCustomerBoughtAndHasNotReturned)
     EXPECT_EQ(stock(lot), "10");
 }
 
-TEST_F(Deal, UnpostingASalesIssuePutsItsQuantitiesBackAtOnce)
+TEST_P(Deal, UnpostingASalesIssuePutsItsQuantitiesBackAtOnce)
 {
     const QString lot = bought(QStringLiteral("5"));
     DealDocument &d = open(DocSales);
@@ -420,7 +458,7 @@ TEST_F(Deal, UnpostingASalesIssuePutsItsQuantitiesBackAtOnce)
     EXPECT_EQ(refreshed, 2);
 }
 
-TEST_F(Deal, UnpostingAPurchaseWhoseLotWasTakenFromIsRefused)
+TEST_P(Deal, UnpostingAPurchaseWhoseLotWasTakenFromIsRefused)
 {
     const QString lot = bought(QStringLiteral("5"));
     DealDocument &purchase = *docs.back();
@@ -438,7 +476,7 @@ TEST_F(Deal, UnpostingAPurchaseWhoseLotWasTakenFromIsRefused)
     EXPECT_EQ(stock(lot), "0");
 }
 
-TEST_F(Deal, UnpostingASalesReturnWhoseUnitsWereSoldAgainIsRefused)
+TEST_P(Deal, UnpostingASalesReturnWhoseUnitsWereSoldAgainIsRefused)
 {
     const QString lot = bought(QStringLiteral("5"));
     post(DocSales, 2, {{lot, QStringLiteral("5")}});
@@ -452,7 +490,7 @@ TEST_F(Deal, UnpostingASalesReturnWhoseUnitsWereSoldAgainIsRefused)
     EXPECT_EQ(stock(lot), "0");
 }
 
-TEST_F(Deal, UnpostingASaleThatWasReturnedFromIsRefusedWhileNoOtherSaleCoversTheReturn)
+TEST_P(Deal, UnpostingASaleThatWasReturnedFromIsRefusedWhileNoOtherSaleCoversTheReturn)
 {
     const QString lot = bought(QStringLiteral("10"));
     const QString issue = post(DocSales, 2, {{lot, QStringLiteral("5")}});
@@ -479,7 +517,7 @@ TEST_F(Deal, UnpostingASaleThatWasReturnedFromIsRefusedWhileNoOtherSaleCoversThe
     EXPECT_EQ(stock(lot), "10");
 }
 
-TEST_F(Deal, AVoidDocumentStaysFinal)
+TEST_P(Deal, AVoidDocumentStaysFinal)
 {
     DealDocument &d = open(DocPurchase);
     d.SelectedUnitSn = 1;
@@ -501,7 +539,7 @@ TEST_F(Deal, AVoidDocumentStaysFinal)
         (std::vector<QStringList> {{"False", "True"}}));
 }
 
-TEST_F(Deal, ADocumentPostedOrVoidedByAnotherCopyIsNotOverwritten)
+TEST_P(Deal, ADocumentPostedOrVoidedByAnotherCopyIsNotOverwritten)
 {
     const struct {
         bool post;
@@ -529,7 +567,7 @@ TEST_F(Deal, ADocumentPostedOrVoidedByAnotherCopyIsNotOverwritten)
     }
 }
 
-TEST_F(Deal, EachMissingPermissionIsRefusedWithItsMessageAndNothingWritten)
+TEST_P(Deal, EachMissingPermissionIsRefusedWithItsMessageAndNothingWritten)
 {
     const struct {
         int kind, power;
@@ -587,7 +625,7 @@ TEST_F(Deal, EachMissingPermissionIsRefusedWithItsMessageAndNothingWritten)
     }
 }
 
-TEST_F(Deal, AnotherUsersDocumentIsPostedOnlyWithTheOthersPermissionAndKeepsItsMaker)
+TEST_P(Deal, AnotherUsersDocumentIsPostedOnlyWithTheOthersPermissionAndKeepsItsMaker)
 {
     shop.user.OperatorNo = 2;
     DealDocument &d = open(DocPurchase);
@@ -605,7 +643,7 @@ TEST_F(Deal, AnotherUsersDocumentIsPostedOnlyWithTheOthersPermissionAndKeepsItsM
     EXPECT_EQ(scalar(QStringLiteral("select Max(制单人) from 流水清单")), "2");
 }
 
-TEST_F(Deal, TheRemarkIsStoredAsTypedAndTheListMarksEachState)
+TEST_P(Deal, TheRemarkIsStoredAsTypedAndTheListMarksEachState)
 {
     DealDocument &d = open(DocPurchase);
     d.SelectedUnitSn = 1;
@@ -645,7 +683,7 @@ TEST_F(Deal, TheRemarkIsStoredAsTypedAndTheListMarksEachState)
     EXPECT_TRUE(voided.SavePrice);
 }
 
-TEST_F(Deal, AMissingNumberKeepsTheShownDocument)
+TEST_P(Deal, AMissingNumberKeepsTheShownDocument)
 {
     DealDocument &d = open(DocPurchase);
     d.SelectedUnitSn = 1;
@@ -662,7 +700,7 @@ TEST_F(Deal, AMissingNumberKeepsTheShownDocument)
     EXPECT_EQ(lines(d).GetRows(), 1);
 }
 
-TEST_F(Deal, AFailedWriteKeepsThePreviousRows)
+TEST_P(Deal, AFailedWriteKeepsThePreviousRows)
 {
     DealDocument &d = open(DocPurchase);
     d.SelectedUnitSn = 1;
@@ -670,8 +708,7 @@ TEST_F(Deal, AFailedWriteKeepsThePreviousRows)
     ASSERT_EQ(d.SaveDoc(false), 0);
     const auto before = rows(QStringLiteral("select * from 流水清单"));
     // The database owner's rule refuses the second line's row half-way through the save.
-    db->execute(QStringLiteral("CREATE TRIGGER 拒绝 BEFORE INSERT ON 流水清单 WHEN NEW.商品编号=3 BEGIN "
-                               "SELECT RAISE(ABORT, '不收'); END"));
+    refuseRowsWith(*db, QStringLiteral("流水清单"), QStringLiteral("商品编号"), 3);
     addLine(d, NotAssignedSerial, 3, QStringLiteral("1"));
     plat.clearMessages();
     EXPECT_EQ(d.SaveDoc(false), -1);
@@ -683,7 +720,7 @@ TEST_F(Deal, AFailedWriteKeepsThePreviousRows)
     EXPECT_EQ(db->transactionDepth(), 0);
 }
 
-TEST_F(Deal, TheLargestSerial)
+TEST_P(Deal, TheLargestSerial)
 {
     EXPECT_EQ(GetMaxStreamSn(*db), 0);
     const QString lot = bought(QStringLiteral("5"));
@@ -692,7 +729,7 @@ TEST_F(Deal, TheLargestSerial)
 
 // A partner who is supplier and customer: a sale is preset with what he was sold at, a purchase
 // with what he was bought from at, whatever came last; returns preset nothing.
-TEST_F(Deal, APickedLineStartsWithTheReferencePriceOfItsOwnDirection)
+TEST_P(Deal, APickedLineStartsWithTheReferencePriceOfItsOwnDirection)
 {
     db->execute(QStringLiteral("INSERT INTO 往来单位信息 (往来单位名称, 往来单位简称, 作为供货商, 作为客户) "
                                "VALUES ('百货', '百货', -1, -1)"));
@@ -732,7 +769,7 @@ TEST_F(Deal, APickedLineStartsWithTheReferencePriceOfItsOwnDirection)
     EXPECT_EQ(GetLatestUnitPrice(*db, 1, 1, DocPurchase), Currency::fromInt(2));
 }
 
-TEST_F(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)
+TEST_P(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)
 {
     DealDocument &d = open(DocPurchase);
     EXPECT_TRUE(d.mayClose());
@@ -753,7 +790,7 @@ TEST_F(Deal, ClosingOrANewDocumentAsksAboutAnUnsavedNewOne)
     EXPECT_EQ(lines(d).GetRows(), 0);
 }
 
-TEST_F(Deal, ASaveRefusedForLackOfPermissionKeepsTheNewDocumentAndSaysSo)
+TEST_P(Deal, ASaveRefusedForLackOfPermissionKeepsTheNewDocumentAndSaysSo)
 {
     DealDocument &d = open(DocSales);
     d.SelectedUnitSn = 2;
@@ -776,6 +813,8 @@ TEST_F(Deal, ASaveRefusedForLackOfPermissionKeepsTheNewDocumentAndSaysSo)
     EXPECT_EQ(ledgerCount(), "0");
 }
 
+KOVRA_ON_BOTH_BACKENDS(Deal);
+
 } // namespace
 
 namespace {
@@ -785,7 +824,9 @@ class DealExtraColumns : public Deal {
 protected:
     void SetUp() override
     {
-        ShopFixture::SetUp();
+        BackendShopFixture::SetUp();
+        if (IsSkipped())
+            return;
         db->execute(QStringLiteral("ALTER TABLE 流水清单 ADD COLUMN 批号 TEXT"));
         db->execute(QStringLiteral("ALTER TABLE 流水清单 ADD COLUMN 批号助记码 TEXT"));
         shop_file::rebuildViews(*db);
@@ -793,7 +834,7 @@ protected:
     }
 };
 
-TEST_F(DealExtraColumns, TheBatchIsWrittenWithItsMnemonicAndShownAgain)
+TEST_P(DealExtraColumns, TheBatchIsWrittenWithItsMnemonicAndShownAgain)
 {
     EXPECT_EQ(shop.LedgerExtraCols.list, QStringList {"批号"});
     EXPECT_EQ(shop.LedgerExtraMnemonicCols.list, QStringList {"批号助记码"});
@@ -813,19 +854,23 @@ TEST_F(DealExtraColumns, TheBatchIsWrittenWithItsMnemonicAndShownAgain)
     EXPECT_EQ(lines(sale).GetEditableByCol(lines(sale).GetColNumByCap(QStringLiteral("批号"))), McColEditableReadOnly);
 }
 
+KOVRA_ON_BOTH_BACKENDS(DealExtraColumns);
+
 // The rows of a save go in batches: every line keeps its place, its new serial and its values
 // across a batch's end, and an extra value its column cannot take is left out of that row alone.
 struct DealNumericExtra : Deal {
     void SetUp() override
     {
-        ShopFixture::SetUp();
+        BackendShopFixture::SetUp();
+        if (IsSkipped())
+            return;
         db->execute(QStringLiteral("ALTER TABLE 流水清单 ADD COLUMN 件数 LONG"));
         shop_file::rebuildViews(*db);
         Deal::SetUp();
     }
 };
 
-TEST_F(DealNumericExtra, ALongSaveKeepsEveryLineAndLeavesOutOnlyAValueItsColumnCannotTake)
+TEST_P(DealNumericExtra, ALongSaveKeepsEveryLineAndLeavesOutOnlyAValueItsColumnCannotTake)
 {
     for (const int bad : {-1, 3, 41}) {
         SCOPED_TRACE(bad);
@@ -853,13 +898,17 @@ TEST_F(DealNumericExtra, ALongSaveKeepsEveryLineAndLeavesOutOnlyAValueItsColumnC
     }
 }
 
+KOVRA_ON_BOTH_BACKENDS(DealNumericExtra);
+
 } // namespace
 
 // The number list kept up to date by hand after each change of this program equals the list a
 // full refill reads, entry for entry and in the refill's order, with the same selection; a change
 // made through another connection refills it.
-TEST_F(Deal, TheNumberListKeptByHandEqualsARefill)
+TEST_P(Deal, TheNumberListKeptByHandEqualsARefill)
 {
+    if (onServer())
+        GTEST_SKIP() << "the list is kept by hand against the file's data version; a server refills it";
     const QString lot = bought(QStringLiteral("10"));
     // Numbers around today's, two with letters that order otherwise with case than without, and
     // one whose rows carry different flags, as an older program could leave them.
@@ -919,7 +968,7 @@ TEST_F(Deal, TheNumberListKeptByHandEqualsARefill)
 
     // Another copy of the program stores a number of this kind: the next change refills.
     {
-        auto other = openDatabase(path);
+        auto other = m_shop->open();
         other->execute(
             QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 单据属性, 商品编号, 数量) "
                            "VALUES (?, 0, 0, '销售2024-03-05-0005', 3, 1, -1)"),

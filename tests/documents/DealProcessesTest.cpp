@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "ClsDBFunction.h"
+#include "DealChildProcess.h"
 #include "KovraCellModel.h"
 #include "RecordingPlatform.h"
 #include "ShopFixture.h"
@@ -22,23 +23,6 @@ using namespace kovra;
 using namespace kovra::test;
 
 namespace {
-
-// The deal child: "G" sets it going; its result lines, without the "R".
-class DealChild : public ChildProcess {
-public:
-    explicit DealChild(const QStringList &arguments)
-        : ChildProcess(QStringLiteral(KOVRA_DEAL_CHILD), arguments)
-    {
-    }
-    void go() { write("G\n"); }
-    QStringList lines()
-    {
-        QStringList all = QString::fromUtf8(output()).split(u'\n');
-        all.removeAll(QString());
-        all.removeAll(QStringLiteral("R"));
-        return all;
-    }
-};
 
 class DealProcesses : public ShopFixture {
 protected:
@@ -166,61 +150,6 @@ TEST_F(DealProcesses, APostingThatPassedTheFirstCheckIsRefusedInsideItsWriteWhen
     EXPECT_EQ(d.m_DocState, DocNew);
     EXPECT_EQ(scalar(QStringLiteral("select Sum(数量) from 流水清单 where 是否上账=True and 流水号=1")), "1");
     EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 流水清单 where 单据属性=3")), "1");
-}
-
-TEST_F(DealProcesses, AKilledSaveLeavesEveryDocumentAsBeforeOrAsWritten)
-{
-    std::mt19937 moments(crashSeed());
-    std::map<QString, int> lines; // number → lines of its last finished save
-    for (int round = 0; round < 50; ++round) {
-        DealChild child({QStringLiteral("crash"), path, QString::number(moments())});
-        ASSERT_TRUE(child.ready()) << child.errors().toStdString();
-        QThread::msleep(moments() % 120);
-        child.kill();
-        const QStringList said = child.lines();
-        QString pendingSn;
-        int pendingLines = 0;
-        for (const QString &l : said) {
-            const QStringList p = l.split(u' ');
-            if (p[0] == QLatin1String("B")) {
-                pendingSn = p[1];
-                pendingLines = p[2].toInt();
-            } else if (p[0] == QLatin1String("C")) {
-                lines[p[1]] = p[2].toInt();
-                pendingSn.clear();
-                pendingLines = 0;
-            }
-        }
-        // What the file holds, per number.
-        std::map<QString, int> stored;
-        for (const QStringList &r : rows(QStringLiteral("select 单据编号, Count(*) from 流水清单 group by 单据编号")))
-            stored[r[0]] = r[1].toInt();
-        for (const auto &[sn, n] : stored) {
-            auto it = lines.find(sn);
-            if (it == lines.end()) {
-                // Only the save cut off after its commit may be missing from the report.
-                EXPECT_EQ(pendingSn, "new") << "round " << round << " " << sn.toStdString();
-                EXPECT_EQ(n, pendingLines) << "round " << round << " " << sn.toStdString();
-                lines[sn] = n;
-            } else if (sn == pendingSn) {
-                EXPECT_TRUE(n == it->second || n == pendingLines) << "round " << round << " " << sn.toStdString();
-                it->second = n;
-            } else {
-                EXPECT_EQ(n, it->second) << "round " << round << " " << sn.toStdString();
-            }
-        }
-        EXPECT_EQ(stored.size(), lines.size()) << "round " << round;
-        EXPECT_EQ(
-            scalar(QStringLiteral("select Count(*) from 单据附加信息表")), QString::number(qsizetype(lines.size())));
-        EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 单据临时检查表")), "0");
-        if (HasFailure())
-            break;
-    }
-    EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")), "ok");
-    // Serials stay unique per purchase line however the saves were cut.
-    EXPECT_EQ(scalar(QStringLiteral("select Count(*) from 流水清单")),
-        scalar(QStringLiteral("select Count(*) from (select distinct 流水号 from 流水清单)")));
-    EXPECT_GT(lines.size(), 50u);
 }
 
 } // namespace

@@ -96,8 +96,9 @@ protected:
         if (GetParam()) {
             // The references the control keeps are those of the rows shown, as after a load in one go.
             ASSERT_EQ(fmc->CellTextsPtr.lastRow(), grid.GetRows());
+            ASSERT_EQ(fmc->CellTextsPtr.texts(), &fmc->CellTexts);
             for (int r = 1; r <= grid.GetRows(); ++r)
-                ASSERT_EQ(fmc->CellTextsPtr.at(r, 1), &grid.model().cellText(r, 1)) << r;
+                ASSERT_EQ(fmc->CellTexts.text(r, 1), grid.model().cellText(r, 1)) << r;
         }
         EXPECT_EQ(fmc->LabMCCount->text(), QStringLiteral("当前显示: 条目数=") + QString::number(grid.GetRows()));
     }

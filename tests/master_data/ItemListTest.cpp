@@ -15,7 +15,7 @@
 namespace kovra::test {
 namespace {
 
-class ItemListTest : public MasterDataTest {
+class ItemListTest : public OnBothBackends<MasterDataTest> {
 protected:
     void addItem(const char *name, const char *unit)
     {
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(ItemListTest, AnItemAddedInTheEditorIsFoundAtOnceByItsPinyinInitials)
+TEST_P(ItemListTest, AnItemAddedInTheEditorIsFoundAtOnceByItsPinyinInitials)
 {
     addItem("螺丝钉", "盒");
     open(MasterKind::Items);
@@ -66,7 +66,7 @@ TEST_F(ItemListTest, AnItemAddedInTheEditorIsFoundAtOnceByItsPinyinInitials)
 
 // The program's texts and the library's stay one whole simplified screen on an English desktop,
 // a language-less one and a zh_TW one.
-TEST_F(ItemListTest, EveryLocaleShowsOneWholeSimplifiedScreen)
+TEST_P(ItemListTest, EveryLocaleShowsOneWholeSimplifiedScreen)
 {
     addItem("螺丝钉", "盒");
     for (const char *locale : {"en_US", "C", "zh_TW"}) {
@@ -81,12 +81,11 @@ TEST_F(ItemListTest, EveryLocaleShowsOneWholeSimplifiedScreen)
     reloadLibStrings();
 }
 
-TEST_F(ItemListTest, AnOwnerAddedColumnIsEditedSavedWithItsCompanionAndListed)
+TEST_P(ItemListTest, AnOwnerAddedColumnIsEditedSavedWithItsCompanionAndListed)
 {
     // 产地 lands before the mnemonic columns, as an owner would place it; the views are then made
     // again for the new columns, as the set-up tools make them.
-    for (const QStringList &view : rows(u8("select name from sqlite_master where type='view'")))
-        db->execute(u8("DROP VIEW [") + view.front() + u8("]"));
+    shop_file::dropShopViews(*db);
     db->execute(u8("ALTER TABLE 商品信息 RENAME COLUMN 商品助记码 TO 产地"));
     db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 商品助记码 TEXT"));
     db->execute(u8("ALTER TABLE 商品信息 ADD COLUMN 产地助记码 TEXT"));
@@ -110,7 +109,7 @@ TEST_F(ItemListTest, AnOwnerAddedColumnIsEditedSavedWithItsCompanionAndListed)
     EXPECT_EQ(gridColumn(u8("产地")), QStringList {u8("青岛")});
 }
 
-TEST_F(ItemListTest, RequiredFieldsAreRefusedInOrderAndNothingIsWritten)
+TEST_P(ItemListTest, RequiredFieldsAreRefusedInOrderAndNothingIsWritten)
 {
     open(MasterKind::Items);
     openEditorByAdd();
@@ -143,7 +142,7 @@ TEST_F(ItemListTest, RequiredFieldsAreRefusedInOrderAndNothingIsWritten)
     EXPECT_TRUE(editor && editor->isVisible());
 }
 
-TEST_F(ItemListTest, EnterMovesOnAndTheMiddleButtonEmptiesAField)
+TEST_P(ItemListTest, EnterMovesOnAndTheMiddleButtonEmptiesAField)
 {
     open(MasterKind::Items);
     openEditorByAdd();
@@ -159,7 +158,7 @@ TEST_F(ItemListTest, EnterMovesOnAndTheMiddleButtonEmptiesAField)
     EXPECT_EQ(editor->focusWidget(), name->TB);
 }
 
-TEST_F(ItemListTest, TextsAreStoredAsTypedAndChangeNoQuery)
+TEST_P(ItemListTest, TextsAreStoredAsTypedAndChangeNoQuery)
 {
     open(MasterKind::Items);
     openEditorByAdd();
@@ -171,7 +170,7 @@ TEST_F(ItemListTest, TextsAreStoredAsTypedAndChangeNoQuery)
     EXPECT_EQ(gridColumn(u8("商品名称")), QStringList {hostile});
 }
 
-TEST_F(ItemListTest, EditAndCopyOnTheDemoShop)
+TEST_P(ItemListTest, EditAndCopyOnTheDemoShop)
 {
     useDemoShop();
     open(MasterKind::Items);
@@ -207,7 +206,7 @@ TEST_F(ItemListTest, EditAndCopyOnTheDemoShop)
     EXPECT_EQ(gridRows(), items + 1);
 }
 
-TEST_F(ItemListTest, DoubleClickOnARowEdits)
+TEST_P(ItemListTest, DoubleClickOnARowEdits)
 {
     addItem("螺丝钉", "盒");
     addItem("螺母", "盒");
@@ -220,7 +219,7 @@ TEST_F(ItemListTest, DoubleClickOnARowEdits)
     EXPECT_EQ(field(u8("商品名称"))->Text(), u8("螺母"));
 }
 
-TEST_F(ItemListTest, DeletionAsksAndARecordThatDocumentsUseIsKept)
+TEST_P(ItemListTest, DeletionAsksAndARecordThatDocumentsUseIsKept)
 {
     addItem("螺丝钉", "盒");
     addItem("螺母", "盒");
@@ -253,7 +252,7 @@ TEST_F(ItemListTest, DeletionAsksAndARecordThatDocumentsUseIsKept)
     EXPECT_EQ(gridRows(), 2);
 }
 
-TEST_F(ItemListTest, ButtonsWithoutARecordToWorkOn)
+TEST_P(ItemListTest, ButtonsWithoutARecordToWorkOn)
 {
     open(MasterKind::Items);
     const struct {
@@ -296,7 +295,7 @@ TEST_F(ItemListTest, ButtonsWithoutARecordToWorkOn)
     EXPECT_FALSE(editor);
 }
 
-TEST_F(ItemListTest, WithOneRowEachButtonWorksOnItWithoutASelection)
+TEST_P(ItemListTest, WithOneRowEachButtonWorksOnItWithoutASelection)
 {
     addItem("螺丝钉", "盒");
     open(MasterKind::Items);
@@ -321,7 +320,7 @@ TEST_F(ItemListTest, WithOneRowEachButtonWorksOnItWithoutASelection)
     EXPECT_EQ(desktop.messageTexts(), QStringList {u8("确定删除下列商品吗?\r\n商品编号:1\r\n商品名称:螺丝钉")});
 }
 
-TEST_F(ItemListTest, ColumnWidthsAreKeptUnderTheListsKey)
+TEST_P(ItemListTest, ColumnWidthsAreKeptUnderTheListsKey)
 {
     addItem("螺丝钉", "盒");
     open(MasterKind::Items);
@@ -340,7 +339,7 @@ namespace kovra::test {
 namespace {
 
 // The further fields (商品简称, 条形码) are made after the buttons; the keys still take them first.
-TEST_F(ItemListTest, EnterAndTabRunThroughEveryFieldBeforeTheButtons)
+TEST_P(ItemListTest, EnterAndTabRunThroughEveryFieldBeforeTheButtons)
 {
     open(MasterKind::Items);
     openEditorByAdd();
@@ -363,4 +362,6 @@ TEST_F(ItemListTest, EnterAndTabRunThroughEveryFieldBeforeTheButtons)
 }
 
 } // namespace
+KOVRA_ON_BOTH_BACKENDS(ItemListTest);
+
 } // namespace kovra::test

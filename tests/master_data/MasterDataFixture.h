@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         ShopScreenTest::SetUp();
+        if (IsSkipped())
+            return;
         db->execute(u8("INSERT INTO 用户信息表 (用户编号, 用户姓名, 密码) VALUES (1, '管理员', 'secret1')"));
         db->execute(
             u8("INSERT INTO 用户信息表 (用户编号, 用户姓名, 职位, 密码) VALUES (2, '张三', '店员', 'secret2')"));

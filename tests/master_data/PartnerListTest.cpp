@@ -12,7 +12,7 @@
 namespace kovra::test {
 namespace {
 
-class PartnerListTest : public MasterDataTest {
+class PartnerListTest : public OnBothBackends<MasterDataTest> {
 protected:
     void SetUp() override
     {
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(PartnerListTest, KindBoxesLeftClickTogglesRightClickTicksOnlyThatOne)
+TEST_P(PartnerListTest, KindBoxesLeftClickTogglesRightClickTicksOnlyThatOne)
 {
     open(MasterKind::Partners);
     EXPECT_EQ(listed().size(), 4);
@@ -58,7 +58,7 @@ TEST_F(PartnerListTest, KindBoxesLeftClickTogglesRightClickTicksOnlyThatOne)
     EXPECT_TRUE(listed().isEmpty());
 }
 
-TEST_F(PartnerListTest, AKindWithoutPermissionIsDisabledClearedAndNeverListed)
+TEST_P(PartnerListTest, AKindWithoutPermissionIsDisabledClearedAndNeverListed)
 {
     open(MasterKind::Partners, operatorWithout(2, {63}));
     EXPECT_FALSE(list->ChkStyle[0]->isEnabled());
@@ -74,7 +74,7 @@ TEST_F(PartnerListTest, AKindWithoutPermissionIsDisabledClearedAndNeverListed)
     EXPECT_EQ(listed(), (QStringList {u8("华东五金"), u8("城南五金店")}));
 }
 
-TEST_F(PartnerListTest, KindCellsStayGreenAfterSorting)
+TEST_P(PartnerListTest, KindCellsStayGreenAfterSorting)
 {
     open(MasterKind::Partners);
     auto marks = [this] {
@@ -98,7 +98,7 @@ TEST_F(PartnerListTest, KindCellsStayGreenAfterSorting)
     EXPECT_EQ(sorted.front(), no + white);
 }
 
-TEST_F(PartnerListTest, EditorNamesAreUniqueBoundAndAShortNameDefaultsToTheName)
+TEST_P(PartnerListTest, EditorNamesAreUniqueBoundAndAShortNameDefaultsToTheName)
 {
     open(MasterKind::Partners);
     click(list->CmdAddNew);
@@ -146,7 +146,7 @@ TEST_F(PartnerListTest, EditorNamesAreUniqueBoundAndAShortNameDefaultsToTheName)
     EXPECT_EQ(scalar(u8("select 往来单位名称 from 往来单位信息 where 往来单位编号=2")), longName);
 }
 
-TEST_F(PartnerListTest, EditorRefusesAnEmptyNameOrAnExistingOne)
+TEST_P(PartnerListTest, EditorRefusesAnEmptyNameOrAnExistingOne)
 {
     open(MasterKind::Partners);
     click(list->CmdAddNew);
@@ -163,7 +163,7 @@ TEST_F(PartnerListTest, EditorRefusesAnEmptyNameOrAnExistingOne)
     EXPECT_EQ(scalar(u8("select count(*) from 往来单位信息")), u8("4"));
 }
 
-TEST_F(PartnerListTest, DeletingAPartnerThatDocumentsNameIsRefused)
+TEST_P(PartnerListTest, DeletingAPartnerThatDocumentsNameIsRefused)
 {
     db->execute(u8("INSERT INTO 流水清单 (流水号, 单据编号, 往来单位, 商品编号, 数量) VALUES (1, 'A1', 2, 1, 1)"));
     open(MasterKind::Partners);
@@ -181,4 +181,6 @@ TEST_F(PartnerListTest, DeletingAPartnerThatDocumentsNameIsRefused)
 }
 
 } // namespace
+KOVRA_ON_BOTH_BACKENDS(PartnerListTest);
+
 } // namespace kovra::test

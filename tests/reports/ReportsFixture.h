@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         ShopScreenTest::SetUp();
+        if (IsSkipped())
+            return;
         shop_file::addDemoShop(*db, shop_file::generateDemoPasswords(), QDate(2024, 3, 15));
     }
 

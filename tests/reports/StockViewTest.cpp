@@ -15,7 +15,7 @@
 namespace kovra::test {
 namespace {
 
-class StockViewTest : public ReportsTest {
+class StockViewTest : public OnBothBackends<ReportsTest> {
 protected:
     FrmStockView &openStock(const ShopContext &shop) { return open(new FrmStockView(shop)); }
     FrmStockView &view() { return static_cast<FrmStockView &>(*screen); }
@@ -23,7 +23,7 @@ protected:
     UTextbox *nameBox() { return view().FilterMC1->FastFilter(grid().GetColNumByCap(u8("商品名称"))); }
 };
 
-TEST_F(StockViewTest, TheManagerSeesCostsAndTotalsOverTheListedRows)
+TEST_P(StockViewTest, TheManagerSeesCostsAndTotalsOverTheListedRows)
 {
     FrmStockView &v = openStock(operatorWithout());
     EXPECT_EQ(v.windowTitle(), u8("库存情况"));
@@ -41,13 +41,17 @@ TEST_F(StockViewTest, TheManagerSeesCostsAndTotalsOverTheListedRows)
     // Two lots of cola: 100 − 30 − 50 + 5 at 2.2 and 60 − 10 at 2.15.
     type(nameBox(), u8("可乐"));
     v.FilterMC1->RefreshMC();
-    EXPECT_EQ(column(grid(), u8("库存数量")), (QStringList {u8("25"), u8("50")}));
+    // The view orders by item only: a file gives one item's lots in their order, a server in its own.
+    QStringList cola = column(grid(), u8("库存数量"));
+    if (onServer())
+        cola.sort();
+    EXPECT_EQ(cola, (QStringList {u8("25"), u8("50")}));
     EXPECT_EQ(v.LabSum1->text(), u8("数量合计=75"));
     EXPECT_EQ(v.LabSum2->text(), u8("成本金额合计=162.5"));
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join(u'\n').toStdString();
 }
 
-TEST_F(StockViewTest, WithoutTheRightToSeeCostsNoCostColumnNorCostTotalAndWidthsOfItsOwn)
+TEST_P(StockViewTest, WithoutTheRightToSeeCostsNoCostColumnNorCostTotalAndWidthsOfItsOwn)
 {
     FrmStockView &v = openStock(operatorWithout({50}));
     for (const char *hidden : {"成本金额", "成本单价", "供货商"})
@@ -70,7 +74,7 @@ TEST_F(StockViewTest, WithoutTheRightToSeeCostsNoCostColumnNorCostTotalAndWidths
     EXPECT_NE(gridOf(manager.FilterMC1).GetColWidth(1), 222);
 }
 
-TEST_F(StockViewTest, ASoldOutLotIsListedOnlyUnticked)
+TEST_P(StockViewTest, ASoldOutLotIsListedOnlyUnticked)
 {
     // A posted sale of the whole lot 4 (60 units of 凉茶).
     db->execute(u8("INSERT INTO 流水清单 (流水号, 是否上账, 单据编号, 日期, 往来单位, 单据属性, 商品编号, 数量, 单价) "
@@ -96,7 +100,7 @@ TEST_F(StockViewTest, ASoldOutLotIsListedOnlyUnticked)
     EXPECT_EQ(v.LabSum1->text(), u8("数量合计=1597"));
 }
 
-TEST_F(StockViewTest, AReceiptPostedElsewhereShowsAtTheNextRefresh)
+TEST_P(StockViewTest, AReceiptPostedElsewhereShowsAtTheNextRefresh)
 {
     FrmStockView &v = openStock(operatorWithout());
     // The unposted receipt from 城南百货: 24 of cola at 2.3 and 30 of crisps at 4.8.
@@ -108,15 +112,17 @@ TEST_F(StockViewTest, AReceiptPostedElsewhereShowsAtTheNextRefresh)
     EXPECT_EQ(v.LabSum2->text(), u8("成本金额合计=9665.5"));
 }
 
-TEST_F(StockViewTest, AFailingQueryIsReportedAndTheListAndItsTotalsStay)
+TEST_P(StockViewTest, AFailingQueryIsReportedAndTheListAndItsTotalsStay)
 {
     FrmStockView &v = openStock(operatorWithout());
     db->execute(u8("DROP VIEW 库存数量_商品信息_成本信息"));
     v.FilterMC1->RefreshMC();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].title, QStringLiteral("Application Error"));
-    EXPECT_EQ(desktop.messages[0].text,
-        u8("no such table: 库存数量_商品信息_成本信息\r\nin FilterMC.RefreshMC at line 2\r\n复制Openstr语句到剪贴板"));
+    // Each database says it in its own words.
+    const QString missing = onServer() ? u8("relation \"库存数量_商品信息_成本信息\" does not exist")
+                                       : u8("no such table: 库存数量_商品信息_成本信息");
+    EXPECT_EQ(desktop.messages[0].text, missing + u8("\r\nin FilterMC.RefreshMC at line 2\r\n复制Openstr语句到剪贴板"));
     EXPECT_EQ(desktop.clipboard,
         u8("select * from 库存数量_商品信息_成本信息 where 1=1  and 库存数量<>0 ORDER BY 商品编号 "));
     EXPECT_EQ(grid().GetRows(), 31);
@@ -124,7 +130,7 @@ TEST_F(StockViewTest, AFailingQueryIsReportedAndTheListAndItsTotalsStay)
     EXPECT_EQ(v.LabSum2->text(), u8("成本金额合计=9466.3"));
 }
 
-TEST_F(StockViewTest, TheGridSitsBelowTheCheckBoxWithTheTotalsUnderItAndTheTitleCentred)
+TEST_P(StockViewTest, TheGridSitsBelowTheCheckBoxWithTheTotalsUnderItAndTheTitleCentred)
 {
     FrmStockView &v = openStock(operatorWithout());
     EXPECT_EQ(v.ChkNotZero->pos(), QPoint(6, 54));
@@ -157,7 +163,7 @@ TEST_F(StockViewTest, TheGridSitsBelowTheCheckBoxWithTheTotalsUnderItAndTheTitle
     EXPECT_TRUE(grid().GetIndicateBeginningAndEnding());
 }
 
-TEST_F(StockViewTest, TheRefreshTextPutsTheFilterBeforeTheStockConditionAndTheOrder)
+TEST_P(StockViewTest, TheRefreshTextPutsTheFilterBeforeTheStockConditionAndTheOrder)
 {
     const QString filter = u8(" and 商品名称 like '%可%'");
     EXPECT_EQ(StockViewLogic(operatorWithout()).refreshSql(filter, true),
@@ -175,9 +181,9 @@ namespace {
 
 // Pinyin initials in the name box of both reports find the item by its name and short name, with
 // l and r folded into n as the stored initials are.
-class ReportPinyinTest : public ReportsTest { };
+class ReportPinyinTest : public OnBothBackends<ReportsTest> { };
 
-TEST_F(ReportPinyinTest, TheNameBoxOfEachReportFindsItemsByTheirInitials)
+TEST_P(ReportPinyinTest, TheNameBoxOfEachReportFindsItemsByTheirInitials)
 {
     const struct {
         const char *typed;
@@ -207,4 +213,7 @@ TEST_F(ReportPinyinTest, TheNameBoxOfEachReportFindsItemsByTheirInitials)
 }
 
 } // namespace
+KOVRA_ON_BOTH_BACKENDS(StockViewTest);
+KOVRA_ON_BOTH_BACKENDS(ReportPinyinTest);
+
 } // namespace kovra::test

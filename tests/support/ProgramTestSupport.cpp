@@ -11,6 +11,7 @@
 #include "cIniFile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -24,14 +25,23 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-ProgramTest::ProgramTest()
+ProgramTest::ProgramTest(Backend backend)
+    : m_backend(backend)
+    , shop(backend == Backend::Server && testServerConnectionString().isEmpty() ? Backend::File : backend)
 {
     resetProgram();
     LoginUser() = {};
     desktop.folder = shop.folder();
     shop->execute(QStringLiteral("INSERT INTO 用户信息表 (用户编号, 用户姓名, 密码) VALUES (1, '管理员', '')"));
     // A shop of this release: an older one is upgraded at the start, behind a copy of the day.
-    shop->execute(QStringLiteral("PRAGMA user_version = %1").arg(shop_file::CurrentSchemaVersion));
+    if (shop.backend() == Backend::File) {
+        shop->execute(QStringLiteral("PRAGMA user_version = %1").arg(shop_file::CurrentSchemaVersion));
+        return;
+    }
+    shop->execute(QStringLiteral("COMMENT ON TABLE 流水清单 IS '%1'").arg(shop_file::CurrentSchemaVersion));
+    shop->execute(
+        QStringLiteral("INSERT INTO 压缩记录 (上次压缩日期) VALUES (?)"), {QDateTime(desktop.today(), QTime(0, 0))});
+    writeSetting(QStringLiteral("Main"), QStringLiteral("Server"), shop.serverConnectionString());
 }
 
 ProgramTest::~ProgramTest()

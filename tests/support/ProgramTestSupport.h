@@ -16,8 +16,14 @@ namespace kovra::test {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    ProgramTest();
+    // On the server, the shop is a schema of the test server that Setting.ini names ([Main]
+    // Server), with the day's maintenance recorded as done (its dump takes a whole database); a
+    // file stands in when no server is given, and onServerWithoutOne() tells so.
+    explicit ProgramTest(Backend backend = Backend::File);
     ~ProgramTest() override;
+
+    bool onServer() const { return m_backend == Backend::Server; }
+    bool onServerWithoutOne() const { return m_backend == Backend::Server && shop.backend() == Backend::File; }
 
     QString programFolder() const { return shop.folder(); }
     QString databasePath() const { return shop.path(); }
@@ -27,7 +33,7 @@ protected:
         qint32 number, const QString &name, const QString &storedPassword, std::initializer_list<int> powers = {});
     void setPower(qint32 user, int power, bool granted);
     // A connection of its own to the shop file, as another program would open it.
-    std::unique_ptr<Connection> openShop() const { return openDatabase(shop.path()); }
+    std::unique_ptr<Connection> openShop() const { return shop.openAnother(); }
     QString readText(const QString &sql, const QVariantList &params = {}) const;
     void writeSetting(const QString &section, const QString &key, const QString &value) const;
     // Closes the fixture's own connection, so that only the program holds the file.
@@ -40,7 +46,23 @@ protected:
     bool logIn(const QString &number, const QString &password);
 
     ScopedRecordingPlatform desktop;
+    Backend m_backend;
     TestDatabase shop;
+};
+
+// A program test on both backends: TEST_P over a fixture derived from it, and
+// KOVRA_ON_BOTH_BACKENDS(Suite). The server half reports itself skipped when no server is given.
+class BackendProgramTest : public ProgramTest, public ::testing::WithParamInterface<Backend> {
+protected:
+    BackendProgramTest()
+        : ProgramTest(GetParam())
+    {
+    }
+    void SetUp() override
+    {
+        if (onServerWithoutOne())
+            GTEST_SKIP() << "no database server given (KOVRA_TEST_SERVER; tools/pg-setup.sh starts one)";
+    }
 };
 
 QString u(const char *utf8);

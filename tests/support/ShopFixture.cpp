@@ -39,6 +39,15 @@ std::unique_ptr<Connection> BackendShop::open() const
 void ShopFixture::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
+    if (onServer()) {
+        if (testServerConnectionString().isEmpty())
+            GTEST_SKIP() << "no database server given (KOVRA_TEST_SERVER; tools/pg-setup.sh starts one)";
+        m_serverSchema = std::make_unique<ServerSchema>();
+        db = m_serverSchema->open();
+        shop_file::createServerShop(*db);
+        m_library.emplace(db.get());
+        return;
+    }
     path = m_dir.filePath(QStringLiteral("kovraDB.mdb"));
     ASSERT_TRUE(QFile::copy(templateDatabase(), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -52,6 +61,7 @@ void ShopFixture::TearDown()
     if (db) {
         db->close();
     }
+    m_serverSchema.reset();
 }
 
 std::vector<QStringList> ShopQueries::rows(const QString &sql, const QVariantList &params)

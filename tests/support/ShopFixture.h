@@ -50,11 +50,25 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Where the shop lives: a file, unless a fixture over both backends (OnBothBackends) says the
+    // server. On the server `path` is empty, and a derived SetUp returns when IsSkipped().
+    virtual Backend shopBackend() const { return Backend::File; }
+    bool onServer() const { return shopBackend() == Backend::Server; }
+
     QTemporaryDir m_dir;
     QString path;
     CPublic pub;
     // The library's connection is the test's database from SetUp to TearDown.
     std::optional<ScopedLibraryShop> m_library;
+    // The shop on the server, when there.
+    std::unique_ptr<ServerSchema> m_serverSchema;
+};
+
+// A shop fixture over both backends: TEST_P(Suite, …) over OnBothBackends<Fixture> and
+// KOVRA_ON_BOTH_BACKENDS(Suite); the server half reports itself skipped when no server is given.
+template <class Fixture> class OnBothBackends : public Fixture, public ::testing::WithParamInterface<Backend> {
+protected:
+    Backend shopBackend() const override { return this->GetParam(); }
 };
 
 // A new shop on a backend: a copy of the template file, or one that createServerShop makes on the

@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         ShopFixture::SetUp();
+        if (IsSkipped())
+            return;
         desktop.folder = m_dir.path();
         ini.INIFile = m_dir.filePath(QStringLiteral("Setting.ini"));
         m_settings.emplace(db.get(), &ini);

@@ -85,6 +85,19 @@ ServerSchema::~ServerSchema()
     }
 }
 
+void refuseRowsWith(Connection &db, const QString &table, const QString &column, int value)
+{
+    if (db.onServer())
+        db.execute(
+            QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT 拒绝_%2 CHECK (%3 <> %2)").arg(table).arg(value).arg(column));
+    else
+        db.execute(QStringLiteral("CREATE TRIGGER 拒绝_%2 BEFORE INSERT ON %1 WHEN NEW.%3 = %2 BEGIN "
+                                  "SELECT RAISE(ABORT, '不收'); END")
+                       .arg(table)
+                       .arg(value)
+                       .arg(column));
+}
+
 std::unique_ptr<Connection> TestDatabase::openAnother() const
 {
     return m_backend == Backend::File ? openDatabase(m_path) : m_schema->open();

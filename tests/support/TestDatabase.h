@@ -53,6 +53,10 @@ private:
     QString m_connectionString;
 };
 
+// A rule of the database's owner that refuses every new row of `table` whose `column` holds
+// `value`, as a write half-way through a save meets it: a trigger in a file, a check on a server.
+void refuseRowsWith(Connection &db, const QString &table, const QString &column, int value);
+
 class TestDatabase {
 public:
     // Makes <temp>/kovraDB.mdb from data/schema.sql and opens it; on the server, a fresh schema

@@ -14,6 +14,8 @@
 
 #include "UTextbox.h"
 
+#include "StartupPaths.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHash>
@@ -35,10 +37,13 @@ namespace {
 
 using test::u;
 
-class LoginTest : public test::ProgramTest {
+class LoginTest : public test::BackendProgramTest {
 protected:
     void SetUp() override
     {
+        BackendProgramTest::SetUp();
+        if (IsSkipped())
+            return;
         addUser(2, u("张三"), QStringLiteral("Pass2"), {72, 1, 25, 49});
         addUser(3, u("李四"), hashPassword(QStringLiteral("hashed")), {72});
         addUser(4, u("王五"), QStringLiteral("pw4"), {1});
@@ -77,7 +82,7 @@ protected:
     QPointer<FrmLogin> login;
 };
 
-TEST_F(LoginTest, ScreenShowsItsControls)
+TEST_P(LoginTest, ScreenShowsItsControls)
 {
     EXPECT_EQ(login->windowTitle(), u("Kovra进销存"));
     EXPECT_EQ(login->size(), QSize(576, 319));
@@ -121,7 +126,7 @@ double captionContrast(QWidget &screen, QLabel *caption)
     return best;
 }
 
-TEST_F(LoginTest, CaptionsAreReadableWithAndWithoutTheBackgroundPicture)
+TEST_P(LoginTest, CaptionsAreReadableWithAndWithoutTheBackgroundPicture)
 {
     for (const bool picture : {false, true}) {
         if (picture) {
@@ -136,7 +141,7 @@ TEST_F(LoginTest, CaptionsAreReadableWithAndWithoutTheBackgroundPicture)
     }
 }
 
-TEST_F(LoginTest, EnterMovesToThePasswordAndThenLogsIn)
+TEST_P(LoginTest, EnterMovesToThePasswordAndThenLogsIn)
 {
     typeInto(login->txtUserNum, QStringLiteral("2"));
     EXPECT_EQ(QApplication::focusWidget(), login->txtPassword->TB);
@@ -158,7 +163,7 @@ TEST_F(LoginTest, EnterMovesToThePasswordAndThenLogsIn)
 }
 
 // The main window works with what the start-up read and the operator who logged in.
-TEST_F(LoginTest, LoginMakesTheContextOfTheScreens)
+TEST_P(LoginTest, LoginMakesTheContextOfTheScreens)
 {
     writeSetting(QStringLiteral("About"), QStringLiteral("Contact1"), u("电话: 123"));
     logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
@@ -173,10 +178,11 @@ TEST_F(LoginTest, LoginMakesTheContextOfTheScreens)
     EXPECT_EQ(about.contactLine2, u("使用说明: 点击下面的\"帮助\"按钮"));
     EXPECT_EQ(about.shopPath, databasePath());
     EXPECT_EQ(about.schemaVersion, shop_file::CurrentSchemaVersion);
-    EXPECT_EQ(about.backupFolder, programFolder());
+    // A server's daily dumps are kept in the user's data folder.
+    EXPECT_EQ(about.backupFolder, onServer() ? userDataFolder() : programFolder());
 }
 
-TEST_F(LoginTest, EnterOnTheLoginButtonLogsIn)
+TEST_P(LoginTest, EnterOnTheLoginButtonLogsIn)
 {
     desktop.answers = {MsgAnswer::No};
     typeInto(login->txtUserNum, QStringLiteral("7"));
@@ -186,7 +192,7 @@ TEST_F(LoginTest, EnterOnTheLoginButtonLogsIn)
     EXPECT_EQ(LoginUser().OperatorName, u("孙七"));
 }
 
-TEST_F(LoginTest, UserNumbersAreReadAsTheRulesSay)
+TEST_P(LoginTest, UserNumbersAreReadAsTheRulesSay)
 {
     struct Case {
         const char *typed;
@@ -232,7 +238,7 @@ TEST_F(LoginTest, UserNumbersAreReadAsTheRulesSay)
     EXPECT_EQ(userNumberFromText(QStringLiteral("2147483647.4")), 2147483647);
 }
 
-TEST_F(LoginTest, RefusalKeepsThePasswordAndFocusesTheNumber)
+TEST_P(LoginTest, RefusalKeepsThePasswordAndFocusesTheNumber)
 {
     logInWith(QStringLiteral("   2 "), QStringLiteral("pass2"));
     EXPECT_EQ(desktop.messageTexts(), QStringList {u("用户编号或密码错误!")});
@@ -243,7 +249,7 @@ TEST_F(LoginTest, RefusalKeepsThePasswordAndFocusesTheNumber)
     EXPECT_EQ(LoginUser().OperatorNo, 0);
 }
 
-TEST_F(LoginTest, LoginPermissionIsNeededByAllButTheManager)
+TEST_P(LoginTest, LoginPermissionIsNeededByAllButTheManager)
 {
     const std::pair<const char *, const char *> refused[] = {{"4", "pw4"}, {"5", "pw5"}};
     for (const auto &[number, password] : refused) {
@@ -263,7 +269,7 @@ TEST_F(LoginTest, LoginPermissionIsNeededByAllButTheManager)
     EXPECT_TRUE(program().mainWindow->menuEntry(menu::About)->isEnabled());
 }
 
-TEST_F(LoginTest, PermissionRowsOutsideOneToHundredAreIgnored)
+TEST_P(LoginTest, PermissionRowsOutsideOneToHundredAreIgnored)
 {
     auto db = openShop();
     db->execute(u("INSERT INTO 用户信息表 (用户编号, 用户姓名, 密码) VALUES (6, '周八', 'pw6')"));
@@ -278,7 +284,7 @@ TEST_F(LoginTest, PermissionRowsOutsideOneToHundredAreIgnored)
 
 // The program lives while a screen is open: the hidden login screen does not keep it alive, and
 // only a Yes to the question ends it.
-TEST_F(LoginTest, ClosingTheMainWindowEndsTheProgramOnlyAfterYes)
+TEST_P(LoginTest, ClosingTheMainWindowEndsTheProgramOnlyAfterYes)
 {
     logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
     ASSERT_TRUE(mainWindowShown());
@@ -301,7 +307,7 @@ TEST_F(LoginTest, ClosingTheMainWindowEndsTheProgramOnlyAfterYes)
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
 
-TEST_F(LoginTest, PlainPasswordIsReplacedByItsHashAndStillWorks)
+TEST_P(LoginTest, PlainPasswordIsReplacedByItsHashAndStillWorks)
 {
     logInWith(QStringLiteral("2"), QStringLiteral("Pass2"));
     ASSERT_TRUE(mainWindowShown());
@@ -323,7 +329,7 @@ TEST_F(LoginTest, PlainPasswordIsReplacedByItsHashAndStillWorks)
 
 // Whether a user number exists must not show in the time a refusal takes: every refusal of a
 // typed password runs one verification with the parameters of the stored hashes.
-TEST_F(LoginTest, AMissingUserRunsTheVerificationOfAWrongPassword)
+TEST_P(LoginTest, AMissingUserRunsTheVerificationOfAWrongPassword)
 {
     const QString made = hashPassword(QStringLiteral("x"));
     const QString parameters = made.left(made.lastIndexOf(u'$', made.lastIndexOf(u'$') - 1) + 1);
@@ -352,7 +358,7 @@ TEST_F(LoginTest, AMissingUserRunsTheVerificationOfAWrongPassword)
     EXPECT_EQ(desktop.messageTexts(), QStringList {u("用户编号或密码错误!")});
 }
 
-TEST_F(LoginTest, HashedPasswordLogsIn)
+TEST_P(LoginTest, HashedPasswordLogsIn)
 {
     logInWith(QStringLiteral("3"), QStringLiteral("Hashed"));
     EXPECT_EQ(desktop.messageTexts(), QStringList {u("用户编号或密码错误!")});
@@ -361,7 +367,7 @@ TEST_F(LoginTest, HashedPasswordLogsIn)
     EXPECT_EQ(LoginUser().OperatorName, u("李四"));
 }
 
-TEST_F(LoginTest, FailingQueryIsReportedAndRefusesTheLogin)
+TEST_P(LoginTest, FailingQueryIsReportedAndRefusesTheLogin)
 {
     auto db = openShop();
     db->execute(u("DROP TABLE 用户权限设置表"));
@@ -378,7 +384,7 @@ TEST_F(LoginTest, FailingQueryIsReportedAndRefusesTheLogin)
     EXPECT_TRUE(mainWindowShown());
 }
 
-TEST_F(LoginTest, EscLeavesTheProgram)
+TEST_P(LoginTest, EscLeavesTheProgram)
 {
     login->txtUserNum->TB->setFocus();
     QTest::keyClick(login->txtUserNum->TB, Qt::Key_Escape);
@@ -387,7 +393,7 @@ TEST_F(LoginTest, EscLeavesTheProgram)
     EXPECT_TRUE(desktop.messages.empty());
 }
 
-TEST_F(LoginTest, CancelAndTheCloseBoxLeaveTheProgram)
+TEST_P(LoginTest, CancelAndTheCloseBoxLeaveTheProgram)
 {
     QWidget other;
     other.setAttribute(Qt::WA_QuitOnClose, false);
@@ -411,7 +417,7 @@ TEST(LoginDelay, GrowsBySecondsAfterThreeWrongTriesUpToTheLimit)
 
 // Time comes from the recording platform's clock: nothing waits. The delay holds for user numbers
 // that exist and those that do not, holds for a login screen made anew, and a login clears it.
-TEST_F(LoginTest, WrongPasswordsDelayTheNextTryAcrossANewLoginScreen)
+TEST_P(LoginTest, WrongPasswordsDelayTheNextTryAcrossANewLoginScreen)
 {
     const QString wrong = u("用户编号或密码错误!");
     logInWith(QStringLiteral("2"), QStringLiteral("x1"));
@@ -455,7 +461,7 @@ TEST_F(LoginTest, WrongPasswordsDelayTheNextTryAcrossANewLoginScreen)
     EXPECT_EQ(desktop.messageTexts(), (QStringList {wrong, wrong, wrong}));
 }
 
-TEST_F(LoginTest, OperatorLabelShowsAUserByNumber)
+TEST_P(LoginTest, OperatorLabelShowsAUserByNumber)
 {
     UCUser label(*program().db);
     label.setUserID(2);
@@ -471,6 +477,8 @@ TEST_F(LoginTest, OperatorLabelShowsAUserByNumber)
     EXPECT_TRUE(label.UserName().isEmpty());
     EXPECT_TRUE(desktop.messages.empty());
 }
+
+KOVRA_ON_BOTH_BACKENDS(LoginTest);
 
 } // namespace
 } // namespace kovra

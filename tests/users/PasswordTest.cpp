@@ -30,10 +30,13 @@ namespace {
 
 using test::u;
 
-class PasswordTest : public test::ProgramTest {
+class PasswordTest : public test::BackendProgramTest {
 protected:
     void SetUp() override
     {
+        BackendProgramTest::SetUp();
+        if (IsSkipped())
+            return;
         addUser(2, u("张三"), QStringLiteral("Pass2"), {72, 68});
         addUser(3, u("李四"), QString(), {72});
         ASSERT_TRUE(startProgram());
@@ -95,7 +98,7 @@ protected:
     QTimer watch;
 };
 
-TEST_F(PasswordTest, OperatorChangesHisOwnPasswordFromTheMenu)
+TEST_P(PasswordTest, OperatorChangesHisOwnPasswordFromTheMenu)
 {
     ASSERT_TRUE(logIn(QStringLiteral("2"), QStringLiteral("Pass2")));
     FrmMDI *main = program().mainWindow;
@@ -146,7 +149,7 @@ TEST_F(PasswordTest, OperatorChangesHisOwnPasswordFromTheMenu)
 }
 
 // The manager resets a password without knowing it; the user logs in with it and changes it.
-TEST_F(PasswordTest, ManagerSetsAUsersPasswordFromTheUserList)
+TEST_P(PasswordTest, ManagerSetsAUsersPasswordFromTheUserList)
 {
     desktop.answers = {MsgAnswer::No};
     ASSERT_TRUE(logIn(QStringLiteral("1"), QString()));
@@ -194,7 +197,7 @@ TEST_F(PasswordTest, ManagerSetsAUsersPasswordFromTheUserList)
     EXPECT_TRUE(logIn(QStringLiteral("3"), QStringLiteral("Own3")));
 }
 
-TEST_F(PasswordTest, OnlyTheManagerSetsPasswordsInTheUserList)
+TEST_P(PasswordTest, OnlyTheManagerSetsPasswordsInTheUserList)
 {
     ASSERT_TRUE(logIn(QStringLiteral("2"), QStringLiteral("Pass2")));
     program().mainWindow->openEntry(u("用户信息"));
@@ -211,7 +214,7 @@ TEST_F(PasswordTest, OnlyTheManagerSetsPasswordsInTheUserList)
     EXPECT_EQ(dialogsSeen, 0);
 }
 
-TEST_F(PasswordTest, AnOperatorWithoutAPasswordIsAskedAfterEachLogin)
+TEST_P(PasswordTest, AnOperatorWithoutAPasswordIsAskedAfterEachLogin)
 {
     desktop.answers = {MsgAnswer::No};
     ASSERT_TRUE(logIn(QStringLiteral("3"), QString()));
@@ -239,6 +242,8 @@ TEST_F(PasswordTest, AnOperatorWithoutAPasswordIsAskedAfterEachLogin)
     EXPECT_TRUE(logIn(QStringLiteral("3"), QStringLiteral("First3")));
     EXPECT_TRUE(desktop.messages.empty());
 }
+
+KOVRA_ON_BOTH_BACKENDS(PasswordTest);
 
 } // namespace
 } // namespace kovra

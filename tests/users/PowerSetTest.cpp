@@ -34,10 +34,13 @@ using test::u;
 
 constexpr int PermissionCount = 84; // the shop's "权限名称表": 10 groups and their 74 permissions
 
-class PowerSetTest : public test::ProgramTest {
+class PowerSetTest : public test::BackendProgramTest {
 protected:
     void SetUp() override
     {
+        BackendProgramTest::SetUp();
+        if (IsSkipped())
+            return;
         for (const QString &statement : test::scriptStatements(QStringLiteral("data/code_tables.sql"))) {
             if (statement.contains(u("权限名称表")))
                 shop->execute(statement);
@@ -126,7 +129,7 @@ protected:
     QTimer watch;
 };
 
-TEST_F(PowerSetTest, ListsUsersAndGroupsAndWaitsForAUser)
+TEST_P(PowerSetTest, ListsUsersAndGroupsAndWaitsForAUser)
 {
     auto editor = openEditor();
     EXPECT_EQ(editor->windowTitle(), u("用户权限"));
@@ -164,7 +167,7 @@ TEST_F(PowerSetTest, ListsUsersAndGroupsAndWaitsForAUser)
     EXPECT_TRUE(desktop.messages.empty());
 }
 
-TEST_F(PowerSetTest, AUserWithoutRowsGetsOneRowPerPermission)
+TEST_P(PowerSetTest, AUserWithoutRowsGetsOneRowPerPermission)
 {
     grant(3, {49});
     auto editor = openEditor();
@@ -200,7 +203,7 @@ TEST_F(PowerSetTest, AUserWithoutRowsGetsOneRowPerPermission)
     EXPECT_FALSE(box(*editor, QStringLiteral("80"))->isChecked());
 }
 
-TEST_F(PowerSetTest, ClearingAParentCollapsesItsFrameAndTickingRestoresIt)
+TEST_P(PowerSetTest, ClearingAParentCollapsesItsFrameAndTickingRestoresIt)
 {
     grant(2, {74, 1, 75});
     auto editor = openEditor();
@@ -232,7 +235,7 @@ TEST_F(PowerSetTest, ClearingAParentCollapsesItsFrameAndTickingRestoresIt)
     EXPECT_EQ(twips(editor->FraX[3]->height()), 255);
 }
 
-TEST_F(PowerSetTest, DraggingTheListMovesItWithinItsWindow)
+TEST_P(PowerSetTest, DraggingTheListMovesItWithinItsWindow)
 {
     grant(2, {74, 75, 76, 77, 78, 79, 80, 81, 82, 83});
     auto editor = openEditor();
@@ -256,12 +259,9 @@ TEST_F(PowerSetTest, DraggingTheListMovesItWithinItsWindow)
 }
 
 // All rows or none: a refused row leaves the user's rows as they were, and no notice follows.
-TEST_F(PowerSetTest, AFailingRowStoresNothing)
+TEST_P(PowerSetTest, AFailingRowStoresNothing)
 {
-    auto db = openShop();
-    db->execute(u("CREATE TRIGGER refuse50 BEFORE INSERT ON 用户权限设置表 WHEN NEW.权限编号 = 50 "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    db.reset();
+    test::refuseRowsWith(*openShop(), u("用户权限设置表"), u("权限编号"), 50);
     auto editor = openEditor();
     editor->SelectUser(2);
     QTest::mouseClick(box(*editor, QStringLiteral("74")), Qt::LeftButton);
@@ -273,7 +273,7 @@ TEST_F(PowerSetTest, AFailingRowStoresNothing)
 }
 
 // A permission the manager stores takes effect at the user's next login.
-TEST_F(PowerSetTest, StoredPermissionsRuleTheUsersNextLogin)
+TEST_P(PowerSetTest, StoredPermissionsRuleTheUsersNextLogin)
 {
     desktop.answers = {MsgAnswer::No};
     ASSERT_TRUE(logIn(QStringLiteral("1"), QString()));
@@ -311,7 +311,7 @@ TEST_F(PowerSetTest, StoredPermissionsRuleTheUsersNextLogin)
 
 // A template saved under a name with an apostrophe, listed once, applied to another user without
 // storing anything until "确定", and deleted.
-TEST_F(PowerSetTest, TemplatesAreSavedAppliedAndDeleted)
+TEST_P(PowerSetTest, TemplatesAreSavedAppliedAndDeleted)
 {
     const QString boss = u("老板's 模板");
     auto editor = openEditor();
@@ -388,6 +388,8 @@ TEST_F(PowerSetTest, TemplatesAreSavedAppliedAndDeleted)
     EXPECT_EQ(templateRows(boss), 0);
     EXPECT_EQ(templateRows(QStringLiteral("B")), PermissionCount);
 }
+
+KOVRA_ON_BOTH_BACKENDS(PowerSetTest);
 
 } // namespace
 } // namespace kovra

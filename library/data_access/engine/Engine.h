@@ -41,6 +41,12 @@ inline constexpr quint32 ErrNotUpdatable = 0x800A0CB3; // the recordset or field
 inline constexpr quint32 ErrRowChanged = 0x80040E38; // optimistic conflict: row changed or gone
 // Another process held the file's lock past the busy time-out (ADO's "timeout expired").
 inline constexpr quint32 ErrDatabaseLocked = 0x80040E31;
+// The server undid the transaction because another connection wrote what it read, at the same
+// time and in an order no serial run of the two could give (XACT_E_ABORTED). The transaction's
+// work may be tried again from its start.
+inline constexpr quint32 ErrWriteConflict = 0x8004D019;
+// The database server wants a password that was not given, or refused the one given.
+inline constexpr quint32 ErrAuthenticationFailed = 0x80040E4D;
 
 struct EngineError : DescribedError {
     EngineError(quint32 code, QString description);
@@ -195,7 +201,8 @@ public:
         (void)every;
     }
 
-    // Transactions nest: the outermost one is BEGIN IMMEDIATE, inner ones are savepoints.
+    // Transactions nest: the outermost one is BEGIN IMMEDIATE on a file and serializable on a
+    // server, inner ones are savepoints.
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
@@ -227,9 +234,38 @@ std::unique_ptr<Connection> openDatabase(const QString &path, int busyTimeoutMs 
 void createDatabase(const QString &path, const QString &schemaSql);
 
 // Connects to a database on a PostgreSQL server from a libpq connection string ("host=… port=…
-// dbname=… user=…"); the same Jet texts run there, translated for the server. A server that cannot
-// be reached fails with ErrGenericFailure and the server's message.
-std::unique_ptr<Connection> openServerDatabase(const QString &connectionString);
+// dbname=… user=…"); the same Jet texts run there, translated for the server. The password, when
+// given, travels apart from the string (it never becomes part of a text that could be shown);
+// without it libpq looks in its own files (~/.pgpass, the service file). A server that wants a
+// password none was given for, or refuses the one given, fails with ErrAuthenticationFailed; one
+// that cannot be reached with ErrGenericFailure and the server's message.
+std::unique_ptr<Connection> openServerDatabase(const QString &connectionString, const QString &password = {});
+
+// What is wrong with a connection string for a shop: libpq cannot read it (its message), or it
+// holds a password, which belongs into libpq's password file or is asked for. Nothing when sound.
+enum class ServerStringFault { Malformed, HoldsPassword };
+struct ServerStringProblem {
+    ServerStringFault fault;
+    QString detail;
+};
+std::optional<ServerStringProblem> checkServerConnectionString(const QString &connectionString);
+
+// The value of one key of a connection string ("dbname", "host" …), libpq's default included;
+// empty when it has none or the string cannot be read.
+QString serverConnectionValue(const QString &connectionString, const char *key);
+
+// Brings the statistics of the server database's tables up to date and makes the room of deleted
+// rows usable again (VACUUM (ANALYZE)), beside the other connections' work: the daily
+// maintenance of a shop on a server, which never takes a table from the counters. Not inside a
+// transaction. Fails for a file's connection.
+void maintainServerDatabase(Connection &server);
+
+// An advisory lock of the server database, named by a number: held by this connection's session
+// until it is released or the connection closes, shared with other sessions or by one alone.
+// False, without waiting, while another session holds it in the other way (or alone). Fails for a
+// file's connection.
+bool tryServerLock(Connection &server, qint64 key, bool shared);
+void releaseServerLock(Connection &server, qint64 key, bool shared);
 
 // Makes the database that a libpq connection string names when the server has none of that name,
 // working through the server's maintenance database (postgres, else template1) with the string's
@@ -254,6 +290,15 @@ QString checkDatabaseFile(const QString &path, bool quick, const std::atomic<boo
 // <0, 0 or >0 as the texts order in a column of the database's NOCASE collation (every cased
 // letter folded), so that a list kept in the order of a query can be kept so by hand.
 int compareNoCase(const QString &a, const QString &b);
+
+// How often a transaction's work is tried before a write conflict is reported.
+inline constexpr int WriteConflictAttempts = 12;
+
+// Runs `attempt`, which makes and commits one transaction of its own, again from its start while
+// it fails with ErrWriteConflict, after a short wait of growing random length; the last attempt's
+// conflict is thrown. Another counter's work that overlapped this one is then complete, so that
+// the next attempt reads what it wrote. On a file no attempt fails so: it runs once.
+void retryWriteConflicts(const std::function<void()> &attempt, int attempts = WriteConflictAttempts);
 
 // All-or-nothing for multi-statement writes: rolls back on destruction unless committed.
 class Transaction {

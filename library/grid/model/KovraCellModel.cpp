@@ -1,5 +1,6 @@
 #include "KovraCellModel.h"
 
+#include "KovraTextTable.h"
 #include "ModKovraCellSort.h"
 #include "Platform.h"
 #include "TextRules.h"
@@ -38,25 +39,29 @@ QString backColorStartMessage(int rowFrom, int colFrom)
 // Two texts differ for banding when both are numbers of different value, or otherwise when they
 // are not the same text.
 struct BandText {
-    explicit BandText(const QString &t)
-        : text(&t)
+    explicit BandText(QStringView t)
+        : text(t)
     {
     }
-    const std::optional<Currency> &number() const
+    // The text's value, or nullptr for a text that is no number.
+    const Currency *number() const
     {
-        if (!parsed) {
-            value = Currency::parse(*text);
-            parsed = true;
+        if (state == Unread) {
+            const std::optional<Currency> parsed = Currency::parse(text);
+            state = parsed ? Number : NoNumber;
+            if (parsed)
+                value = *parsed;
         }
-        return value;
+        return state == Number ? &value : nullptr;
     }
-    const QString *text;
-    mutable std::optional<Currency> value;
-    mutable bool parsed = false;
+    QStringView text;
+    enum State : char { Unread, Number, NoNumber };
+    mutable Currency value;
+    mutable State state = Unread;
 };
 
 // Digits only, no leading zero, short enough to be far inside Currency's range.
-bool isPlainWholeNumber(const QString &text)
+bool isPlainWholeNumber(QStringView text)
 {
     const qsizetype size = text.size();
     if (size == 0 || size > 12)
@@ -75,16 +80,23 @@ bool bandTextsDiffer(const BandText &a, const BandText &b)
 {
     // Equal texts are equal numbers or equal non-numbers alike. Compared as code units: equality
     // needs no ordering, and this runs for every cell of every refresh.
-    const qsizetype size = a.text->size();
-    if (size == b.text->size()
-        && std::memcmp(a.text->constData(), b.text->constData(), std::size_t(size) * sizeof(QChar)) == 0)
-        return false;
+    const qsizetype size = a.text.size();
+    if (size == b.text.size()) {
+        // Most texts of a list are short: a loop the compiler sees beats a call.
+        const char16_t *p = a.text.utf16();
+        const char16_t *q = b.text.utf16();
+        qsizetype k = 0;
+        while (k < size && p[k] == q[k])
+            ++k;
+        if (k == size)
+            return false;
+    }
     // Two different texts that are both plain whole numbers without leading zeros (ids, codes) are
     // different numbers; reading them as numbers would tell nothing more.
-    if (isPlainWholeNumber(*a.text) && isPlainWholeNumber(*b.text))
+    if (isPlainWholeNumber(a.text) && isPlainWholeNumber(b.text))
         return true;
-    if (const auto &va = a.number()) {
-        if (const auto &vb = b.number())
+    if (const Currency *va = a.number()) {
+        if (const Currency *vb = b.number())
             return *va != *vb;
     }
     return true;
@@ -98,11 +110,26 @@ void KovraTextRefTable::resize(int lastRow, int lastCol)
         throw std::out_of_range("KovraTextRefTable: negative size");
     m_lastRow = lastRow;
     m_lastCol = lastCol;
+    m_texts = nullptr;
     m_refs.assign(std::size_t(lastRow + 1) * std::size_t(lastCol + 1), nullptr);
+}
+
+void KovraTextRefTable::referTo(const KovraTextTable &texts, int lastRow, int lastCol)
+{
+    if (lastRow > texts.lastRow() || lastCol > texts.lastCol())
+        throw std::out_of_range("KovraTextRefTable: larger than the text table it refers to");
+    if (lastRow < -1 || lastCol < -1)
+        throw std::out_of_range("KovraTextRefTable: negative size");
+    m_lastRow = lastRow;
+    m_lastCol = lastCol;
+    m_refs = {};
+    m_texts = &texts;
 }
 
 std::size_t KovraTextRefTable::index(int row, int col) const
 {
+    if (m_texts)
+        throw std::logic_error("KovraTextRefTable: a reference to a text table has no single references");
     if (row < 0 || row > m_lastRow || col < 0 || col > m_lastCol)
         throw std::out_of_range(
             "KovraTextRefTable: (" + std::to_string(row) + ", " + std::to_string(col) + ") outside the table");
@@ -125,7 +152,6 @@ KovraCellModel::KovraCellModel(int controlWidth, int controlHeight)
     , m_viewHeight(controlHeight)
 {
     redim(0, 0);
-    m_cells[0][0].BackColor = m_fixedRowBackColor;
     m_colWidth[0] = controlWidth - ScrollBarSize - 2;
     updateVerticalRange();
 }
@@ -150,18 +176,34 @@ void KovraCellModel::checkCol(int col) const
         throw std::out_of_range("KovraCell: column " + std::to_string(col) + " outside 0.." + std::to_string(m_cols));
 }
 
-const KovraCellData &KovraCellModel::cell(int row, int col) const
+KovraCellData KovraCellModel::cell(int row, int col) const
 {
-    checkRow(row);
-    checkCol(col);
-    return m_cells[std::size_t(row)][std::size_t(col)];
+    checkCell(row, col);
+    KovraCellData data;
+    data.Ref = m_store.reference(std::size_t(row), std::size_t(col));
+    if (!data.Ref)
+        data.Text = m_store.text(std::size_t(row), std::size_t(col));
+    data.ForeColor = m_store.foreColor(std::size_t(row), std::size_t(col));
+    data.BackColor = m_store.backColor(std::size_t(row), std::size_t(col));
+    return data;
 }
 
-KovraCellData &KovraCellModel::cellRef(int row, int col)
+QString KovraCellModel::cellText(int row, int col) const
 {
-    checkRow(row);
-    checkCol(col);
-    return m_cells[std::size_t(row)][std::size_t(col)];
+    checkCell(row, col);
+    return m_store.text(std::size_t(row), std::size_t(col));
+}
+
+QStringView KovraCellModel::cellView(int row, int col, QString &scratch) const
+{
+    checkCell(row, col);
+    return m_store.view(std::size_t(row), std::size_t(col), scratch);
+}
+
+bool KovraCellModel::cellIsEmpty(int row, int col) const
+{
+    checkCell(row, col);
+    return m_store.isEmpty(std::size_t(row), std::size_t(col));
 }
 
 void KovraCellModel::refuse(const QString &message) const
@@ -225,24 +267,6 @@ void KovraCellModel::editorUpdate()
 // ---------------------------------------------------------------------------------------------
 // Size and clearing
 
-void KovraCellModel::resizeRows(std::size_t count)
-{
-    while (m_cells.size() > count) {
-        m_spareRows.push_back(std::move(m_cells.back()));
-        m_spareRows.back().clear();
-        m_cells.pop_back();
-    }
-    m_cells.reserve(count);
-    while (m_cells.size() < count) {
-        if (m_spareRows.empty()) {
-            m_cells.emplace_back();
-        } else {
-            m_cells.push_back(std::move(m_spareRows.back()));
-            m_spareRows.pop_back();
-        }
-    }
-}
-
 KovraCellModel::RedimChanges KovraCellModel::redim(int newRows, int newCols)
 {
     const int r = newRows == -1 ? m_rows : newRows;
@@ -250,18 +274,8 @@ KovraCellModel::RedimChanges KovraCellModel::redim(int newRows, int newCols)
     if (r < 0 || c < 0)
         throw std::out_of_range(
             "KovraCell: RedimCells(" + std::to_string(newRows) + ", " + std::to_string(newCols) + ")");
-    const bool firstTime = m_cells.empty();
-
-    const std::size_t oldRowCount = std::min(m_cells.size(), std::size_t(r) + 1);
-    resizeRows(std::size_t(r) + 1);
-    for (std::size_t row = 0; row < m_cells.size(); ++row) {
-        auto &cells = m_cells[row];
-        const std::size_t oldColCount = row < oldRowCount ? cells.size() : 0;
-        cells.resize(std::size_t(c) + 1);
-        const std::int32_t back = row == 0 ? m_fixedRowBackColor : m_defBackColor;
-        for (std::size_t col = oldColCount; col < cells.size(); ++col)
-            cells[col].BackColor = back;
-    }
+    const bool firstTime = m_store.rowCount() == 0;
+    m_store.resize(std::size_t(r) + 1, std::size_t(c) + 1, m_fixedRowBackColor, m_defBackColor);
 
     m_colWidth.resize(std::size_t(c) + 1, 0);
     m_colAlignment.resize(std::size_t(c) + 1, McColAlignmentLeft);
@@ -317,14 +331,9 @@ void KovraCellModel::RedimCells(int NewRows, int NewCols)
 
 void KovraCellModel::Clear(bool Header, bool CallReDrawGrid)
 {
-    for (int r = Header ? 0 : 1; r <= m_rows; ++r) {
-        for (auto &c : m_cells[std::size_t(r)]) {
-            c.Text.clear();
-            c.Ref = nullptr;
-            c.ForeColor = m_defForeColor;
-            c.BackColor = r == 0 ? m_fixedRowBackColor : m_defBackColor;
-        }
-    }
+    if (Header)
+        m_store.clearRows(0, 0, m_defForeColor, m_fixedRowBackColor);
+    m_store.clearRows(1, std::size_t(m_rows), m_defForeColor, m_defBackColor);
     m_host->setEditorText(QString());
     if (CallReDrawGrid)
         ReDrawGrid();
@@ -335,10 +344,10 @@ void KovraCellModel::Clear(bool Header, bool CallReDrawGrid)
 
 QString KovraCellModel::GetTextByCell(int Row, int Col) const
 {
-    const QString &text = cell(Row, Col).text();
-    if (text.isEmpty() && m_colFormat[std::size_t(Col)] == McColFormatNum)
+    checkCell(Row, Col);
+    if (m_store.isEmpty(std::size_t(Row), std::size_t(Col)) && m_colFormat[std::size_t(Col)] == McColFormatNum)
         return QStringLiteral("0");
-    return text;
+    return m_store.text(std::size_t(Row), std::size_t(Col));
 }
 
 QString KovraCellModel::GetTextByCell2(int Row, const QString &ColTit) const
@@ -351,9 +360,8 @@ QString KovraCellModel::GetTextByCell2(int Row, const QString &ColTit) const
 
 void KovraCellModel::SetTextByCell(const QString &NewText, int Row, int Col)
 {
-    KovraCellData &c = cellRef(Row, Col);
-    c.Text = NewText;
-    c.Ref = nullptr;
+    checkCell(Row, Col);
+    m_store.setText(std::size_t(Row), std::size_t(Col), NewText);
     if (!m_shadowMode && Row == m_curRow && Col == m_curCol)
         m_host->setEditorText(NewText);
 }
@@ -391,25 +399,24 @@ void KovraCellModel::SetTitTexts(const QString &NewTits, bool ResetCols)
 
 int KovraCellModel::GetColNumByCap(const QString &ColCap) const
 {
-    const auto &titles = m_cells[0];
-    for (std::size_t i = 0; i < titles.size(); ++i)
-        if (titles[i].text() == ColCap)
+    QString scratch;
+    for (std::size_t i = 0; i < m_store.colCount(); ++i)
+        if (m_store.view(0, i, scratch) == ColCap)
             return int(i);
     return -1;
 }
 
 void KovraCellModel::SetTextByCellPtr(const QString *NewTextPtr, int Row, int Col)
 {
-    KovraCellData &c = cellRef(Row, Col);
+    checkCell(Row, Col);
     if (m_shadowMode) {
-        c.Ref = NewTextPtr;
-        c.Text.clear();
+        m_store.setReference(std::size_t(Row), std::size_t(Col), NewTextPtr);
     } else {
         // An owning grid keeps its own copy; the caller's text is never taken over.
-        c.Text = NewTextPtr ? *NewTextPtr : QString();
-        c.Ref = nullptr;
+        const QString text = NewTextPtr ? *NewTextPtr : QString();
+        m_store.setText(std::size_t(Row), std::size_t(Col), text);
         if (Row == m_curRow && Col == m_curCol)
-            m_host->setEditorText(c.Text);
+            m_host->setEditorText(text);
     }
 }
 
@@ -421,23 +428,44 @@ void KovraCellModel::SetTextByAreaPtr(const KovraTextRefTable &AreaPtr, int RowF
     }
     const bool inside = RowForm >= 0 && ColFrom >= 0 && RowTo <= m_rows && ColTo <= m_cols && RowTo <= AreaPtr.lastRow()
         && ColTo <= AreaPtr.lastCol();
+    if (const KovraTextTable *texts = AreaPtr.texts()) {
+        // Every cell refers to its text where the caller keeps it; no reference is made per cell,
+        // nor, for all data rows of a column, a word per cell.
+        if (inside && RowForm == 1 && RowTo == m_rows) {
+            for (int c = ColFrom; c <= ColTo; ++c)
+                m_store.mapColumn(std::size_t(c), texts->store(), std::size_t(c));
+            return;
+        }
+        // Rows appended below mapped ones join the mapping.
+        if (inside && RowTo == m_rows
+            && m_store.extendMapping(
+                std::size_t(RowForm), std::size_t(RowTo), std::size_t(ColFrom), std::size_t(ColTo), texts->store()))
+            return;
+        for (int r = RowForm; r <= RowTo; ++r) {
+            for (int c = ColFrom; c <= ColTo; ++c) {
+                if (!inside) {
+                    checkCell(r, c);
+                    if (r < 0 || r > AreaPtr.lastRow() || c < 0 || c > AreaPtr.lastCol())
+                        throw std::out_of_range("KovraTextRefTable: (" + std::to_string(r) + ", " + std::to_string(c)
+                            + ") outside the table");
+                }
+                m_store.setStoreReference(
+                    std::size_t(r), std::size_t(c), texts->store(), std::size_t(r), std::size_t(c));
+            }
+        }
+        return;
+    }
     for (int r = RowForm; r <= RowTo; ++r) {
         if (!inside)
             checkRow(r);
-        auto &cells = m_cells[std::size_t(r)];
         const QString *const *refs = inside && ColFrom <= ColTo ? AreaPtr.rowRefs(r) : nullptr;
         for (int c = ColFrom; c <= ColTo; ++c) {
-            KovraCellData *target;
             if (inside) {
-                target = &cells[std::size_t(c)];
-                target->Ref = refs[c];
+                m_store.setReference(std::size_t(r), std::size_t(c), refs[c]);
             } else {
                 checkCol(c);
-                target = &cells[std::size_t(c)];
-                target->Ref = AreaPtr.at(r, c);
+                m_store.setReference(std::size_t(r), std::size_t(c), AreaPtr.at(r, c));
             }
-            if (!target->Text.isNull())
-                target->Text = QString();
         }
     }
 }
@@ -449,16 +477,10 @@ void KovraCellModel::SetShadowMode(bool NewMode)
     m_shadowMode = NewMode;
     if (NewMode)
         m_host->hideEditor();
-    for (auto &row : m_cells) {
-        for (auto &c : row) {
-            if (NewMode) {
-                c.Text = QString();
-            } else if (c.Ref) {
-                c.Text = *c.Ref;
-            }
-            c.Ref = nullptr;
-        }
-    }
+    if (NewMode)
+        m_store.dropTexts();
+    else
+        m_store.ownReferences();
     RedimCells(m_rows, m_cols);
 }
 
@@ -467,12 +489,14 @@ void KovraCellModel::SetShadowMode(bool NewMode)
 
 std::int32_t KovraCellModel::GetBackColorByCell(int Row, int Col) const
 {
-    return cell(Row, Col).BackColor;
+    checkCell(Row, Col);
+    return m_store.backColor(std::size_t(Row), std::size_t(Col));
 }
 
 std::int32_t KovraCellModel::GetForeColorByCell(int Row, int Col) const
 {
-    return cell(Row, Col).ForeColor;
+    checkCell(Row, Col);
+    return m_store.foreColor(std::size_t(Row), std::size_t(Col));
 }
 
 void KovraCellModel::SetBackColorByCell(
@@ -492,7 +516,8 @@ void KovraCellModel::SetBackColorByCell(
         std::swap(ColTo, ColFrom);
     for (int r = RowFrom; r <= RowTo; ++r) {
         for (int c = ColFrom; c <= ColTo; ++c) {
-            cellRef(r, c).BackColor = color;
+            checkCell(r, c);
+            m_store.setBackColor(std::size_t(r), std::size_t(c), color);
             if (CallReDrawGrid)
                 ReDrawGridByCell(r, c);
             if (!m_shadowMode && r == m_curRow && c == m_curCol)
@@ -509,8 +534,10 @@ void KovraCellModel::SetBackColorByCell2(
 
 void KovraCellModel::SetBackColorByCol(int Col, std::int32_t color, bool Header, bool CallReDrawGrid)
 {
-    for (int r = Header ? 0 : 1; r <= m_rows; ++r)
-        cellRef(r, Col).BackColor = color;
+    for (int r = Header ? 0 : 1; r <= m_rows; ++r) {
+        checkCell(r, Col);
+        m_store.setBackColor(std::size_t(r), std::size_t(Col), color);
+    }
     if (CallReDrawGrid)
         ReDrawGridByCol(Col);
 }
@@ -518,8 +545,8 @@ void KovraCellModel::SetBackColorByCol(int Col, std::int32_t color, bool Header,
 void KovraCellModel::SetBackColor(std::int32_t color, bool Header, bool CallReDrawGrid)
 {
     for (int r = Header ? 0 : 1; r <= m_rows; ++r)
-        for (auto &c : m_cells[std::size_t(r)])
-            c.BackColor = color;
+        for (std::size_t c = 0; c < m_store.colCount(); ++c)
+            m_store.setBackColor(std::size_t(r), c, color);
     if (CallReDrawGrid)
         ReDrawGrid();
 }
@@ -527,33 +554,36 @@ void KovraCellModel::SetBackColor(std::int32_t color, bool Header, bool CallReDr
 void KovraCellModel::SetBackColorByRow(int Row, std::int32_t color)
 {
     checkRow(Row);
-    for (auto &c : m_cells[std::size_t(Row)])
-        c.BackColor = color;
+    for (std::size_t c = 0; c < m_store.colCount(); ++c)
+        m_store.setBackColor(std::size_t(Row), c, color);
 }
 
 void KovraCellModel::SetForeColorByCell(int Row, int Col, std::int32_t color)
 {
-    cellRef(Row, Col).ForeColor = color;
+    checkCell(Row, Col);
+    m_store.setForeColor(std::size_t(Row), std::size_t(Col), color);
 }
 
 void KovraCellModel::SetForeColorByCol(int Col, std::int32_t color, bool Header)
 {
-    for (int r = Header ? 0 : 1; r <= m_rows; ++r)
-        cellRef(r, Col).ForeColor = color;
+    for (int r = Header ? 0 : 1; r <= m_rows; ++r) {
+        checkCell(r, Col);
+        m_store.setForeColor(std::size_t(r), std::size_t(Col), color);
+    }
 }
 
 void KovraCellModel::SetForeColor(std::int32_t color, bool Header)
 {
     for (int r = Header ? 0 : 1; r <= m_rows; ++r)
-        for (auto &c : m_cells[std::size_t(r)])
-            c.ForeColor = color;
+        for (std::size_t c = 0; c < m_store.colCount(); ++c)
+            m_store.setForeColor(std::size_t(r), c, color);
 }
 
 void KovraCellModel::SetForeColorByRow(int Row, std::int32_t color)
 {
     checkRow(Row);
-    for (auto &c : m_cells[std::size_t(Row)])
-        c.ForeColor = color;
+    for (std::size_t c = 0; c < m_store.colCount(); ++c)
+        m_store.setForeColor(std::size_t(Row), c, color);
 }
 
 void KovraCellModel::SetGridColorStyle1(int ColStart, int ColEnd, std::int32_t c1, std::int32_t c2)
@@ -562,32 +592,31 @@ void KovraCellModel::SetGridColorStyle1(int ColStart, int ColEnd, std::int32_t c
         return;
     if (ColEnd == -1)
         ColEnd = ColStart;
-    // Row after row, every banded column at once: one walk over the rows instead of one per column.
-    const std::size_t width = ColEnd < ColStart ? 0 : std::size_t(ColEnd - ColStart + 1);
-    std::vector<std::int32_t> current(width, c2);
-    std::vector<BandText> above;
-    above.reserve(width);
     for (int col = ColStart; col <= ColEnd; ++col) {
-        KovraCellData &first = cellRef(1, col);
-        first.BackColor = c2;
+        checkCell(1, col);
+        const std::size_t c = std::size_t(col);
+        std::int32_t current = c2;
+        m_store.setBackColor(1, c, c2);
+        // A decoded text lives in its scratch until the row after next: above and here take turns.
+        QString scratch[2];
+        int turn = 0;
         // Each text is read as a number at most once, and not at all when it equals the one above.
-        above.emplace_back(first.text());
-    }
-    for (int r = 2; r <= m_rows && width > 0; ++r) {
-        KovraCellData *row = m_cells[std::size_t(r)].data() + ColStart;
-        for (std::size_t k = 0; k < width; ++k) {
-            KovraCellData &cell = row[k];
-            BandText here(cell.text());
-            if (bandTextsDiffer(here, above[k]))
-                current[k] = current[k] == c1 ? c2 : c1;
-            cell.BackColor = current[k];
-            above[k] = here;
+        BandText above(m_store.view(1, c, scratch[turn]));
+        for (std::size_t r = 2; r <= std::size_t(m_rows); ++r) {
+            // The same word is the same text; only different words need their texts compared.
+            if (!m_store.sameText(r, r - 1, c)) {
+                turn = 1 - turn;
+                BandText here(m_store.view(r, c, scratch[turn]));
+                if (bandTextsDiffer(here, above))
+                    current = current == c1 ? c2 : c1;
+                above = here;
+            }
+            m_store.setBackColor(r, c, current);
         }
     }
     if (!m_shadowMode && m_host->editorVisible() && hasCurrentCell()) {
-        const KovraCellData &c = cell(m_curRow, m_curCol);
-        m_host->setEditorBackColor(c.BackColor);
-        m_host->setEditorForeColor(c.ForeColor);
+        m_host->setEditorBackColor(GetBackColorByCell(m_curRow, m_curCol));
+        m_host->setEditorForeColor(GetForeColorByCell(m_curRow, m_curCol));
     }
 }
 
@@ -869,7 +898,7 @@ void KovraCellModel::AddRow(int Index, bool CallReDrawGrid)
     if (hasCurrentCell())
         m_host->storeEditor();
     const RedimChanges changes = redim(m_rows + 1, -1);
-    std::rotate(m_cells.begin() + Index + 1, m_cells.end() - 1, m_cells.end());
+    m_store.rotateRows(std::size_t(Index) + 1, std::size_t(m_rows), std::size_t(m_rows) + 1);
     if (hasCurrentCell() && m_curRow > Index)
         editorUpdate();
     raiseRedimEvents(changes);
@@ -881,7 +910,7 @@ void KovraCellModel::DelRow(int Row, bool CallReDrawGrid)
 {
     if (Row < 1 || Row > m_rows)
         return;
-    std::rotate(m_cells.begin() + Row, m_cells.begin() + Row + 1, m_cells.end());
+    m_store.rotateRows(std::size_t(Row), std::size_t(Row) + 1, std::size_t(m_rows) + 1);
     std::rotate(m_rowIsSelected.begin() + Row, m_rowIsSelected.begin() + Row + 1, m_rowIsSelected.end());
     std::rotate(m_rowIsMergeCols.begin() + Row, m_rowIsMergeCols.begin() + Row + 1, m_rowIsMergeCols.end());
     bool reloadEditor = false;
@@ -914,9 +943,9 @@ void KovraCellModel::MoveRow(int RowFrom, int RowTo, bool CallReDrawGrid)
     if (RowFrom == RowTo || RowFrom < 1 || RowFrom > m_rows || RowTo < 1 || RowTo > m_rows)
         return;
     if (RowFrom < RowTo)
-        std::rotate(m_cells.begin() + RowFrom, m_cells.begin() + RowFrom + 1, m_cells.begin() + RowTo + 1);
+        m_store.rotateRows(std::size_t(RowFrom), std::size_t(RowFrom) + 1, std::size_t(RowTo) + 1);
     else
-        std::rotate(m_cells.begin() + RowTo, m_cells.begin() + RowFrom, m_cells.begin() + RowFrom + 1);
+        m_store.rotateRows(std::size_t(RowTo), std::size_t(RowFrom), std::size_t(RowFrom) + 1);
     if (CallReDrawGrid)
         ReDrawGrid();
     editorUpdate();
@@ -928,7 +957,7 @@ void KovraCellModel::SwapRow(int Row1, int Row2, bool CallReDrawGrid)
         return;
     checkRow(Row1);
     checkRow(Row2);
-    std::swap(m_cells[std::size_t(Row1)], m_cells[std::size_t(Row2)]);
+    m_store.swapRows(std::size_t(Row1), std::size_t(Row2));
     if (CallReDrawGrid) {
         ReDrawGridByRow(Row1);
         ReDrawGridByRow(Row2);
@@ -940,8 +969,7 @@ void KovraCellModel::CopyRow(int FormRow, int ToRow, bool ReDrawTheRow)
 {
     checkRow(FormRow);
     checkRow(ToRow);
-    if (FormRow != ToRow)
-        m_cells[std::size_t(ToRow)] = m_cells[std::size_t(FormRow)];
+    m_store.copyRow(std::size_t(FormRow), std::size_t(ToRow));
     if (ReDrawTheRow)
         ReDrawGridByRow(ToRow);
     if (ToRow == m_curRow)
@@ -956,8 +984,7 @@ void KovraCellModel::CopyCol(int FormCol, int ToCol, bool CallReDrawTheCol)
     }
     checkCol(FormCol);
     checkCol(ToCol);
-    for (auto &row : m_cells)
-        row[std::size_t(ToCol)] = row[std::size_t(FormCol)];
+    m_store.copyCol(std::size_t(FormCol), std::size_t(ToCol));
     if (CallReDrawTheCol)
         ReDrawGridByCol(ToCol);
     if (ToCol == m_curCol)
@@ -975,10 +1002,10 @@ void KovraCellModel::copyRowFrom(
         const int source = sourceCol(i);
         if (source < 0)
             continue;
-        KovraCellData &target = cellRef(ToRow, i);
-        target.BackColor = SourceMc.GetBackColorByCell(FormRow, source);
-        target.ForeColor = SourceMc.GetForeColorByCell(FormRow, source);
-        target.Text = SourceMc.GetTextByCell(FormRow, source);
+        checkCell(ToRow, i);
+        m_store.setBackColor(std::size_t(ToRow), std::size_t(i), SourceMc.GetBackColorByCell(FormRow, source));
+        m_store.setForeColor(std::size_t(ToRow), std::size_t(i), SourceMc.GetForeColorByCell(FormRow, source));
+        m_store.setText(std::size_t(ToRow), std::size_t(i), SourceMc.GetTextByCell(FormRow, source));
     }
     if (ReDrawTheRow)
         ReDrawGridByRow(ToRow);
@@ -1022,7 +1049,7 @@ bool KovraCellModel::GetColIsEmpty(int Col) const
     if (m_rows <= 0)
         return true;
     for (int r = 1; r <= m_rows; ++r)
-        if (!cellText(r, Col).isEmpty())
+        if (!cellIsEmpty(r, Col))
             return false;
     return true;
 }
@@ -1030,8 +1057,8 @@ bool KovraCellModel::GetColIsEmpty(int Col) const
 bool KovraCellModel::GetRowIsEmpty(int Row) const
 {
     checkRow(Row);
-    for (const auto &c : m_cells[std::size_t(Row)])
-        if (!c.text().isEmpty())
+    for (std::size_t c = 0; c < m_store.colCount(); ++c)
+        if (!m_store.isEmpty(std::size_t(Row), c))
             return false;
     return true;
 }
@@ -1040,9 +1067,10 @@ bool KovraCellModel::GetColTextIsMultiple(int Col) const
 {
     if (m_rows <= 1)
         return false;
-    const QString &first = cellText(1, Col);
+    const QString first = cellText(1, Col);
+    QString scratch;
     for (int r = 2; r <= m_rows; ++r)
-        if (cellText(r, Col) != first)
+        if (cellView(r, Col, scratch) != first)
             return true;
     return false;
 }
@@ -1064,10 +1092,11 @@ template <typename Model, typename Take>
 int sumColumn(const Model &m, int col, int from, int to, Take take, Currency &sum)
 {
     Currency total;
+    QString scratch;
     for (int r = from; r <= to; ++r) {
         if (!take(r))
             continue;
-        const QString &text = m.cellText(r, col);
+        const QStringView text = m.cellView(r, col, scratch);
         if (text.isEmpty())
             continue;
         auto value = Currency::parse(text);
@@ -1107,10 +1136,11 @@ int KovraCellModel::GetColMax(int Col, Currency &Max, bool OnlySelected) const
     // Each value is compared with the Max passed in; what comes back is the last value above it.
     const Currency given = Max;
     Currency last;
+    QString scratch;
     for (int r = 1; r <= m_rows; ++r) {
         if (OnlySelected && !m_rowIsSelected[std::size_t(r)])
             continue;
-        const QString &text = cellText(r, Col);
+        const QStringView text = cellView(r, Col, scratch);
         if (text.isEmpty())
             continue;
         auto value = Currency::parse(text);
@@ -1128,10 +1158,8 @@ int KovraCellModel::GetUnduplicatedTextsInCol(int Col, QStringList &Dest, bool D
     if (m_rows == 0)
         return -1;
     checkCol(Col);
-    std::vector<QStringView> texts;
-    texts.reserve(std::size_t(m_rows));
-    for (int r = 1; r <= m_rows; ++r)
-        texts.push_back(cellText(r, Col));
+    std::vector<char16_t> arena;
+    const std::vector<QStringView> texts = m_store.columnViews(std::size_t(Col), 1, std::size_t(m_rows), arena);
     const std::vector<int> order = ModKovraCellSort::SortOrder(texts, Desc, false);
     Dest.clear();
     for (int index : order) {
@@ -1152,7 +1180,7 @@ void KovraCellModel::SortByCol(int Col, bool Desc, bool CallReDrawGrid)
     checkCol(Col);
     if (!m_shadowMode && hasCurrentCell())
         m_host->storeEditor();
-    ModKovraCellSort::SortRows(m_cells, m_rows, Col, Desc, true);
+    ModKovraCellSort::SortRows(m_store, m_rows, Col, Desc, true);
     if (!m_shadowMode && hasCurrentCell())
         m_host->loadEditor();
     if (CallReDrawGrid)
@@ -1434,16 +1462,29 @@ constexpr int FirstScreenRowsAtLeast = 60;
 
 int KovraCellModel::appropriateWidth(int col, int lastRow) const
 {
-    std::vector<const QString *> texts;
-    texts.reserve(std::size_t(lastRow) + 1);
-    for (int r = 0; r <= lastRow; ++r) {
-        if (m_rowIsMergeCols[std::size_t(r)])
-            continue;
-        const QString &t = m_cells[std::size_t(r)][std::size_t(col)].text();
-        if (!t.isEmpty())
-            texts.push_back(&t);
+    // The texts are made in slices, so that measuring a whole column of a long list does not hold
+    // all of them at once.
+    constexpr int Slice = 1 << 16;
+    std::vector<QString> texts;
+    std::vector<const QString *> refs;
+    int widest = 0;
+    for (int from = 0; from <= lastRow; from += Slice) {
+        texts.clear();
+        refs.clear();
+        const int to = std::min(lastRow, from + Slice - 1);
+        for (int r = from; r <= to; ++r) {
+            if (m_rowIsMergeCols[std::size_t(r)] || m_store.isEmpty(std::size_t(r), std::size_t(col)))
+                continue;
+            if (const QString *ref = m_store.reference(std::size_t(r), std::size_t(col)))
+                refs.push_back(ref);
+            else
+                texts.push_back(m_store.text(std::size_t(r), std::size_t(col)));
+        }
+        for (const QString &t : texts)
+            refs.push_back(&t);
+        if (!refs.empty())
+            widest = std::max(widest, m_host->measureWidest(refs));
     }
-    const int widest = texts.empty() ? 0 : m_host->measureWidest(texts);
     return std::max(MinimumAutoWidth, widest + AutoWidthPadding);
 }
 

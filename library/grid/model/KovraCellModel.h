@@ -4,6 +4,7 @@
 // the settings, the view and cursor state, the two storage modes, sorting and export. It runs
 // without a window; where an operation also concerns the view, it calls its KovraCellHost.
 
+#include "KovraCellStore.h"
 #include "KovraCellTypes.h"
 
 #include "Currency.h"
@@ -252,13 +253,23 @@ public:
     // The last visible column: Cols - HideCols.
     int lastVisibleCol() const { return m_cols - m_hideCols; }
     // The text as stored, without the "0" of an empty numeric cell.
-    const QString &cellText(int row, int col) const { return cell(row, col).text(); }
-    const KovraCellData &cell(int row, int col) const;
+    QString cellText(int row, int col) const;
+    // The same without making a QString where the cell's form allows; scratch holds a decoded text.
+    QStringView cellView(int row, int col, QString &scratch) const;
+    bool cellIsEmpty(int row, int col) const;
+    // A copy of the cell's record; in shadow mode its Ref is the caller's text.
+    KovraCellData cell(int row, int col) const;
+    // The bytes the cell table holds, for the benchmarks.
+    std::size_t cellMemoryUse() const { return m_store.memoryUse(); }
     // EventTriggered with the event's name first (for the events that have one), then the event.
     void raise(KovraCellEvent &event);
 
 private:
-    KovraCellData &cellRef(int row, int col);
+    void checkCell(int row, int col) const
+    {
+        checkRow(row);
+        checkCol(col);
+    }
     void checkRow(int row) const;
     void checkCol(int col) const;
     // Resizes the table without raising events; the caller raises them once its work is done.
@@ -267,7 +278,6 @@ private:
         bool rowsChanged = false, colsChanged = false;
     };
     RedimChanges redim(int newRows, int newCols);
-    void resizeRows(std::size_t count);
     void raiseRedimEvents(const RedimChanges &changes);
     void updateScrollRanges();
     void updateVerticalRange();
@@ -291,10 +301,7 @@ private:
     KovraCellHost *m_host;
     int m_rows = 0;
     int m_cols = 0;
-    std::vector<std::vector<KovraCellData>> m_cells;
-    // Rows dropped by a smaller row count, kept with their storage so that the loaders' "no rows,
-    // then n rows" does not free and allocate every row again.
-    std::vector<std::vector<KovraCellData>> m_spareRows;
+    KovraCellStore m_store;
     std::vector<int> m_colWidth;
     std::vector<int> m_colAlignment;
     std::vector<int> m_colFormat;

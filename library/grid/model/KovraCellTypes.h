@@ -49,8 +49,12 @@ struct KovraCellData {
     const QString &text() const { return Ref ? *Ref : Text; }
 };
 
+class KovraTextTable;
+
 // A caller's table of text references indexed by the grid's own (row, column), for
-// SetTextByAreaPtr. The caller keeps every referenced text alive while the grid refers to it.
+// SetTextByAreaPtr: one QString reference a cell, or, at no cost a cell, every text of a
+// KovraTextTable in its own place. The caller keeps every referenced text alive while the grid
+// refers to it.
 class KovraTextRefTable {
 public:
     KovraTextRefTable() = default;
@@ -58,10 +62,15 @@ public:
 
     // Rows 0..lastRow by columns 0..lastCol, all references empty.
     void resize(int lastRow, int lastCol);
+    // Cell (row, column) refers to the text table's text (row, column), for all of the table.
+    void referTo(const KovraTextTable &texts, int lastRow, int lastCol);
     int lastRow() const { return m_lastRow; }
     int lastCol() const { return m_lastCol; }
+    // The text table referred to, or nullptr for a table of single references.
+    const KovraTextTable *texts() const { return m_texts; }
 
-    // Throw std::out_of_range outside the table.
+    // Throw std::out_of_range outside the table, and std::logic_error for a table that refers to
+    // a text table.
     const QString *&at(int row, int col);
     const QString *at(int row, int col) const;
     // The references of one row, columns 0..lastCol.
@@ -73,6 +82,7 @@ private:
     int m_lastRow = -1;
     int m_lastCol = -1;
     std::vector<const QString *> m_refs;
+    const KovraTextTable *m_texts = nullptr;
 };
 
 // The grid's events, in their order of declaration after EventTriggered.

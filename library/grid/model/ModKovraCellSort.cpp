@@ -155,21 +155,11 @@ std::vector<int> SortOrder(const std::vector<QStringView> &texts, bool desc, boo
     return order;
 }
 
-void SortRows(std::vector<std::vector<KovraCellData>> &table, int rows, int col, bool desc, bool tieRule)
+void SortRows(KovraCellStore &table, int rows, int col, bool desc, bool tieRule)
 {
-    std::vector<QStringView> texts;
-    texts.reserve(std::size_t(rows));
-    for (int r = 1; r <= rows; ++r)
-        texts.push_back(table.at(std::size_t(r)).at(std::size_t(col)).text());
-    const std::vector<int> order = SortOrder(texts, desc, tieRule);
-
-    std::vector<std::vector<KovraCellData>> sorted(std::size_t(rows) + 1);
-    sorted[0] = std::move(table[0]);
-    for (int k = 0; k < rows; ++k)
-        sorted[std::size_t(k) + 1] = std::move(table[std::size_t(order[std::size_t(k)]) + 1]);
-    for (std::size_t r = std::size_t(rows) + 1; r < table.size(); ++r)
-        sorted.push_back(std::move(table[r]));
-    table.swap(sorted);
+    std::vector<char16_t> arena;
+    const std::vector<QStringView> texts = table.columnViews(std::size_t(col), 1, std::size_t(rows), arena);
+    table.permuteRows(1, SortOrder(texts, desc, tieRule));
 }
 
 } // namespace kovra::ModKovraCellSort

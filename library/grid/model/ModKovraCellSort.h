@@ -4,7 +4,7 @@
 // first character's code taken as a signed 16-bit number and character by character, empty texts
 // last in both directions.
 
-#include "KovraCellTypes.h"
+#include "KovraCellStore.h"
 
 #include <QStringView>
 
@@ -18,6 +18,6 @@ std::vector<int> SortOrder(const std::vector<QStringView> &texts, bool desc, boo
 
 // Reorders the data rows 1..rows of the table in place by the texts of column col, moving whole
 // rows. Row 0 stays where it is.
-void SortRows(std::vector<std::vector<KovraCellData>> &table, int rows, int col, bool desc, bool tieRule);
+void SortRows(KovraCellStore &table, int rows, int col, bool desc, bool tieRule);
 
 } // namespace kovra::ModKovraCellSort

@@ -1,5 +1,9 @@
 #include "Engine.h"
 
+#include <algorithm>
+#include <random>
+#include <thread>
+
 namespace kovra {
 
 EngineError::EngineError(quint32 code_, QString description_)
@@ -75,6 +79,25 @@ bool Connection::readRows(const QString &jetSql, RowSink &sink, const QVariantLi
         sink.row(reader);
     rs->Close();
     return true;
+}
+
+void retryWriteConflicts(const std::function<void()> &attempt, int attempts)
+{
+    std::uniform_int_distribution<int> spread(0, 1000);
+    for (int n = 1;; ++n) {
+        try {
+            attempt();
+            return;
+        } catch (const EngineError &e) {
+            if (e.code != ErrWriteConflict || n >= attempts)
+                throw;
+        }
+        // Two counters that both wait the same time meet again: each waits a random share of a
+        // span that doubles, up to about a quarter of a second.
+        const int span = 2 << std::min(n, 7);
+        thread_local std::minstd_rand random(std::random_device {}());
+        std::this_thread::sleep_for(std::chrono::microseconds(span * (500 + spread(random))));
+    }
 }
 
 Transaction::Transaction(Connection &connection)

@@ -1184,9 +1184,6 @@ SelectShape analyzeSelect(QStringView sql, const std::vector<Token> &tokens)
     } else if (i < count && wordIs(sql, tokens[i], QLatin1StringView("all"))) {
         i = nextSignificant(tokens, i);
     }
-    // A Jet text keeps its TOP n here; the first item follows it.
-    if (i < count && isTop(sql, tokens, i))
-        i = nextSignificant(tokens, nextSignificant(tokens, i));
     shape.firstItemToken = i;
 
     // Items up to FROM at depth 0.

@@ -164,7 +164,10 @@ EngineError errorFromResult(PGconn *conn, const PGresult *result)
         return EngineError(ErrMissingParameter, message);
     if (code == "42804" || code == "42883" || code == "22P02" || code == "22007" || code == "22008")
         return EngineError(code == "42883" ? ErrSyntax : ErrCriteriaMismatch, message);
-    if (code == "55P03" || code == "40P01" || code == "57014")
+    // Serialization failure and deadlock: the server undid the whole transaction for another's.
+    if (code == "40001" || code == "40P01")
+        return EngineError(ErrWriteConflict, message);
+    if (code == "55P03" || code == "57014")
         return EngineError(ErrDatabaseLocked, message);
     if (code.startsWith("42"))
         return EngineError(ErrSyntax, message);
@@ -513,8 +516,10 @@ public:
     }
     void beginTransaction() override
     {
+        // Serializable, as a file's writers are: a transaction that read what another changed at
+        // the same time is undone (ErrWriteConflict) instead of writing from a stale reading.
         m_db->command(m_db->transactionDepth == 0
-                ? "BEGIN"
+                ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
                 : QStringLiteral("SAVEPOINT kovra_sp%1").arg(m_db->transactionDepth).toUtf8().constData());
         ++m_db->transactionDepth;
     }
@@ -616,7 +621,17 @@ std::unique_ptr<Recordset> ServerConnection::openRecordset(const QString &jetSql
         // Each row keeps its address, so that writes find it again.
         const jet::SourceRef &src = shape.sources[0];
         QString keyed = jetSql;
-        keyed.insert(text->tokens[size_t(shape.firstItemToken)].begin,
+        // After "TOP n [PERCENT]", which belongs before the first item.
+        int first = shape.firstItemToken;
+        const int count = int(text->tokens.size());
+        if (jet::wordIs(jetSql, text->tokens[size_t(first)], QLatin1StringView("top"))) {
+            first = jet::nextSignificant(text->tokens, jet::nextSignificant(text->tokens, first));
+            if (first < count && jet::wordIs(jetSql, text->tokens[size_t(first)], QLatin1StringView("percent")))
+                first = jet::nextSignificant(text->tokens, first);
+        }
+        if (first >= count)
+            throw EngineError(ErrSyntax, QStringLiteral("A SELECT with TOP names no column."));
+        keyed.insert(text->tokens[size_t(first)].begin,
             QLatin1Char('[') + (src.alias.isEmpty() ? src.name : src.alias) + QStringLiteral("].ctid, "));
         sql = jet::translateForServer(keyed);
     }
@@ -810,11 +825,19 @@ namespace kovra {
 
 using namespace engine;
 
-std::unique_ptr<Connection> openServerDatabase(const QString &connectionString)
+std::unique_ptr<Connection> openServerDatabase(const QString &connectionString, const QString &password)
 {
-    PGconn *conn = PQconnectdb(connectionString.toUtf8().constData());
+    // The string is expanded as the "dbname" value, so that its own keys hold and the password
+    // stays a value of its own.
+    const QByteArray string = connectionString.toUtf8();
+    const QByteArray secret = password.toUtf8();
+    const char *keys[] = {"dbname", password.isEmpty() ? nullptr : "password", nullptr};
+    const char *values[] = {string.constData(), password.isEmpty() ? nullptr : secret.constData(), nullptr};
+    PGconn *conn = PQconnectdbParams(keys, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         EngineError error = connectionError(conn);
+        if (conn && (PQconnectionNeedsPassword(conn) || (!password.isEmpty() && PQconnectionUsedPassword(conn))))
+            error.code = ErrAuthenticationFailed;
         PQfinish(conn);
         throw error;
     }
@@ -881,13 +904,85 @@ bool createServerDatabase(const QString &connectionString)
     return true;
 }
 
-void installServerFunctions(Connection &server)
+namespace {
+
+using Options = std::unique_ptr<PQconninfoOption, OptionsDeleter>;
+
+Options parseConnectionString(const QString &connectionString, QString *error)
+{
+    char *message = nullptr;
+    Options options(PQconninfoParse(connectionString.toUtf8().constData(), &message));
+    if (!options && error)
+        *error = message ? QString::fromUtf8(message).trimmed() : QStringLiteral("out of memory");
+    PQfreemem(message);
+    return options;
+}
+
+ServerConnection &serverConnection(Connection &server)
 {
     auto *connection = dynamic_cast<ServerConnection *>(&server);
     if (!connection)
         throw EngineError(ErrGenericFailure, QStringLiteral("Not a connection to a database server."));
+    return *connection;
+}
+
+} // namespace
+
+std::optional<ServerStringProblem> checkServerConnectionString(const QString &connectionString)
+{
+    QString error;
+    const Options options = parseConnectionString(connectionString, &error);
+    if (!options)
+        return ServerStringProblem {ServerStringFault::Malformed, error};
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            return ServerStringProblem {ServerStringFault::HoldsPassword, QString()};
+    return std::nullopt;
+}
+
+QString serverConnectionValue(const QString &connectionString, const char *key)
+{
+    const Options options = parseConnectionString(connectionString, nullptr);
+    if (!options)
+        return QString();
+    PQconninfoOption *defaults = PQconndefaults();
+    QString value;
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o)
+        if (qstrcmp(o->keyword, key) == 0 && o->val)
+            value = QString::fromUtf8(o->val);
+    for (const PQconninfoOption *o = defaults; value.isEmpty() && o && o->keyword; ++o)
+        if (qstrcmp(o->keyword, key) == 0 && o->val)
+            value = QString::fromUtf8(o->val);
+    PQconninfoFree(defaults);
+    return value;
+}
+
+void maintainServerDatabase(Connection &server)
+{
+    serverConnection(server).database().command("VACUUM (ANALYZE)");
+}
+
+bool tryServerLock(Connection &server, qint64 key, bool shared)
+{
+    ServerDatabase &db = serverConnection(server).database();
+    const Result result = db.run(shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared($1::bigint)")
+                                        : QStringLiteral("SELECT pg_try_advisory_lock($1::bigint)"),
+        {QVariant(key)});
+    return PQgetvalue(result.get(), 0, 0)[0] == 't';
+}
+
+void releaseServerLock(Connection &server, qint64 key, bool shared)
+{
+    serverConnection(server).database().run(shared ? QStringLiteral("SELECT pg_advisory_unlock_shared($1::bigint)")
+                                                   : QStringLiteral("SELECT pg_advisory_unlock($1::bigint)"),
+        {QVariant(key)});
+}
+
+void installServerFunctions(Connection &server)
+{
+    ServerConnection &connection = serverConnection(server);
     for (const char *sql : ServerFunctions)
-        connection->database().command(sql);
+        connection.database().command(sql);
 }
 
 } // namespace kovra
