@@ -8,6 +8,8 @@
 //                     document shown again and the number list brought up to date
 //   BM_PostOnScreen   "上账" clicked on the sales-issue screen with its number box filled and its
 //                     stock panel shown and started, so the box and the panel follow the posting
+//   BM_PostOnScreenWholeStock  the same with the panel's partner filter unticked: the panel lists
+//                     every lot in stock, the posted ones among them
 //   BM_Load           LoadDoc of a posted issue, beside the lines, header and remark read by hand
 //
 // The argument is the ledger's size. Every iteration runs both sides, in turn first; the posted
@@ -32,6 +34,7 @@
 #include "partners/UCUnitSelect.h"
 #include "shell/ShopContext.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -290,7 +293,9 @@ void BM_Post(benchmark::State &state)
     state.counters["numbers"] = double(d.DocSnList.size());
 }
 
-void BM_PostOnScreen(benchmark::State &state)
+// wholeStock: the partner filter unticked, so that the panel lists every lot in stock, the posted
+// ones among them, and the posting puts their stock in place.
+void postOnScreen(benchmark::State &state, bool wholeStock)
 {
     if (kovra::bench::skipWhenDiskShort(state, 1))
         return;
@@ -300,19 +305,34 @@ void BM_PostOnScreen(benchmark::State &state)
     screen.show();
     screen.CmdAddGoods->click();
     kovra::DealDocument &d = *screen.document();
-    screen.StockSelect->FilterMC1->TimDelay()->stop();
-    screen.StockSelect->RefreshStock();
+    kovra::UCStockSelect &panel = *screen.StockSelect;
+    panel.FilterMC1->TimDelay()->stop();
+    panel.ChkOnlyCurUnit->setChecked(!wholeStock);
+    panel.RefreshStock();
     postBesideRaw(
         state, "screen", s, d,
         [&] {
             fill(s, d, screen.MC->model());
-            // As picking the customer in the partner box does: the panel lists what he may take.
+            // As picking the customer in the partner box does: the panel lists what he may take,
+            // read to its end while the lines are keyed.
             screen.UnitSelect->setSelectedUnitSn(s.customer);
-            screen.StockSelect->setSelectedUnitSn(s.customer);
+            panel.setSelectedUnitSn(s.customer);
+            if (!panel.FilterMC1->completeRows())
+                std::abort();
         },
         [&] { screen.CmdOperate[2]->click(); });
     state.counters["numbers"] = double(screen.CmbDocSn->count());
-    state.counters["panel_rows"] = double(screen.StockSelect->FilterMC1->MC()->GetRows());
+    state.counters["panel_rows"] = double(panel.FilterMC1->MC()->GetRows());
+}
+
+void BM_PostOnScreen(benchmark::State &state)
+{
+    postOnScreen(state, false);
+}
+
+void BM_PostOnScreenWholeStock(benchmark::State &state)
+{
+    postOnScreen(state, true);
 }
 
 void BM_Load(benchmark::State &state)
@@ -340,6 +360,7 @@ void BM_Load(benchmark::State &state)
 
 BENCHMARK(BM_Post)->Apply(kovra::bench::scalingSizes)->Iterations(9);
 BENCHMARK(BM_PostOnScreen)->Apply(kovra::bench::scalingSizes)->Iterations(9);
+BENCHMARK(BM_PostOnScreenWholeStock)->Apply(kovra::bench::scalingSizes)->Iterations(9);
 BENCHMARK(BM_Load)->Apply(kovra::bench::scalingSizes)->Iterations(9);
 
 } // namespace

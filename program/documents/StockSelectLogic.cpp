@@ -72,6 +72,91 @@ QString stockOfLotsSelect(const QList<qint32> &lots)
     return StockLotsStart + serials.join(QLatin1Char(',')) + StockLotsEnd;
 }
 
+namespace {
+
+// The rows of `lots` found by reading every row of the list.
+std::optional<QHash<QString, int>> scanLotRows(const KovraCellModel &grid, int lotCol, const QList<qint32> &lots)
+{
+    QHash<QString, int> rowOf;
+    for (qint32 lot : lots)
+        rowOf.insert(QString::number(lot), 0);
+    for (int r = 1; r <= grid.GetRows(); ++r) {
+        const auto it = rowOf.find(grid.GetTextByCell(r, lotCol));
+        if (it == rowOf.end())
+            continue;
+        if (it.value() != 0)
+            return std::nullopt;
+        it.value() = r;
+    }
+    return rowOf;
+}
+
+} // namespace
+
+void LotRows::drop()
+{
+    m_known = false;
+    m_rows = 0;
+    m_lotCol = -1;
+    m_rowOf.clear();
+}
+
+void LotRows::rowsRead(const KovraCellModel &grid, int lotCol, int first, int last)
+{
+    if (lotCol < 0) {
+        drop();
+        return;
+    }
+    if (first == 1) {
+        drop();
+        m_known = true;
+        m_lotCol = lotCol;
+    }
+    if (!m_known || lotCol != m_lotCol || first != m_rows + 1 || last > grid.GetRows()) {
+        drop();
+        return;
+    }
+    add(grid, first, last);
+}
+
+void LotRows::add(const KovraCellModel &grid, int first, int last)
+{
+    m_rowOf.reserve(last);
+    for (int r = first; r <= last; ++r) {
+        bool ok = false;
+        const qint32 lot = grid.GetTextByCell(r, m_lotCol).toInt(&ok);
+        if (!ok)
+            continue;
+        int &row = m_rowOf[lot];
+        row = row == 0 ? r : -1;
+    }
+    m_rows = last;
+}
+
+std::optional<QHash<QString, int>> LotRows::rowsOf(const KovraCellModel &grid, int lotCol, const QList<qint32> &lots)
+{
+    if (!m_known || lotCol != m_lotCol || m_rows != grid.GetRows()) {
+        drop();
+        m_known = true;
+        m_lotCol = lotCol;
+        add(grid, 1, grid.GetRows());
+    }
+    QHash<QString, int> rowOf;
+    for (qint32 lot : lots) {
+        const QString serial = QString::number(lot);
+        const int r = m_rowOf.value(lot, 0);
+        if (r < 0)
+            return std::nullopt;
+        // A row moved or rewritten behind the list's back: its place is not to be trusted.
+        if (r > 0 && grid.GetTextByCell(r, lotCol) != serial) {
+            drop();
+            return scanLotRows(grid, lotCol, lots);
+        }
+        rowOf.insert(serial, r);
+    }
+    return rowOf;
+}
+
 std::optional<NotZeroState> notZeroStateForMode(int mode)
 {
     switch (mode) {

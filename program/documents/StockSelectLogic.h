@@ -4,6 +4,7 @@
 // refresh text and the key its column widths are kept under; the check boxes' states; the
 // partner's short name in the caption.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -49,6 +50,31 @@ struct StockQuery {
 QString stockRefreshSelect(const StockQuery &q);
 // The stock of `lots` (serial, stock), a row for each of their rows in the stock list.
 QString stockOfLotsSelect(const QList<qint32> &lots);
+
+// Where each lot stands in the stock list, so that a posting finds the rows of its lots at the cost
+// of its lots, not of the list: it follows the rows a load brings in, and is read from the grid
+// again once it has lost track (the list sorted, rows added or removed by other means). A row it
+// names is used only when the grid holds the lot there; otherwise the whole list is searched.
+class LotRows {
+public:
+    // Every place is forgotten; the next rowsOf reads the grid.
+    void drop();
+    // Rows first .. last of a load came into `grid`; a first row of 1 starts a new list. Rows that do
+    // not follow those known lose track of the list.
+    void rowsRead(const KovraCellModel &grid, int lotCol, int first, int last);
+    // The row of each of `lots` by its serial, 0 where it is not listed; nothing when one of them
+    // stands in the list twice.
+    std::optional<QHash<QString, int>> rowsOf(const KovraCellModel &grid, int lotCol, const QList<qint32> &lots);
+
+private:
+    void add(const KovraCellModel &grid, int first, int last);
+
+    bool m_known = false;
+    int m_rows = 0;
+    int m_lotCol = -1;
+    // -1: the lot stands twice.
+    QHash<qint32, int> m_rowOf;
+};
 
 // The stock filter box after the mode was set: whether it shows and, when the mode says so,
 // whether it is ticked. Nothing for a mode that leaves it as it is.

@@ -97,6 +97,25 @@ UCStockSelect::UCStockSelect(ClsDBFunction &db, QWidget *parent)
         },
         Qt::DirectConnection);
     connect(FilterMC1, &FilterMC::AfterSetMCColour, this, &UCStockSelect::afterRefresh, Qt::DirectConnection);
+    // The lots' places follow the load as its rows come in; anything else that moves rows loses them.
+    connect(FilterMC1, &FilterMC::rowsRead, this, [this](int firstRow, int lastRow) {
+        // Only a stock list has its rows' stock put in place after a posting.
+        KovraCell *mc = FilterMC1->MC();
+        const bool stockList = m_mode == ModePurchase || m_mode == ModeSales;
+        m_lotRows.rowsRead(mc->model(), stockList ? mc->GetColNumByCap(LotSerialTitle) : -1, firstRow, lastRow);
+    });
+    KovraCell *grid = FilterMC1->MC();
+    connect(
+        grid, &KovraCell::RowsChange, this,
+        [this](int &, int &) {
+            if (!FilterMC1->isReading())
+                m_lotRows.drop();
+        },
+        Qt::DirectConnection);
+    connect(
+        grid, &KovraCell::ColsChange, this, [this](int &, int &) { m_lotRows.drop(); }, Qt::DirectConnection);
+    connect(
+        grid, &KovraCell::SortedByCol, this, [this](int &, bool &) { m_lotRows.drop(); }, Qt::DirectConnection);
     connect(
         FilterMC1, &FilterMC::MCEventTriggered, this,
         [this](QString EventName, short Button, float, float, int Row, int, short, QString, int, QString, bool,
@@ -190,19 +209,12 @@ void UCStockSelect::RefreshStockOf(const QList<qint32> &lots)
     }
     // Each lot stands in the list once and has one stock row; its stock is put in place unless the
     // row must go.
-    QHash<QString, int> rowOf;
-    for (qint32 lot : lots)
-        rowOf.insert(QString::number(lot), 0);
-    for (int r = 1; r <= mc->GetRows(); ++r) {
-        const auto it = rowOf.find(mc->GetTextByCell(r, lotCol));
-        if (it == rowOf.end())
-            continue;
-        if (it.value() != 0) {
-            RefreshStock();
-            return;
-        }
-        it.value() = r;
+    const std::optional<QHash<QString, int>> found = m_lotRows.rowsOf(mc->model(), lotCol, lots);
+    if (!found) {
+        RefreshStock();
+        return;
     }
+    const QHash<QString, int> &rowOf = *found;
     ClsDBFunction::TextTable table;
     long ii = -1, jj = -1;
     if (m_db.GetDBByOpenstr3(stockOfLotsSelect(lots), table, ii, jj) != 0 || int(table.size()) != int(rowOf.size())) {
@@ -284,6 +296,7 @@ StockQuery UCStockSelect::currentQuery(const QString &handedIn) const
 
 void UCStockSelect::onRefresh(QString &Openstr)
 {
+    m_lotRows.drop();
     if (!m_started)
         return;
     Openstr = stockRefreshSelect(currentQuery(Openstr));

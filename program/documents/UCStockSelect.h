@@ -85,6 +85,7 @@ private:
     bool m_placing = false;
     bool m_fitPending = false;
     int m_pickBox = -1;
+    LotRows m_lotRows;
 };
 
 } // namespace kovra

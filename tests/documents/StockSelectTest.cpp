@@ -515,3 +515,138 @@ TEST_F(StockSelect, PinyinInitialsInTheNameBoxFindAnItemByItsNames)
     waitForLoads(3);
     EXPECT_EQ(gridColumn(mc(), QStringLiteral("商品名称")), QStringList({"立白洗衣粉"}));
 }
+
+namespace {
+
+// A list of lots in column 1 as the stock panel shows them; an empty text is a row without a lot.
+void fillLots(KovraCellModel &grid, const QStringList &lots)
+{
+    grid.SetCols(1);
+    grid.SetRows(int(lots.size()));
+    for (int r = 1; r <= grid.GetRows(); ++r)
+        grid.SetTextByCell(lots[r - 1], r, 1);
+}
+
+using Rows = std::optional<QHash<QString, int>>;
+
+TEST(StockLotRows, EachLotsRowIsWhereTheGridHoldsItNowOrNothingWhenItStandsTwice)
+{
+    KovraCellModel grid;
+    fillLots(grid, {"11", "12", "13", "12", "", "15"});
+    LotRows rows;
+    EXPECT_EQ(rows.rowsOf(grid, 1, {11, 13, 99, 13}), Rows({{"11", 1}, {"13", 3}, {"99", 0}}));
+    EXPECT_EQ(rows.rowsOf(grid, 1, {15, 12}), std::nullopt);
+
+    // Rows moved without a word to the list: the lots are found where they are now.
+    grid.SwapRow(1, 3);
+    EXPECT_EQ(rows.rowsOf(grid, 1, {11, 13}), Rows({{"11", 3}, {"13", 1}}));
+    // A lot written over another in place.
+    grid.SetTextByCell(QStringLiteral("16"), 6, 1);
+    EXPECT_EQ(rows.rowsOf(grid, 1, {15, 16}), Rows({{"15", 0}, {"16", 6}}));
+}
+
+TEST(StockLotRows, ALoadReadInPartsIsFollowedAndAPartOutOfTurnIsNotTrusted)
+{
+    KovraCellModel grid;
+    LotRows rows;
+    // An old list known, then a new load in two parts.
+    fillLots(grid, {"7", "8"});
+    EXPECT_EQ(rows.rowsOf(grid, 1, {8}), Rows({{"8", 2}}));
+    fillLots(grid, {"8", "9", "7"});
+    rows.rowsRead(grid, 1, 1, 2);
+    rows.rowsRead(grid, 1, 3, 3);
+    EXPECT_EQ(rows.rowsOf(grid, 1, {7, 8, 9}), Rows({{"7", 3}, {"8", 1}, {"9", 2}}));
+
+    // A part that does not follow the rows known, and rows beyond the grid.
+    fillLots(grid, {"5", "6", "7", "8"});
+    rows.rowsRead(grid, 1, 1, 1);
+    rows.rowsRead(grid, 1, 3, 4);
+    EXPECT_EQ(rows.rowsOf(grid, 1, {6, 8}), Rows({{"6", 2}, {"8", 4}}));
+    rows.rowsRead(grid, 1, 1, 9);
+    EXPECT_EQ(rows.rowsOf(grid, 1, {5, 8}), Rows({{"5", 1}, {"8", 4}}));
+}
+
+} // namespace
+
+// After a posting the panel reads the stock of the document's lots alone and puts it in place:
+// what it shows is what a whole refresh of the list shows, however the list came to stand.
+TEST_F(StockSelect, ThePostedLotsStockStandsAsAWholeRefreshShowsItWhateverHappenedToTheList)
+{
+    start(ModeSales);
+    int wholeRefreshes = 0;
+    QObject::connect(
+        panel->FilterMC1, qOverload<QString &>(&FilterMC::RefreshMC), panel, [&](QString &) { ++wholeRefreshes; },
+        Qt::DirectConnection);
+    const int lotCol = mc().GetColNumByCap(QStringLiteral("流水号"));
+    const int itemCol = mc().GetColNumByCap(QStringLiteral("商品编号"));
+    const int nameCol = mc().GetColNumByCap(QStringLiteral("商品名称"));
+    int documents = 0;
+    const int stockCol = mc().GetColNumByCap(QStringLiteral("库存数量"));
+    // Another counter's sale of `quantity` of the lot in row `row`.
+    const auto sell = [&](int row, const QString &quantity) {
+        db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, "
+                                   "单据属性, 商品编号, 数量, 单价, 作为单价参考, 制单人) VALUES (%1, -1, 0, "
+                                   "'销售20240315%2', #2024-03-15 09:00:00#, 7, 3, %3, %4, 4, 0, 2)")
+                        .arg(mc().GetTextByCell(row, lotCol))
+                        .arg(++documents, 3, 10, QLatin1Char('0'))
+                        .arg(mc().GetTextByCell(row, itemCol))
+                        .arg(QLatin1Char('-') + quantity));
+        return mc().GetTextByCell(row, lotCol).toInt();
+    };
+    const auto refreshAndWait = [&] {
+        const int before = loads;
+        panel->RefreshStock();
+        waitForLoads(before + 1);
+    };
+    // Every row as its texts, in the order a whole refresh puts them.
+    const auto shownRows = [&] {
+        QStringList all;
+        for (int r = 1; r <= mc().GetRows(); ++r) {
+            QStringList row;
+            for (int c = 0; c <= mc().GetCols(); ++c)
+                row << mc().GetTextByCell(r, c);
+            all << row.join(QLatin1Char('|'));
+        }
+        return sorted(all);
+    };
+    // The panel knows its lots' places before the list changes, as after an earlier posting.
+    const auto postFirstAndLast = [&](const char *what) {
+        SCOPED_TRACE(what);
+        const int rows = mc().GetRows();
+        ASSERT_GE(rows, 2);
+        const QList<qint32> lots = {sell(1, QStringLiteral("1")), sell(rows, QStringLiteral("2"))};
+        wholeRefreshes = 0;
+        panel->RefreshStockOf(lots);
+        EXPECT_EQ(wholeRefreshes, 0);
+        const QStringList inPlace = shownRows();
+        refreshAndWait();
+        EXPECT_EQ(inPlace, shownRows());
+    };
+
+    postFirstAndLast("as loaded");
+    mc().SortByCol(nameCol, true);
+    postFirstAndLast("sorted by name");
+    typeInto(box(QStringLiteral("商品名称")), QStringLiteral("可"));
+    waitForLoads(loads + 1);
+    postFirstAndLast("filtered");
+    panel->FilterMC1->ClearFastFilter();
+    refreshAndWait();
+
+    // The first row sold out by another counter goes at the next refresh, and a new lot comes.
+    const int gone = sell(1, mc().GetTextByCell(1, stockCol));
+    db->execute(QStringLiteral("INSERT INTO 流水清单 (流水号, 是否上账, 是否作废, 单据编号, 日期, 往来单位, 单据属性, "
+                               "商品编号, 数量, 单价, 作为单价参考, 制单人) VALUES (900, -1, 0, '采购20240315001', "
+                               "#2024-03-15 08:00:00#, 1, 1, 1, 9, 3, 0, 2)"));
+    refreshAndWait();
+    ASSERT_FALSE(gridColumn(mc(), QStringLiteral("流水号")).contains(QString::number(gone)));
+    ASSERT_TRUE(gridColumn(mc(), QStringLiteral("流水号")).contains(QStringLiteral("900")));
+    postFirstAndLast("a row gone and one come");
+
+    // A list read in parts, and rows moved behind the panel's back.
+    panel->FilterMC1->setRowsShownFirst(4);
+    refreshAndWait();
+    postFirstAndLast("read in parts");
+    mc().model().SwapRow(1, mc().GetRows());
+    postFirstAndLast("rows swapped unseen");
+    EXPECT_TRUE(desktop.messages.empty());
+}
