@@ -18,6 +18,11 @@ constexpr int PartRows = 4096;
 constexpr std::chrono::milliseconds PartAtLeastEvery {100};
 constexpr int RowsBetweenClockLooks = 64;
 constexpr int LockWaitTurnMs = 100;
+// The reading goes through a page cache of its own and the kernel's rather than a map of the whole
+// file into this process, so that a long list costs the memory of its texts and not that of the
+// shop file; the cache is kept small, since the reading visits most pages once.
+const QString ReadWithoutMap = QStringLiteral("PRAGMA mmap_size=0");
+const QString ReadingCache = QStringLiteral("PRAGMA cache_size=-8192");
 
 struct Stopped { };
 
@@ -86,6 +91,8 @@ void BackgroundRows::run(QString databasePath, QString Openstr, int cols)
     for (;;) {
         try {
             const std::unique_ptr<Connection> db = openDatabase(databasePath, LockWaitTurnMs);
+            db->execute(ReadWithoutMap);
+            db->execute(ReadingCache);
             // A statement that sorts before its first row stops as soon as it is no longer wanted.
             db->setProgressTick(
                 [this] {
